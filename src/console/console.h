@@ -1,0 +1,71 @@
+// The console: the only way the program reaches the screen and the keyboard.
+//
+// Its state (the screen model and the device) is one struct held here. The
+// program attaches it to standard input and output; tests attach it to pipes or
+// pseudo-terminals. Run-ending events (Ctrl+C, a hang-up or termination signal,
+// the end of redirected input) leave the ask operations as an `Interruption`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "console/screen.h"
+#include "console/terminal.h"
+
+namespace skedwiz {
+
+struct Interruption {
+  enum class Cause {
+    kBreak,       // Ctrl+C, or SIGINT: "*Break*" has been written
+    kSignal,      // SIGHUP or SIGTERM
+    kEndOfInput,  // redirected input ended while an answer was awaited
+  };
+  Cause cause;
+  int signal_number = 0;
+};
+
+struct Console {
+  Screen screen;
+  Terminal terminal;
+};
+
+Console& TheConsole();
+// Starts a fresh console on these descriptors (-1 for no output at all).
+void AttachConsole(int input_fd, int output_fd);
+// Sends what is left and gives the device back as it was found.
+void DetachConsole();
+
+inline constexpr std::size_t kMaxAnswerLength = 255;
+
+// Output operations.
+void ClearScreen();
+void SetPromptWindow(int top, int bottom);
+void ClearPromptArea();
+void MoveCursor(int row, int column);
+void PrintText(std::string_view text);
+void PrintLine(std::string_view text);
+// Makes the whole screen the scroll region without moving the cursor (the
+// failure report is written outside the prompt window's rules).
+void WidenScrollRegion();
+
+// Ask operations: show the prompt (and "? " with the question mark), read one
+// answer line, and repeat until it gives the wanted items.
+std::string AskText(std::string_view prompt, bool question_mark);
+std::int16_t AskInteger(std::string_view prompt, bool question_mark);
+std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt, bool question_mark);
+
+// The key wait after a failure: a short pause, typed-ahead keys discarded, then
+// one key read and not shown.
+void WaitForKeyPress();
+// Both standard input and output are the terminal.
+bool ConsoleIsInteractive();
+
+// Text rules.
+bool IsYes(std::string_view answer);
+std::string UpperCase(std::string_view text);
+std::string NumberText(std::int16_t n);
+std::string RepeatChar(int count, std::string_view text);
+
+}  // namespace skedwiz

@@ -1,0 +1,52 @@
+#include "support/console_fixture.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace skedwiz::testing {
+
+TypedConsole::TypedConsole(std::string_view keys, int output_fd) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe");
+  // Answers of a test are short; a pipe holds 64 KiB, so one write never blocks.
+  // Longer key scripts are fed from a temporary file instead.
+  if (keys.size() > 60000) {
+    char path[] = "/tmp/skedwiz-keys-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) throw std::runtime_error("mkstemp");
+    unlink(path);
+    if (write(fd, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+      throw std::runtime_error("write keys");
+    lseek(fd, 0, SEEK_SET);
+    close(fds[0]);
+    close(fds[1]);
+    read_fd_ = fd;
+  } else {
+    if (write(fds[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+      throw std::runtime_error("write keys");
+    close(fds[1]);
+    read_fd_ = fds[0];
+  }
+  AttachConsole(read_fd_, output_fd);
+}
+
+TypedConsole::~TypedConsole() {
+  DetachConsole();
+  close(read_fd_);
+}
+
+std::string TypedConsole::Row(int row) const {
+  std::string text = RowText(screen(), row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+PromptWindowConsole::PromptWindowConsole(std::string_view keys, int output_fd)
+    : TypedConsole(keys, output_fd) {
+  ClearScreen();
+  SetPromptWindow(3, 18);
+}
+
+}  // namespace skedwiz::testing
