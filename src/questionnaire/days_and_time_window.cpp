@@ -1,0 +1,51 @@
+#include "questionnaire/days_and_time_window.h"
+
+#include <string_view>
+
+#include "console/console.h"
+
+namespace skedwiz {
+namespace {
+
+// Each keyword is padded with dots so that every description starts in column 13.
+constexpr std::string_view kDayMenu[] = {
+    "All . . . . Every day of the week",
+    "Week  . . . Weekdays, Monday through Friday only",
+    "WkEnd . . . Weekends, Saturday and Sunday only",
+    "Sun . . . . Sundays only",
+    "Mon . . . . Mondays only",
+    "Tue . . . . Tuesdays only",
+    "Wed . . . . Wednesdays only",
+    "Thu . . . . Thursdays only",
+    "Fri . . . . Fridays only",
+    "Sat . . . . Saturdays only",
+};
+
+constexpr int kFirstRow = 3;
+constexpr int kPipeHelpRow = 16;
+
+}  // namespace
+
+std::string AskDays() {
+  ClearPromptArea();
+  MoveCursor(kFirstRow, 1);
+  PrintLine("Choose what days you want this even to run :");
+  PrintLine("");
+  for (const std::string_view line : kDayMenu) PrintLine(line);
+  MoveCursor(kPipeHelpRow, 1);
+  PrintLine("You can link days together with the pipe character (|) to run the event more");
+  PrintLine("than one day. (Example: Tue|Thu) The event will run those days.");
+  return AskText("Enter the days you want this function to run: ", false);
+}
+
+std::string AskTimeWindow() {
+  ClearPromptArea();
+  MoveCursor(kFirstRow, 1);
+  PrintLine("Enter the starting and ending times of the event, using the 24:00 hour time");
+  PrintLine("method. (2:00 PM will 14:00)");
+  const std::string start = AskText("Enter the starting time of this event ##:## ", true);
+  const std::string end = AskText("Enter the ending time of this event ##:## ", true);
+  return start + " " + end;
+}
+
+}  // namespace skedwiz

@@ -1,0 +1,17 @@
+// The first two composers of an event line: the days it runs on and its time
+// window. Both take what the operator types as it is; the menu and the "##:##"
+// form only guide the operator.
+#pragma once
+
+#include <string>
+
+namespace skedwiz {
+
+// Shows the day menu in the prompt window and returns the days answer unchanged.
+std::string AskDays();
+
+// Asks for the start and end times and returns them joined by one blank (the
+// blank is there even when an answer is empty).
+std::string AskTimeWindow();
+
+}  // namespace skedwiz
