@@ -1,0 +1,14 @@
+// The composer of the behaviour flags field: how the mailer behaves while the
+// event runs (calling out, waits and attempt limits, receive-only, file
+// requests, human callers, forced events).
+#pragma once
+
+#include <string>
+
+namespace skedwiz {
+
+// Asks the behaviour questions in the prompt window and returns the twelve flag
+// slots joined by single blanks; empty slots leave their blanks in place.
+std::string AskBehaviourFlags();
+
+}  // namespace skedwiz
