@@ -1,0 +1,73 @@
+#include "questionnaire/errorlevel_tags.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace skedwiz {
+namespace {
+
+// Tags up to this number carry no extension.
+constexpr int kLastTagWithoutExtension = 3;
+
+void PrintHelp() {
+  PrintLine("SKEDWIZ will now create the errorlevel tags for this event. The tags are");
+  PrintLine("numbered for the number of errorlevels that are expected during the event");
+  PrintLine("Example, if you are only running your maintainence for the day. You would");
+  PrintText("only need E1=###. If you are running BINLEY in the ");
+  PrintText("answer and wait");
+  PrintLine(" for call");
+  PrintLine("mode you would need at least E1=### E2=### and E3=###. E2 & E3 are the");
+  PrintLine("errorlevels that tell BINKLEY what to do after it receives inbound mail");
+  PrintLine("files.");
+  PrintLine("");
+}
+
+std::int16_t AskLevel(std::string_view tag_name) {
+  PrintText("Enter the errorlevel for ");
+  PrintText(tag_name);
+  PrintText("=");
+  return AskInteger("### or ## ", false);
+}
+
+// The extension part of a tag item: a comma and the upper-cased answer.
+std::string AskExtension(std::string_view tag_name) {
+  PrintText("Enter the extension that will trigger");
+  PrintText(tag_name);
+  PrintText("=");
+  return "," + UpperCase(AskText(" (ex. TIC)", false));
+}
+
+// Tags 1 to 3 have no extension part; every later tag asks for its own.
+std::string AskExtensionPart(int tag_number, std::string_view tag_name) {
+  if (tag_number <= kLastTagWithoutExtension) return {};
+  return AskExtension(tag_name);
+}
+
+void AskAndAppendTag(std::string& field, int tag_number) {
+  // The count is a 16-bit answer, so every tag number fits.
+  const std::string tag_name = "E" + NumberText(static_cast<std::int16_t>(tag_number));
+  const std::int16_t level = AskLevel(tag_name);
+  const std::string extension_part = AskExtensionPart(tag_number, tag_name);
+  field += ' ';
+  field += tag_name;
+  field += '=';
+  field += NumberText(level);
+  field += extension_part;
+}
+
+}  // namespace
+
+std::string AskErrorlevelTags() {
+  ClearPromptArea();
+  PrintHelp();
+  const std::int16_t count =
+      AskInteger("Enter the number of E=#'s for this event, start with (enter 0 to quit)", false);
+  std::string field;
+  // An int runs past 32767 without wrapping, so the largest count ends the loop too.
+  for (int tag_number = 1; tag_number <= count; ++tag_number) AskAndAppendTag(field, tag_number);
+  return field;
+}
+
+}  // namespace skedwiz

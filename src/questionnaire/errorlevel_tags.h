@@ -1,0 +1,14 @@
+// The composer of the errorlevel tags field: the errorlevels with which the
+// event ends, numbered E1, E2, ..., with a trigger extension from E4 on.
+#pragma once
+
+#include <string>
+
+namespace skedwiz {
+
+// Explains the tags, asks how many there are and then the level (and from the
+// fourth tag on the extension) of each. Returns the tag items, each preceded by
+// one blank; a count of zero or less gives the empty field.
+std::string AskErrorlevelTags();
+
+}  // namespace skedwiz
