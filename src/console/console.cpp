@@ -16,8 +16,12 @@ Console& State() {
   return console;
 }
 
-Screen& TheScreen() { return State().screen; }
-Terminal& TheTerminal() { return State().terminal; }
+Screen& TheScreen() {
+  return State().screen;
+}
+Terminal& TheTerminal() {
+  return State().terminal;
+}
 
 // A line end on the screen and in the transcript.
 void EndLine() {
@@ -48,7 +52,8 @@ void EraseAnswer(std::string& line) {
     throw Interruption{Interruption::Cause::kBreak, 0};
   }
   Flush(terminal, TheScreen());
-  if (key.kind == KeyKind::kSignal) throw Interruption{Interruption::Cause::kSignal, key.signal_number};
+  if (key.kind == KeyKind::kSignal)
+    throw Interruption{Interruption::Cause::kSignal, key.signal_number};
   throw Interruption{Interruption::Cause::kEndOfInput, 0};
 }
 
@@ -124,7 +129,9 @@ auto Ask(std::string_view prompt, bool question_mark, Reader read) {
 
 }  // namespace
 
-Console& TheConsole() { return State(); }
+Console& TheConsole() {
+  return State();
+}
 
 void AttachConsole(int input_fd, int output_fd) {
   State() = Console{};
@@ -155,7 +162,9 @@ void ClearPromptArea() {
   MoveTo(screen, screen.region_top, 1);
 }
 
-void MoveCursor(int row, int column) { MoveTo(TheScreen(), row, column); }
+void MoveCursor(int row, int column) {
+  MoveTo(TheScreen(), row, column);
+}
 
 void PrintText(std::string_view text) {
   if (FitLineEnd(TheScreen(), text.size())) TranscriptWrite(TheTerminal(), "\n");
@@ -186,8 +195,7 @@ std::int16_t AskInteger(std::string_view prompt, bool question_mark) {
   return Ask(prompt, question_mark, ReadIntegerAnswer).value;
 }
 
-std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt,
-                                                     bool question_mark) {
+std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt, bool question_mark) {
   const IntegerPairRead pair = Ask(prompt, question_mark, ReadIntegerPairAnswer);
   return {pair.first, pair.second};
 }
@@ -201,9 +209,13 @@ void WaitForKeyPress() {
   ReadKey(terminal, TheScreen());
 }
 
-bool ConsoleIsInteractive() { return IsInteractive(TheTerminal()); }
+bool ConsoleIsInteractive() {
+  return IsInteractive(TheTerminal());
+}
 
-bool IsYes(std::string_view answer) { return UpperCase(answer) == "Y"; }
+bool IsYes(std::string_view answer) {
+  return UpperCase(answer) == "Y";
+}
 
 std::string UpperCase(std::string_view text) {
   std::string upper(text);
@@ -213,7 +225,9 @@ std::string UpperCase(std::string_view text) {
   return upper;
 }
 
-std::string NumberText(std::int16_t n) { return std::to_string(n); }
+std::string NumberText(std::int16_t n) {
+  return std::to_string(n);
+}
 
 std::string RepeatChar(int count, std::string_view text) {
   if (count <= 0 || text.empty()) return {};

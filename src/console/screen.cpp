@@ -5,14 +5,18 @@
 namespace skedwiz {
 namespace {
 
-char& Cell(Screen& screen, int row, int column) { return screen.cells[row - 1][column - 1]; }
-
-void Record(Screen& screen, ScreenChange::Kind kind, int row, int column, char byte = kBlank) {
-  screen.changes.push_back({kind, static_cast<std::uint8_t>(row),
-                            static_cast<std::uint8_t>(column), byte});
+char& Cell(Screen& screen, int row, int column) {
+  return screen.cells[row - 1][column - 1];
 }
 
-void BlankRow(Screen& screen, int row) { screen.cells[row - 1].fill(kBlank); }
+void Record(Screen& screen, ScreenChange::Kind kind, int row, int column, char byte = kBlank) {
+  screen.changes.push_back(
+      {kind, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column), byte});
+}
+
+void BlankRow(Screen& screen, int row) {
+  screen.cells[row - 1].fill(kBlank);
+}
 
 }  // namespace
 

@@ -44,7 +44,9 @@ struct Screen {
   int region_bottom = 24;
   std::vector<ScreenChange> changes;
 
-  Screen() { for (auto& r : cells) r.fill(kBlank); }
+  Screen() {
+    for (auto& r : cells) r.fill(kBlank);
+  }
 };
 
 // Primitives. Every higher operation is built from these.

@@ -92,13 +92,13 @@ TEST_P(FitRule, MakesALineEndOnlyWhenTheTextDoesNotFitTheRestOfTheRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FitRule,
-                         ::testing::Values(FitCase{75, false, 10, true},   // room 6
-                                           FitCase{75, false, 6, false},   // exactly fits
-                                           FitCase{1, false, 85, false},   // column 1: wraps
+                         ::testing::Values(FitCase{75, false, 10, true},  // room 6
+                                           FitCase{75, false, 6, false},  // exactly fits
+                                           FitCase{1, false, 85, false},  // column 1: wraps
                                            FitCase{1, false, 80, false},
                                            FitCase{2, false, 80, true},
-                                           FitCase{80, true, 1, true},     // room 0
-                                           FitCase{80, true, 0, false},    // empty text
+                                           FitCase{80, true, 1, true},   // room 0
+                                           FitCase{80, true, 0, false},  // empty text
                                            FitCase{80, false, 1, false}));
 
 TEST(Screen, EraseBackGoesBackAcrossTheRowEdge) {

@@ -1,0 +1,224 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/console_fixture.h"
+
+namespace skedwiz {
+namespace {
+
+using testing::PromptWindowConsole;
+using testing::TypedConsole;
+
+void WriteBanner() {
+  ClearScreen();
+  MoveCursor(20, 1);
+  PrintLine(RepeatChar(79, "*"));
+  MoveCursor(21, 1);
+  for (const char* line : {"one", "two", "three", "four"}) PrintLine(line);
+  SetPromptWindow(3, 18);
+  ClearPromptArea();
+}
+
+TEST(Console, BannerEndsOnRows19To23AfterTheScrollOfRows1To24) {
+  TypedConsole console("");
+  WriteBanner();
+  EXPECT_EQ(console.Row(19), std::string(79, '*'));
+  EXPECT_EQ(console.Row(20), "one");
+  EXPECT_EQ(console.Row(23), "four");
+  EXPECT_EQ(console.Row(24), "");
+  EXPECT_EQ(console.Row(25), "");
+  EXPECT_EQ(console.screen().row, 3);
+  EXPECT_EQ(console.screen().column, 1);
+}
+
+TEST(Console, PromptWindowScrollsWithoutTouchingTheBanner) {
+  TypedConsole console("");
+  WriteBanner();
+  for (int i = 1; i <= 20; ++i) PrintLine("line " + std::to_string(i));
+  EXPECT_EQ(console.Row(1), "");
+  EXPECT_EQ(console.Row(2), "");
+  EXPECT_EQ(console.Row(3), "line 6");
+  EXPECT_EQ(console.Row(17), "line 20");
+  EXPECT_EQ(console.Row(18), "");
+  EXPECT_EQ(console.Row(19), std::string(79, '*'));
+  EXPECT_EQ(console.Row(23), "four");
+}
+
+TEST(Console, ClearScreenInsideThePromptWindowLeavesTheBanner) {
+  TypedConsole console("");
+  WriteBanner();
+  PrintLine("question");
+  ClearScreen();
+  EXPECT_EQ(console.Row(3), "");
+  EXPECT_EQ(console.Row(20), "one");
+  EXPECT_EQ(console.screen().row, 3);
+  EXPECT_EQ(console.screen().column, 1);
+}
+
+TEST(Console, PrintTextKeepsAnItemThatDoesNotFitWhole) {
+  PromptWindowConsole console("");
+  MoveCursor(5, 75);
+  PrintText("0123456789");
+  EXPECT_EQ(console.Row(5), "");
+  EXPECT_EQ(console.Row(6), "0123456789");
+  PrintText("");
+  EXPECT_EQ(console.screen().column, 11);
+  MoveCursor(8, 1);
+  PrintText(std::string(85, 'w'));
+  EXPECT_EQ(console.Row(8), std::string(80, 'w'));
+  EXPECT_EQ(console.Row(9), "wwwww");
+}
+
+TEST(Console, PrintLineOfEightyLeavesNoEmptyRow) {
+  PromptWindowConsole console("");
+  PrintLine(std::string(80, 'e'));
+  PrintLine("next");
+  EXPECT_EQ(console.Row(3), std::string(80, 'e'));
+  EXPECT_EQ(console.Row(4), "next");
+  PrintLine("");
+  PrintLine("after empty");
+  EXPECT_EQ(console.Row(5), "");
+  EXPECT_EQ(console.Row(6), "after empty");
+}
+
+TEST(Console, AskTextShowsPromptQuestionMarkAndAnswer) {
+  PromptWindowConsole console("  abc  \n");
+  EXPECT_EQ(AskText("Name", true), "abc");
+  EXPECT_EQ(console.Row(3), "Name?   abc");
+  EXPECT_EQ(console.screen().row, 4);
+  EXPECT_EQ(console.screen().column, 1);
+}
+
+TEST(Console, RefusedAnswerShowsEmptyRowMessageAndTheSamePromptAgain) {
+  PromptWindowConsole console("y,n\nY\n");
+  EXPECT_EQ(AskText("Go on (y,n)", true), "Y");
+  EXPECT_EQ(console.Row(3), "Go on (y,n)? y,n");
+  EXPECT_EQ(console.Row(4), "");
+  EXPECT_EQ(console.Row(5), "Redo from start");
+  EXPECT_EQ(console.Row(6), "Go on (y,n)? Y");
+  EXPECT_EQ(console.screen().row, 7);
+}
+
+struct BadIntegerCase {
+  const char* keys;
+  std::vector<std::string> rows;  // rows 3.. as shown
+};
+
+class BadInteger : public ::testing::TestWithParam<BadIntegerCase> {};
+
+TEST_P(BadInteger, IsAskedAgainWithItsMessageRows) {
+  PromptWindowConsole console(GetParam().keys);
+  EXPECT_EQ(AskInteger("Count", false), 7);
+  const std::vector<std::string>& rows = GetParam().rows;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(console.Row(3 + static_cast<int>(i)), rows[i]) << "row " << 3 + i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, BadInteger,
+    ::testing::Values(
+        BadIntegerCase{"40000\n7\n", {"Count40000", "", "Overflow", "Redo from start", "Count7"}},
+        BadIntegerCase{"40000%\n7\n",
+                       {"Count40000%", "", "Type mismatch", "Redo from start", "Count7"}},
+        BadIntegerCase{"abc\n7\n", {"Countabc", "", "Redo from start", "Count7"}},
+        BadIntegerCase{"12,\n7\n", {"Count12,", "", "Redo from start", "Count7"}}));
+
+TEST(Console, AskIntegerPairGivesBothInTheOrderTyped) {
+  PromptWindowConsole console("2 10\n 2 , 10 \n");
+  const auto [first, second] = AskIntegerPair("Attempts", true);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(second, 10);
+  EXPECT_EQ(console.Row(5), "Redo from start");
+}
+
+TEST(Console, AnswerWrapsPastColumnEightyAndBackspaceGoesBackAcrossTheRow) {
+  // The prompt ends in column 78: the answer wraps after two characters.
+  const std::string prompt(76, 'p');
+  PromptWindowConsole console("abcd\x7f\x7f\x7fXY\n");
+  EXPECT_EQ(AskText(prompt, true), "aXY");
+  EXPECT_EQ(console.Row(3), prompt + "? aX");
+  EXPECT_EQ(console.Row(4), "Y");
+  EXPECT_EQ(console.screen().row, 5);
+}
+
+TEST(Console, AnswerEndingInColumnEightyLeavesNoEmptyRow) {
+  const std::string prompt(77, 'p');
+  PromptWindowConsole console("abc\nnext\n");
+  EXPECT_EQ(AskText(prompt, false), "abc");
+  EXPECT_EQ(AskText("", false), "next");
+  EXPECT_EQ(console.Row(3), prompt + "abc");
+  EXPECT_EQ(console.Row(4), "next");
+}
+
+TEST(Console, EscAndCtrlUEraseEverythingTypedSoFar) {
+  PromptWindowConsole console(
+      "wrong\x1b"
+      "again\x15"
+      "right\n");
+  EXPECT_EQ(AskText("Q", false), "right");
+  EXPECT_EQ(console.Row(3), "Qright");
+}
+
+TEST(Console, AnswerLineHoldsAtMost255Characters) {
+  PromptWindowConsole console(std::string(300, 'k') + "\n");
+  EXPECT_EQ(AskText("", false), std::string(255, 'k'));
+}
+
+TEST(Console, CtrlCWritesBreakRightAfterTheTypedTextAndInterrupts) {
+  PromptWindowConsole console(
+      "ab\x03"
+      "cd\n");
+  try {
+    AskText("Q? ", false);
+    FAIL() << "no interruption";
+  } catch (const Interruption& interruption) {
+    EXPECT_EQ(interruption.cause, Interruption::Cause::kBreak);
+  }
+  EXPECT_EQ(console.Row(3), "Q? ab*Break*");
+}
+
+TEST(Console, EndOfInputWhileAnAnswerIsAwaitedInterrupts) {
+  PromptWindowConsole console("first\n");
+  EXPECT_EQ(AskText("Q", false), "first");
+  try {
+    AskText("Q", false);
+    FAIL() << "no interruption";
+  } catch (const Interruption& interruption) {
+    EXPECT_EQ(interruption.cause, Interruption::Cause::kEndOfInput);
+  }
+}
+
+TEST(Console, LastAnswerWithoutItsNewlineStillCounts) {
+  PromptWindowConsole console("tail");
+  EXPECT_EQ(AskText("Q", false), "tail");
+}
+
+TEST(TextRules, IsYes) {
+  for (const char* yes : {"y", "Y"}) EXPECT_TRUE(IsYes(yes)) << yes;
+  for (const char* no : {"yes", "n", "", " y", "YY"}) EXPECT_FALSE(IsYes(no)) << no;
+}
+
+TEST(TextRules, UpperCaseChangesOnlyAsciiLetters) {
+  EXPECT_EQ(UpperCase("tic"), "TIC");
+  EXPECT_EQ(UpperCase("t1c,!-z{"), "T1C,!-Z{");
+  EXPECT_EQ(UpperCase("\xe9\xe0"), "\xe9\xe0");
+}
+
+TEST(TextRules, NumberText) {
+  const std::pair<std::int16_t, const char*> cases[] = {
+      {0, "0"}, {7, "7"}, {-1, "-1"}, {120, "120"}, {32767, "32767"}, {-32768, "-32768"}};
+  for (const auto& [n, text] : cases) EXPECT_EQ(NumberText(n), text);
+}
+
+TEST(TextRules, RepeatCharUsesOnlyTheFirstCharacter) {
+  EXPECT_EQ(RepeatChar(79, "*"), std::string(79, '*'));
+  EXPECT_EQ(RepeatChar(3, "ab"), "aaa");
+  EXPECT_EQ(RepeatChar(0, "x"), "");
+}
+
+}  // namespace
+}  // namespace skedwiz
