@@ -1,0 +1,209 @@
+// The whole program with its answers piped in and its transcript captured.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+
+namespace skedwiz {
+namespace {
+
+using testing::FileExists;
+using testing::ProgramRun;
+using testing::ReadFileBytes;
+using testing::RunningProgram;
+using testing::RunProgram;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+// The answers of one whole event up to the preview: Tue|Thu from 22:00 to 23:30,
+// the calling branch, four errorlevels with one extension.
+const std::string kRoadOfOneEvent =
+    "Tue|Thu\n22:00\n23:30\n"
+    "y\ny\ny\n60\n2,10\ny\nn\ny\ny\nn\n"
+    "4\n50\n60\n70\n80\ntic\n";
+const std::string kRoadLine =
+    "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X  E1=50 E2=60 E3=70 E4=80,TIC\r\n";
+
+// A short event: every day, receive-only with every flag off, no errorlevels.
+const std::string kShortEvent = "All\n0:00\n06:00\nn\nn\ny\nn\nn\n0\n";
+const std::string kShortLine = "Event All 0:00 06:00" + std::string(13, ' ') + "\r\n";
+
+std::string EventFile(const TempFolder& folder) {
+  return folder.path() + "/binkley.evt";
+}
+
+TEST(MainFlowPiped, RoadOfOneEventReachesTheFileAndTheTranscript) {
+  TempFolder folder;
+  const ProgramRun run =
+      RunProgram(folder.path(), folder.Answer() + "\n" + kRoadOfOneEvent + "y\nn\n");
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_EQ(ReadFileBytes(EventFile(folder)), kRoadLine);
+  const std::string preview =
+      "This is what the event line looks like:\n"
+      "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X \n"
+      " E1=50 E2=60 E3=70 E4=80,TIC\n";
+  EXPECT_NE(run.output.find(preview), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Should I write it to the BINKLEY.EVT  file (y,n)? y\n\n\n"
+                            "Add another event to your BINKLEY.EVT file ? n\n"),
+            std::string::npos)
+      << run.output;
+}
+
+TEST(MainFlowPiped, TranscriptStartsWithTheBannerAndTheFolderQuestion) {
+  TempFolder folder;
+  const ProgramRun run = RunProgram(folder.path(), folder.Answer() + "\n" + kShortEvent + "n\nn\n");
+  const std::string start =
+      std::string(79, '*') + "\nThis program automates the creation of the BINKLEY.EVT file.\n";
+  EXPECT_EQ(run.output.substr(0, start.size()), start);
+  EXPECT_NE(run.output.find("Enter the complete path to BINKLEY.EVT including the trailing \\\n"
+                            " (Drive:\\directory\\):" +
+                            folder.Answer() + "\n"),
+            std::string::npos);
+  EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "escape sequence in a transcript";
+}
+
+TEST(MainFlowPiped, EmptyFolderAnswerUsesTheCurrentFolder) {
+  TempFolder folder;
+  const ProgramRun run = RunProgram(folder.path(), "\n" + kShortEvent + "y\nn\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(ReadFileBytes(EventFile(folder)), kShortLine);
+}
+
+TEST(MainFlowPiped, FolderWithoutItsClosingSeparatorIsJoinedAsTyped) {
+  TempFolder folder;
+  const ProgramRun run =
+      RunProgram(folder.path(), folder.path() + "/BINK\n" + kShortEvent + "y\nn\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(ReadFileBytes(folder.path() + "/BINKbinkley.evt"), kShortLine);
+}
+
+TEST(MainFlowPiped, MissingFolderEndsTheRunWithTheReportBeforeAnyQuestion) {
+  TempFolder folder;
+  const ProgramRun run = RunProgram(folder.path(), folder.path() + "/missing/\n" + kShortEvent);
+  EXPECT_EQ(run.exit_status, 1);
+  const std::size_t report = run.output.find("\nPath not found in module SKEDWIZ  at address ");
+  ASSERT_NE(report, std::string::npos) << run.output;
+  const std::string location = run.output.substr(report + 46, 10);
+  EXPECT_EQ(location.size(), 10u);
+  EXPECT_EQ(location[4], ':');
+  EXPECT_EQ(location[9], '\n');
+  EXPECT_EQ(run.output.find("Choose what days"), std::string::npos);
+  EXPECT_EQ(run.output.find("Hit any key"), std::string::npos);
+  EXPECT_FALSE(FileExists(folder.path() + "/missing"));
+}
+
+struct AnswerCase {
+  const char* answer;
+  bool yes;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+  *os << '"' << c.answer << '"';
+}
+
+class WriteAnswer : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(WriteAnswer, AppendsOnlyForYes) {
+  TempFolder folder;
+  const ProgramRun run =
+      RunProgram(folder.path(), folder.Answer() + "\n" + kShortEvent + GetParam().answer + "\nn\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(ReadFileBytes(EventFile(folder)), GetParam().yes ? kShortLine : "");
+  EXPECT_NE(run.output.find("Add another event"), std::string::npos);
+}
+
+class AddAnotherAnswer : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(AddAnotherAnswer, StartsANewPassOnlyForYes) {
+  TempFolder folder;
+  const std::string answers = folder.Answer() + "\n" + kShortEvent + "y\n" + GetParam().answer +
+                              "\n" + kShortEvent + "y\nn\n";
+  const ProgramRun run = RunProgram(folder.path(), answers);
+  if (GetParam().yes) {
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(ReadFileBytes(EventFile(folder)), kShortLine + kShortLine);
+  } else {
+    // The answers left over are never read.
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(ReadFileBytes(EventFile(folder)), kShortLine);
+  }
+}
+
+const AnswerCase kYesNoCases[] = {{"y", true},    {"Y", true},  {"  y ", true},
+                                  {"yes", false}, {"n", false}, {"", false}};
+INSTANTIATE_TEST_SUITE_P(Answers, WriteAnswer, ::testing::ValuesIn(kYesNoCases));
+INSTANTIATE_TEST_SUITE_P(Answers, AddAnotherAnswer, ::testing::ValuesIn(kYesNoCases));
+
+TEST(MainFlowPiped, DecliningEveryWriteLeavesAnExistingFileAsItWas) {
+  TempFolder folder;
+  const std::string old = "Event All 0:00 01:00 \r\n\x1a";
+  WriteFileBytes(EventFile(folder), old);
+  const ProgramRun run = RunProgram(
+      folder.path(), folder.Answer() + "\n" + kShortEvent + "n\ny\n" + kShortEvent + "n\nn\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(ReadFileBytes(EventFile(folder)), old);
+}
+
+TEST(MainFlowPiped, DecliningEveryWriteLeavesAMissingFileCreatedEmpty) {
+  TempFolder folder;
+  const ProgramRun run = RunProgram(folder.path(), folder.Answer() + "\n" + kShortEvent + "n\nn\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(ReadFileBytes(EventFile(folder)), "");
+}
+
+TEST(MainFlowPiped, TwoEventsGiveTwoLinesAfterTheOldText) {
+  TempFolder folder;
+  WriteFileBytes(EventFile(folder), "old\r\n\x1a");
+  const ProgramRun run = RunProgram(
+      folder.path(), folder.Answer() + "\n" + kRoadOfOneEvent + "y\ny\n" + kShortEvent + "Y\nn\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(ReadFileBytes(EventFile(folder)), "old\r\n" + kRoadLine + kShortLine);
+}
+
+TEST(MainFlowPiped, EndOfInputKeepsTheConfirmedLinesAndReportsIt) {
+  TempFolder folder;
+  const ProgramRun run =
+      RunProgram(folder.path(), folder.Answer() + "\n" + kShortEvent + "y\ny\nMon\n22:00\n");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(ReadFileBytes(EventFile(folder)), kShortLine);
+  EXPECT_NE(run.output.find("\nInput past end of file in module SKEDWIZ  at address "),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("Hit any key"), std::string::npos);
+}
+
+struct SignalCase {
+  int signal_number;
+  int exit_status;
+  bool shows_break;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+  *os << "signal " << c.signal_number;
+}
+
+class SignalWhileAsking : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalWhileAsking, KeepsTheConfirmedLineAndEndsWithItsStatus) {
+  TempFolder folder;
+  RunningProgram program(folder.path());
+  program.Type(folder.Answer() + "\n" + kShortEvent + "y\ny\nWed\n");
+  ASSERT_TRUE(program.WaitForOutput("Enter the starting time")) << program.output();
+  program.Signal(GetParam().signal_number);
+  const ProgramRun run = program.Finish();
+  EXPECT_EQ(run.exit_status, GetParam().exit_status) << run.output;
+  EXPECT_EQ(ReadFileBytes(EventFile(folder)), kShortLine);
+  EXPECT_EQ(run.output.find("*Break*") != std::string::npos, GetParam().shows_break) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileAsking,
+                         ::testing::Values(SignalCase{SIGINT, 130, true},
+                                           SignalCase{SIGHUP, 128 + SIGHUP, false},
+                                           SignalCase{SIGTERM, 128 + SIGTERM, false}));
+
+}  // namespace
+}  // namespace skedwiz
