@@ -44,7 +44,7 @@ std::string TypedConsole::Row(int row) const {
 }
 
 PromptWindowConsole::PromptWindowConsole(std::string_view keys, int output_fd)
-    : TypedConsole(keys, output_fd) {
+    : console_(keys, output_fd) {
   ClearScreen();
   SetPromptWindow(3, 18);
 }

@@ -26,9 +26,15 @@ class TypedConsole {
 };
 
 // Same, with the prompt window of the program already set (rows 3 to 18).
-class PromptWindowConsole : public TypedConsole {
+class PromptWindowConsole {
  public:
   explicit PromptWindowConsole(std::string_view keys, int output_fd = -1);
+
+  const Screen& screen() const { return console_.screen(); }
+  std::string Row(int row) const { return console_.Row(row); }
+
+ private:
+  TypedConsole console_;
 };
 
 }  // namespace skedwiz::testing
