@@ -1,0 +1,64 @@
+// Runs the cases of a sweep on a few threads (each case starts and waits for
+// its own program, so the waiting overlaps) and collects one problem text per
+// case, empty when the case held. The test thread reports them.
+//
+// Header only: the test folders compile their *_test.cpp files alone.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace skedwiz::reliability {
+
+inline constexpr unsigned kSweepThreads = 4;
+
+template <typename Case, typename Check>
+std::vector<std::string> RunSweep(const std::vector<Case>& cases, Check check,
+                                  unsigned threads = kSweepThreads) {
+  std::vector<std::string> problems(cases.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < cases.size(); i = next++) {
+      try {
+        problems[i] = check(cases[i]);
+      } catch (const std::exception& error) {
+        problems[i] = std::string("the check threw: ") + error.what();
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  const unsigned count = std::max(1u, std::min<unsigned>(threads, cases.size()));
+  for (unsigned i = 0; i < count; ++i) workers.emplace_back(work);
+  for (std::thread& worker : workers) worker.join();
+  return problems;
+}
+
+// Adds a problem to the list of one case.
+inline void Note(std::string& problems, const std::string& problem) {
+  if (!problems.empty()) problems += "; ";
+  problems += problem;
+}
+
+// A byte string shown with its control bytes escaped, for failure messages.
+inline std::string Shown(const std::string& bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown = "\"";
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\' && byte != '"') {
+      shown += c;
+    } else {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xF];
+    }
+  }
+  return shown + "\"";
+}
+
+}  // namespace skedwiz::reliability
