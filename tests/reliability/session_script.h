@@ -131,6 +131,27 @@ inline EventScript ReceiveOnlyEvent() {
           "Event Sat 12:00 13:00     R B        E1=10 E2=20\r\n"};
 }
 
+// The calling event with other days and its own errorlevel tags: long extension
+// answers make long lines.
+inline EventScript TaggedEvent(const std::string& days, const std::vector<std::string>& levels,
+                               const std::vector<std::string>& extensions) {
+  EventScript event = CallingEvent();
+  event.name = "tagged " + days;
+  event.questions.resize(13);
+  event.questions.front().answer = days;
+  event.questions = Join(event.questions, TagQuestions(levels, extensions));
+  std::string tags;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    tags += " E" + std::to_string(i + 1) + "=" + levels[i];
+    if (i < 3) continue;
+    tags += ",";
+    for (const char c : extensions[i - 3])
+      tags += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  event.line = "Event " + days + " 22:00 23:30 C M L>0   B  D A=60  T=2,10 X " + tags + "\r\n";
+  return event;
+}
+
 // One event of a session with its two closing answers.
 struct SessionEvent {
   EventScript event;
