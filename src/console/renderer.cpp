@@ -1,0 +1,300 @@
+// Every byte sequence the program sends to a terminal:
+//
+//   BEL          0x07   the beep
+//   BS           0x08   cursor one column left (Backspace: BS SP BS)
+//   LF           0x0A   cursor one row down; on the scroll region's last row the
+//                       region scrolls up instead
+//   CR           0x0D   cursor to column 1
+//   CSI r ; c H  CUP    cursor to row r, column c ("CSI r H" for column 1, "CSI H"
+//                       for the top-left cell)
+//   CSI c G      CHA    cursor to column c of its row
+//   CSI t ; b r  DECSTBM  the scroll region becomes rows t..b (the cursor goes home)
+//   CSI r        DECSTBM  the scroll region becomes the whole terminal
+//   CSI J        ED     blank from the cursor to the end of the screen
+//   CSI 2 K      EL     blank the cursor's row
+//   CSI n M      DL     delete n rows at the cursor inside the scroll region, so
+//                       the rest of the region moves up and blank rows come in
+//   CSI ? 25 h   DECTCEM  cursor visible (on the way out)
+//
+// The printable bytes 0x20 to 0x7E. A model cell holding any other byte is shown
+// as '?', so the terminal's cursor stays where the program thinks it is.
+//
+// The terminal's own wrap at its right edge is never used: the terminal may be
+// wider than 80 columns, and an 80-column one waits after its last column
+// (pending wrap). After a byte in column 80 the program forgets the cursor's
+// column and moves it absolutely before the next byte.
+#include "console/renderer.h"
+
+#include <algorithm>
+
+namespace skedwiz {
+namespace {
+
+constexpr int kUnknown = 0;
+constexpr std::string_view kCsi = "\x1b[";
+
+int ShownRows(const Renderer& renderer) {
+  return std::min(renderer.rows, kScreenRows);
+}
+
+void AppendSequence(std::string& out, int n, char final_byte) {
+  out += kCsi;
+  out += std::to_string(n);
+  out += final_byte;
+}
+
+void ForgetCursor(Renderer& renderer) {
+  renderer.cursor_row = kUnknown;
+  renderer.cursor_column = kUnknown;
+}
+
+void CursorPosition(Renderer& renderer, int row, int column, std::string& out) {
+  out += kCsi;
+  if (row != 1 || column != 1) out += std::to_string(row);
+  if (column != 1) {
+    out += ';';
+    out += std::to_string(column);
+  }
+  out += 'H';
+  renderer.cursor_row = row;
+  renderer.cursor_column = column;
+}
+
+// A LF only moves the cursor down: not on the region's last row (it would
+// scroll) and not on the terminal's last row.
+bool LineFeedMovesDown(const Renderer& renderer) {
+  return renderer.cursor_row != kUnknown && renderer.region_bottom != kUnknown &&
+         renderer.cursor_row != renderer.region_bottom && renderer.cursor_row < renderer.rows;
+}
+
+void MoveWithinRow(Renderer& renderer, int column, std::string& out) {
+  if (column == 1) {
+    out += '\r';
+  } else if (renderer.cursor_column != kUnknown && column == renderer.cursor_column - 1) {
+    out += '\b';
+  } else {
+    AppendSequence(out, column, 'G');
+  }
+  renderer.cursor_column = column;
+}
+
+// Puts the terminal's cursor on a cell with the fewest bytes the known state allows.
+void MoveCursorTo(Renderer& renderer, int row, int column, std::string& out) {
+  if (renderer.cursor_row == row && renderer.cursor_column == column) return;
+  if (renderer.cursor_row == row) {
+    MoveWithinRow(renderer, column, out);
+    return;
+  }
+  if (row == renderer.cursor_row + 1 && column == 1 && LineFeedMovesDown(renderer)) {
+    if (renderer.cursor_column != 1) out += '\r';
+    out += '\n';
+    renderer.cursor_row = row;
+    renderer.cursor_column = 1;
+    return;
+  }
+  CursorPosition(renderer, row, column, out);
+}
+
+char ShownByte(char byte) {
+  return byte >= 0x20 && byte <= 0x7E ? byte : '?';
+}
+
+void PutCell(Renderer& renderer, int row, int column, char byte, std::string& out) {
+  if (row > ShownRows(renderer)) return;
+  MoveCursorTo(renderer, row, column, out);
+  out += ShownByte(byte);
+  renderer.cursor_column = column == kScreenColumns ? kUnknown : column + 1;
+}
+
+void EraseRow(Renderer& renderer, int row, std::string& out) {
+  MoveCursorTo(renderer, row, 1, out);
+  out += "\x1b[2K";
+}
+
+// Sets the terminal's scroll region to the model's, cut to the rows shown. A
+// region of one shown row cannot be set (terminals take two rows at least); the
+// terminal then keeps the region it had and scrolls of that row are drawn.
+void SetRegion(Renderer& renderer, int top, int bottom, std::string& out) {
+  renderer.model_region_top = top;
+  renderer.model_region_bottom = bottom;
+  const int shown_bottom = std::min(bottom, ShownRows(renderer));
+  if (top >= shown_bottom) return;
+  if (renderer.region_top == top && renderer.region_bottom == shown_bottom) return;
+  out += kCsi;
+  out += std::to_string(top);
+  out += ';';
+  out += std::to_string(shown_bottom);
+  out += 'r';
+  renderer.region_top = top;
+  renderer.region_bottom = shown_bottom;
+  // Terminals differ in where the cursor goes: the next move is absolute.
+  ForgetCursor(renderer);
+}
+
+void ClearRows(Renderer& renderer, int first, int last, std::string& out) {
+  const int shown = ShownRows(renderer);
+  const int visible_last = std::min(last, shown);
+  if (first > visible_last) return;
+  if (visible_last == shown) {
+    // Down to the foot of the model: the rows below it (on a taller terminal)
+    // are blank anyway, and one erase does it all.
+    MoveCursorTo(renderer, first, 1, out);
+    out += "\x1b[J";
+    return;
+  }
+  if (renderer.region_top != kUnknown && first >= renderer.region_top &&
+      visible_last == renderer.region_bottom) {
+    MoveCursorTo(renderer, first, 1, out);
+    AppendSequence(out, visible_last - first + 1, 'M');
+    return;
+  }
+  for (int row = first; row <= visible_last; ++row) EraseRow(renderer, row, out);
+}
+
+// False when the terminal cannot do this scroll itself: a row it does not show
+// moves into view, or its scroll region is not the model's.
+bool ScrollRows(Renderer& renderer, int first, int last, std::string& out) {
+  const int visible_last = std::min(last, ShownRows(renderer));
+  if (first > visible_last) return true;
+  if (last > visible_last) return false;
+  if (first == last) {
+    EraseRow(renderer, first, out);
+    return true;
+  }
+  if (renderer.region_top != first || renderer.region_bottom != last) return false;
+  MoveCursorTo(renderer, last, 1, out);
+  out += '\n';
+  return true;
+}
+
+void PlaceCursor(Renderer& renderer, const Screen& screen, std::string& out) {
+  MoveCursorTo(renderer, std::min(screen.row, ShownRows(renderer)), screen.column, out);
+}
+
+bool ReplayChange(Renderer& renderer, const ScreenChange& change, std::string& out) {
+  switch (change.kind) {
+    case ScreenChange::Kind::kPut:
+      PutCell(renderer, change.row, change.column, change.byte, out);
+      return true;
+    case ScreenChange::Kind::kScroll:
+      return ScrollRows(renderer, change.row, change.column, out);
+    case ScreenChange::Kind::kClearRows:
+      ClearRows(renderer, change.row, change.column, out);
+      return true;
+    case ScreenChange::Kind::kRegion:
+      SetRegion(renderer, change.row, change.column, out);
+      return true;
+  }
+  return false;
+}
+
+bool Replay(Renderer& renderer, const Screen& screen, std::string& out) {
+  SetRegion(renderer, renderer.model_region_top, renderer.model_region_bottom, out);
+  for (const ScreenChange& change : screen.changes) {
+    if (!ReplayChange(renderer, change, out)) return false;
+  }
+  PlaceCursor(renderer, screen, out);
+  return true;
+}
+
+void RedrawRow(Renderer& renderer, const Screen& screen, int row, std::string& out) {
+  const std::string text = RowText(screen, row);
+  const std::size_t end = text.find_last_not_of(kBlank);
+  if (end == std::string::npos) return;
+  for (std::size_t i = 0; i <= end; ++i)
+    PutCell(renderer, row, static_cast<int>(i) + 1, text[i], out);
+}
+
+void RedrawAll(Renderer& renderer, const Screen& screen, std::string& out) {
+  renderer.region_top = kUnknown;
+  renderer.region_bottom = kUnknown;
+  SetRegion(renderer, screen.region_top, screen.region_bottom, out);
+  if (renderer.region_top == kUnknown) {
+    out += "\x1b[r";
+    renderer.region_top = 1;
+    renderer.region_bottom = renderer.rows;
+  }
+  CursorPosition(renderer, 1, 1, out);
+  out += "\x1b[J";
+  for (int row = 1; row <= ShownRows(renderer); ++row) RedrawRow(renderer, screen, row, out);
+  PlaceCursor(renderer, screen, out);
+  renderer.redraw_all = false;
+}
+
+void ShowTooSmall(Renderer& renderer, std::string& out) {
+  out += "\x1b[r\x1b[H\x1b[J";
+  out += TooSmallMessage(renderer.rows, renderer.columns);
+  renderer.region_top = 1;
+  renderer.region_bottom = renderer.rows;
+  ForgetCursor(renderer);
+  renderer.redraw_all = false;
+}
+
+// The row under the too-small message, where the shell can go on.
+int RowAfterMessage(const Renderer& renderer) {
+  const int length = static_cast<int>(TooSmallMessage(renderer.rows, renderer.columns).size());
+  const int columns = std::max(renderer.columns, 1);
+  return std::min((length + columns - 1) / columns + 1, std::max(renderer.rows, 1));
+}
+
+}  // namespace
+
+Renderer NewRenderer(int rows, int columns) {
+  Renderer renderer;
+  renderer.rows = rows;
+  renderer.columns = columns;
+  // A terminal too small for the model shows the message from the start.
+  renderer.redraw_all = TooSmall(renderer);
+  return renderer;
+}
+
+void ForgetTerminal(Renderer& renderer, int rows, int columns) {
+  renderer.rows = rows;
+  renderer.columns = columns;
+  renderer.region_top = kUnknown;
+  renderer.region_bottom = kUnknown;
+  ForgetCursor(renderer);
+  renderer.redraw_all = true;
+}
+
+bool TooSmall(const Renderer& renderer) {
+  return renderer.rows < kMinimumRows || renderer.columns < kMinimumColumns;
+}
+
+void Render(Renderer& renderer, const Screen& screen, std::string& out) {
+  if (TooSmall(renderer)) {
+    if (renderer.redraw_all) ShowTooSmall(renderer, out);
+    return;
+  }
+  if (!renderer.redraw_all) {
+    Renderer attempt = renderer;
+    std::string bytes;
+    if (Replay(attempt, screen, bytes)) {
+      renderer = attempt;
+      out += bytes;
+      return;
+    }
+  }
+  RedrawAll(renderer, screen, out);
+}
+
+void RenderRestore(Renderer& renderer, const Screen& screen, std::string& out) {
+  out += "\x1b[r";
+  renderer.region_top = 1;
+  renderer.region_bottom = renderer.rows;
+  if (TooSmall(renderer)) {
+    CursorPosition(renderer, RowAfterMessage(renderer), 1, out);
+  } else {
+    // The scroll region's reset sent the cursor home; back to where the model has it.
+    CursorPosition(renderer, std::min(screen.row, ShownRows(renderer)), screen.column, out);
+  }
+  out += "\x1b[?25h";
+}
+
+std::string TooSmallMessage(int rows, int columns) {
+  return "SKEDWIZ needs a terminal of at least " + std::to_string(kMinimumColumns) + "x" +
+         std::to_string(kMinimumRows) + "; this one is " + std::to_string(columns) + "x" +
+         std::to_string(rows) + ".";
+}
+
+}  // namespace skedwiz

@@ -1,0 +1,54 @@
+// Drawing the screen model on a terminal: the model's changes and what the
+// terminal is known to show, turned into the bytes that make it show the model.
+//
+// Pure code: no I/O. The terminal may be larger than the model (the model stands
+// at its top-left) or have only 24 rows (model row 25 is not shown).
+#pragma once
+
+#include <string>
+
+#include "console/screen.h"
+
+namespace skedwiz {
+
+inline constexpr int kMinimumRows = 24;
+inline constexpr int kMinimumColumns = kScreenColumns;
+inline constexpr char kBell = '\a';
+
+// What the program knows of the terminal. A 0 stands for "not known": the
+// renderer then uses an absolute sequence instead of a relative one.
+struct Renderer {
+  int rows = 0;
+  int columns = 0;
+  int cursor_row = 0;
+  int cursor_column = 0;
+  int region_top = 0;  // the scroll region set on the terminal
+  int region_bottom = 0;
+  // The model's scroll region when the terminal last showed the model.
+  int model_region_top = 1;
+  int model_region_bottom = 24;
+  // The next drawing redraws everything (first drawing after a resize, after
+  // the program was stopped and continued).
+  bool redraw_all = false;
+};
+
+// The renderer of a fresh terminal of this size: the model stands as it is
+// (usually blank: the screen is as the system left it until the first clear),
+// and the terminal's scroll region becomes the model's at the first drawing.
+Renderer NewRenderer(int rows, int columns);
+// The terminal changed its size, or shows something the program did not draw.
+void ForgetTerminal(Renderer& renderer, int rows, int columns);
+bool TooSmall(const Renderer& renderer);
+
+// Appends the bytes that bring the terminal from what it showed to the model:
+// the model's changes replayed in order (or everything redrawn), then the
+// cursor placed where the model has it. The caller clears `screen.changes`.
+void Render(Renderer& renderer, const Screen& screen, std::string& out);
+// Appends the bytes that give the terminal back its own modes: the scroll
+// region the whole terminal again, the cursor visible, where the model has it.
+void RenderRestore(Renderer& renderer, const Screen& screen, std::string& out);
+
+// The message shown instead of the screen on a terminal that is too small.
+std::string TooSmallMessage(int rows, int columns);
+
+}  // namespace skedwiz

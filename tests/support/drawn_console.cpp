@@ -1,0 +1,68 @@
+#include "support/drawn_console.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace skedwiz::testing {
+
+void AttachConsoleAs(int input_fd, int output_fd, const TerminalSetup& setup) {
+  TheConsole() = Console{};
+  OpenTerminalAs(TheConsole().terminal, input_fd, output_fd, setup);
+}
+
+DrawnConsole::DrawnConsole(int rows, int columns, std::string_view keys) : oracle_(rows, columns) {
+  int key_pipe[2];
+  int output_pipe[2];
+  if (pipe2(key_pipe, O_CLOEXEC) != 0 || pipe2(output_pipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe");
+  if (write(key_pipe[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+    throw std::runtime_error("typing keys");
+  close(key_pipe[1]);
+  keys_fd_ = key_pipe[0];
+  output_read_fd_ = output_pipe[0];
+  output_write_fd_ = output_pipe[1];
+  fcntl(output_read_fd_, F_SETFL, O_NONBLOCK);
+  // Room for any one step's output, so the console never waits for the reader.
+  fcntl(output_write_fd_, F_SETPIPE_SZ, 1 << 20);
+  AttachConsoleAs(keys_fd_, output_write_fd_,
+                  TerminalSetup{InputMode::kRaw, OutputMode::kScreen, rows, columns});
+}
+
+DrawnConsole::~DrawnConsole() {
+  Close();
+  close(keys_fd_);
+  close(output_read_fd_);
+  close(output_write_fd_);
+}
+
+void DrawnConsole::Draw() {
+  Flush(TheConsole().terminal, TheConsole().screen);
+  TakeOutput();
+}
+
+std::string DrawnConsole::TakeOutput() {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(output_read_fd_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  oracle_.Feed(bytes);
+  output_ += bytes;
+  return bytes;
+}
+
+void DrawnConsole::Resize(int rows, int columns) {
+  oracle_.Resize(rows, columns);
+  ResizeTerminal(TheConsole().terminal, rows, columns);
+}
+
+void DrawnConsole::Close() {
+  DetachConsole();
+  TakeOutput();
+}
+
+}  // namespace skedwiz::testing
