@@ -1,0 +1,115 @@
+#include "support/event_file_checks.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace skedwiz::testing {
+namespace {
+
+constexpr auto kChildDeadline = std::chrono::seconds(60);
+
+int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+  const auto left = deadline - std::chrono::steady_clock::now();
+  if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1;
+}
+
+std::string HowTheChildEnded(int status) {
+  if (WIFSIGNALED(status)) return "the child ended by signal " + std::to_string(WTERMSIG(status));
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+    return "the child exited with status " + std::to_string(WEXITSTATUS(status));
+  return "";
+}
+
+}  // namespace
+
+ChildPipe ForkWithPipe() {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    close(fds[0]);
+    return {0, fds[1]};
+  }
+  close(fds[1]);
+  return {pid, fds[0]};
+}
+
+void FinishChild(int fd, const std::string& report) {
+  std::size_t sent = 0;
+  while (sent < report.size()) {
+    const ssize_t n = write(fd, report.data() + sent, report.size() - sent);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) _exit(3);
+    sent += static_cast<std::size_t>(n);
+  }
+  _exit(0);
+}
+
+std::string CollectChildReport(const ChildPipe& child) {
+  const auto deadline = std::chrono::steady_clock::now() + kChildDeadline;
+  std::string report;
+  for (;;) {
+    if (!WaitReadable(child.fd, MillisecondsLeft(deadline))) {
+      kill(child.pid, SIGKILL);
+      report = "the child ran past its deadline";
+      break;
+    }
+    char chunk[4096];
+    const ssize_t n = read(child.fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    report.append(chunk, static_cast<std::size_t>(n));
+  }
+  close(child.fd);
+  int status = 0;
+  while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  const std::string ended = HowTheChildEnded(status);
+  return ended.empty() ? report : ended;
+}
+
+bool WaitReadable(int fd, int timeout_ms) {
+  pollfd waited{fd, POLLIN, 0};
+  for (;;) {
+    const int ready = poll(&waited, 1, timeout_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0;
+  }
+}
+
+int OpenDescriptorCount() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
+std::map<std::string, std::string> FolderContents(const std::string& path) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_symlink() || !(entry.is_regular_file() || entry.is_directory())) {
+      contents[name] = "<other>";
+    } else if (entry.is_directory()) {
+      contents[name] = "<folder>";
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      contents[name] =
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  }
+  return contents;
+}
+
+}  // namespace skedwiz::testing
