@@ -1,0 +1,332 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "driver/event_line.h"
+#include "support/event_file_checks.h"
+#include "support/program_run.h"
+
+namespace skedwiz {
+namespace {
+
+using testing::FolderContents;
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+constexpr char kMarker = 0x1A;
+
+std::string EventFileName(const TempFolder& folder) {
+  return folder.Answer() + "binkley.evt";
+}
+
+// An event line whose text is `length` bytes long, its tags filled with `fill`.
+EventLine LineOfLength(std::size_t length, char fill = 'x') {
+  EventLine line{"Event", "Mon", "00:00 01:00", "", ""};
+  line.errorlevel_tags = std::string(length - EventLineText(line).size(), fill);
+  return line;
+}
+
+std::string FileBytes(const EventLine& line) {
+  return EventLineText(line) + "\r\n";
+}
+
+std::string FileBytes(const std::vector<EventLine>& lines) {
+  std::string bytes;
+  for (const EventLine& line : lines) bytes += FileBytes(line);
+  return bytes;
+}
+
+// `length` bytes of older event lines, 40 bytes to a line, no 0x1A among them.
+std::string OldText(std::size_t length) {
+  const std::string old_line = "Event Sun 08:00 09:00" + std::string(17, ' ') + "\r\n";
+  std::string text;
+  while (text.size() < length) text += old_line;
+  return text.substr(0, length);
+}
+
+std::string WithMarkerAt(std::string text, std::size_t offset) {
+  text[offset] = kMarker;
+  return text;
+}
+
+void AppendLines(const std::string& name, const std::vector<EventLine>& lines) {
+  OpenEventFile(name);
+  for (const EventLine& line : lines) WriteEventLine(line);
+  CloseEventFile();
+}
+
+struct AppendCase {
+  const char* name;
+  std::string before;
+  std::vector<EventLine> lines;
+  std::size_t append_at;
+};
+
+void PrintTo(const AppendCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class AppendTest : public ::testing::TestWithParam<AppendCase> {};
+
+// The file keeps every byte before the append position and then holds exactly
+// the new lines: a 0x1A among the last 128 bytes is overwritten, and whatever
+// followed it is gone.
+TEST_P(AppendTest, NewLinesStartAtTheAppendPosition) {
+  const AppendCase& param = GetParam();
+  TempFolder folder;
+  WriteFileBytes(EventFileName(folder), param.before);
+  AppendLines(EventFileName(folder), param.lines);
+  EXPECT_EQ(ReadFileBytes(EventFileName(folder)),
+            param.before.substr(0, param.append_at) + FileBytes(param.lines));
+  EXPECT_FALSE(EventFileIsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AppendTest,
+    ::testing::Values(
+        AppendCase{"EmptyFile", "", {LineOfLength(30)}, 0},
+        AppendCase{"EndsInLineEndAndMarker", OldText(80) + kMarker, {LineOfLength(30)}, 80},
+        AppendCase{"LastByteIsNotALineEnd", OldText(85), {LineOfLength(30)}, 85},
+        AppendCase{"MarkerFollowedByTenBytes",
+                   OldText(80) + kMarker + "0123456789",
+                   {LineOfLength(28)},
+                   80},
+        AppendCase{"MarkerFollowedByMoreThanTheNewLineCovers",
+                   OldText(40) + kMarker + OldText(100),
+                   {LineOfLength(28)},
+                   40},
+        AppendCase{
+            "TwoMarkers", OldText(80) + kMarker + "abc" + kMarker + "def", {LineOfLength(30)}, 80},
+        AppendCase{"MarkerTwoHundredBytesBeforeTheEnd",
+                   WithMarkerAt(OldText(300), 100),
+                   {LineOfLength(30)},
+                   300},
+        AppendCase{"MarkerFirstOfTheLast128Bytes",
+                   WithMarkerAt(OldText(300), 172),
+                   {LineOfLength(30)},
+                   172},
+        AppendCase{"MarkerJustBeforeTheLast128Bytes",
+                   WithMarkerAt(OldText(300), 171),
+                   {LineOfLength(30)},
+                   300},
+        AppendCase{
+            "HundredByteFileIsSearchedWhole", WithMarkerAt(OldText(100), 0), {LineOfLength(30)}, 0},
+        AppendCase{
+            "TwoLinesInARow", OldText(40), {LineOfLength(30, 'a'), LineOfLength(50, 'b')}, 40},
+        AppendCase{"LineOf200Characters", "", {LineOfLength(200)}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EventFile, WorkedExampleGivesTheExactBytes) {
+  TempFolder folder;
+  AppendLines(EventFileName(folder),
+              {{"Event", "Tue|Thu", "22:00 23:30", std::string(11, ' '), ""},
+               {"Event", "Sat", "01:00 02:00", std::string(11, ' '), " E1=100"}});
+  EXPECT_EQ(ReadFileBytes(EventFileName(folder)),
+            "Event Tue|Thu 22:00 23:30" + std::string(13, ' ') + "\r\n" + "Event Sat 01:00 02:00" +
+                std::string(13, ' ') + " E1=100\r\n");
+}
+
+TEST(EventFile, MissingFileExistsEmptyFromTheOpenOn) {
+  TempFolder folder;
+  OpenEventFile(EventFileName(folder));
+  EXPECT_TRUE(EventFileIsOpen());
+  EXPECT_EQ(FolderContents(folder.path()),
+            (std::map<std::string, std::string>{{"binkley.evt", ""}}));
+  CloseEventFile();
+  EXPECT_FALSE(EventFileIsOpen());
+  EXPECT_EQ(FolderContents(folder.path()),
+            (std::map<std::string, std::string>{{"binkley.evt", ""}}));
+}
+
+TEST(EventFile, NothingWrittenLeavesTheFileExactlyAsItWas) {
+  TempFolder folder;
+  const std::string before = OldText(40) + kMarker + OldText(60);
+  WriteFileBytes(EventFileName(folder), before);
+  OpenEventFile(EventFileName(folder));
+  CloseEventFile();
+  EXPECT_EQ(ReadFileBytes(EventFileName(folder)), before);
+}
+
+TEST(EventFile, ClosingWithNothingOpenDoesNothing) {
+  ASSERT_FALSE(EventFileIsOpen());
+  const int descriptors = testing::OpenDescriptorCount();
+  CloseEventFile();
+  EXPECT_FALSE(EventFileIsOpen());
+  EXPECT_EQ(testing::OpenDescriptorCount(), descriptors);
+}
+
+TEST(EventFile, WritingWithNothingOpenFails) {
+  ASSERT_FALSE(EventFileIsOpen());
+  try {
+    WriteEventLine(LineOfLength(30));
+    FAIL() << "no RunError";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.message, "Path/File access error");
+    EXPECT_EQ(error.place, FailurePlace::kWrite);
+  }
+}
+
+// The lines reach the file in whole 512-byte buffers, each written only when a
+// byte arrives for the full buffer, and the rest at the close.
+struct BufferCase {
+  const char* name;
+  std::vector<EventLine> lines;
+  std::size_t in_file_before_close;
+};
+
+void PrintTo(const BufferCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class BufferTest : public ::testing::TestWithParam<BufferCase> {};
+
+TEST_P(BufferTest, LinesReachTheFileInWholeBuffers) {
+  const BufferCase& param = GetParam();
+  TempFolder folder;
+  const std::string before = OldText(40);
+  WriteFileBytes(EventFileName(folder), before);
+  OpenEventFile(EventFileName(folder));
+  for (const EventLine& line : param.lines) WriteEventLine(line);
+  const std::string all = FileBytes(param.lines);
+  EXPECT_EQ(ReadFileBytes(EventFileName(folder)),
+            before + all.substr(0, param.in_file_before_close));
+  CloseEventFile();
+  EXPECT_EQ(ReadFileBytes(EventFileName(folder)), before + all);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BufferTest,
+    ::testing::Values(
+        BufferCase{"ShortLinesWaitForTheClose",
+                   {LineOfLength(48, 'a'), LineOfLength(48, 'b'), LineOfLength(48, 'c')},
+                   0},
+        BufferCase{"ExactlyAFullBufferStillWaits",
+                   {LineOfLength(126, 'a'), LineOfLength(126, 'b'), LineOfLength(126, 'c'),
+                    LineOfLength(126, 'd')},
+                   0},
+        BufferCase{"TheNextByteWritesTheFullBuffer",
+                   {LineOfLength(126, 'a'), LineOfLength(126, 'b'), LineOfLength(126, 'c'),
+                    LineOfLength(126, 'd'), LineOfLength(30, 'e')},
+                   512},
+        BufferCase{"ALineLongerThanTwoBuffers", {LineOfLength(1300)}, 1024}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// When binkley.evt is missing but one entry differs from it only in letter case,
+// that entry is the event file; with two such entries a new binkley.evt is made.
+struct LetterCaseCase {
+  const char* name;
+  std::map<std::string, std::string> before;
+  std::string file_part;  // what follows the folder's '/' in the name
+  std::map<std::string, std::string> after;
+};
+
+void PrintTo(const LetterCaseCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class LetterCaseTest : public ::testing::TestWithParam<LetterCaseCase> {};
+
+const std::string kOldWithMarker = "Event Fri 03:00 04:00\r\n" + std::string(1, kMarker);
+const std::string kOld = "Event Fri 03:00 04:00\r\n";
+
+TEST_P(LetterCaseTest, OpensTheOneEntryThatDiffersOnlyInCase) {
+  const LetterCaseCase& param = GetParam();
+  TempFolder folder;
+  for (const auto& [name, bytes] : param.before) WriteFileBytes(folder.Answer() + name, bytes);
+  AppendLines(folder.Answer() + param.file_part, {LineOfLength(30)});
+  EXPECT_EQ(FolderContents(folder.path()), param.after);
+}
+
+const std::string kNewLine = FileBytes(LineOfLength(30));
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, LetterCaseTest,
+    ::testing::Values(
+        LetterCaseCase{"OnlyAnUpperCaseFile",
+                       {{"BINKLEY.EVT", kOldWithMarker}},
+                       "binkley.evt",
+                       {{"BINKLEY.EVT", kOld + kNewLine}}},
+        LetterCaseCase{"TwoCaseVariants",
+                       {{"BINKLEY.EVT", kOld}, {"Binkley.Evt", kOld}},
+                       "binkley.evt",
+                       {{"BINKLEY.EVT", kOld}, {"Binkley.Evt", kOld}, {"binkley.evt", kNewLine}}},
+        LetterCaseCase{"TheExactNameWins",
+                       {{"BINKLEY.EVT", kOld}, {"binkley.evt", kOld}},
+                       "binkley.evt",
+                       {{"BINKLEY.EVT", kOld}, {"binkley.evt", kOld + kNewLine}}},
+        LetterCaseCase{"FolderAnswerWithoutItsSeparator",
+                       {{"CBINKLEY.EVT", kOld}},
+                       "Cbinkley.evt",
+                       {{"CBINKLEY.EVT", kOld + kNewLine}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The folder answer may be empty or hold no '/' at all: the name is then looked
+// up in the current folder.
+TEST(EventFile, EmptyFolderAnswerUsesTheCurrentFolder) {
+  TempFolder folder;
+  WriteFileBytes(folder.Answer() + "BINKLEY.EVT", kOldWithMarker);
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  AppendLines("binkley.evt", {LineOfLength(30)});
+  std::filesystem::current_path(was);
+  EXPECT_EQ(FolderContents(folder.path()),
+            (std::map<std::string, std::string>{{"BINKLEY.EVT", kOld + kNewLine}}));
+}
+
+std::int64_t BytesReadSoFar() {
+  const std::string io = ReadFileBytes("/proc/self/io");
+  const std::size_t at = io.find("rchar: ");
+  if (at == std::string::npos) return -1;
+  return std::stoll(io.substr(at + 7));
+}
+
+// A file past 4 GiB: the marker near its end is found by reading the tail only,
+// and the line lands at its 64-bit offset.
+TEST(EventFile, FilePastFourGibibytesIsAppendedAtItsMarker) {
+  TempFolder folder;
+  const std::string name = EventFileName(folder);
+  constexpr off_t kLength = (off_t{1} << 32) + 100;
+  const std::string tail = "Event last\r\n" + std::string(1, kMarker) + std::string(27, 'z');
+  {
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    if (ftruncate(fd, kLength) != 0) {
+      close(fd);
+      GTEST_SKIP() << "no sparse file of that size here";
+    }
+    ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), kLength - 40), 40);
+    close(fd);
+  }
+  const std::int64_t read_before = BytesReadSoFar();
+  OpenEventFile(name);
+  const std::int64_t read_after = BytesReadSoFar();
+  const EventLine line = LineOfLength(48);
+  WriteEventLine(line);
+  CloseEventFile();
+
+  if (read_before >= 0) {
+    EXPECT_LT(read_after - read_before, 1024);
+  }
+  struct stat status {};
+  ASSERT_EQ(stat(name.c_str(), &status), 0);
+  EXPECT_EQ(status.st_size, kLength - 28 + 50);
+  // Four of the zero bytes before the last old line, the line, then the new line.
+  std::string end(4 + 12 + 50, '\0');
+  const int fd = open(name.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(pread(fd, end.data(), end.size(), kLength - 44), static_cast<ssize_t>(end.size()));
+  close(fd);
+  EXPECT_EQ(end, std::string(4, '\0') + "Event last\r\n" + FileBytes(line));
+}
+
+}  // namespace
+}  // namespace skedwiz
