@@ -1,0 +1,545 @@
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/event_line.h"
+#include "support/event_file_checks.h"
+#include "support/program_run.h"
+
+namespace skedwiz {
+namespace {
+
+using testing::FolderContents;
+using testing::OpenDescriptorCount;
+using testing::ReadFileBytes;
+using testing::RunInChild;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+constexpr char kMarker = 0x1A;
+constexpr uid_t kUnprivilegedId = 65534;  // nobody
+constexpr int kLockDeadlineMs = 30000;
+
+std::string EventFileName(const TempFolder& folder) {
+  return folder.Answer() + "binkley.evt";
+}
+
+std::string PlaceName(FailurePlace place) {
+  switch (place) {
+    case FailurePlace::kOpen:
+      return "the open";
+    case FailurePlace::kWrite:
+      return "a write";
+    case FailurePlace::kClose:
+      return "the close";
+    case FailurePlace::kEndOfInput:
+      return "the end of input";
+  }
+  return "nowhere";
+}
+
+// "<message> at <place>", or "no failure".
+template <typename Action>
+std::string OutcomeOf(Action action) {
+  try {
+    action();
+    return "no failure";
+  } catch (const RunError& error) {
+    return error.message + " at " + PlaceName(error.place);
+  }
+}
+
+// `count` lines of `bytes` bytes each (line end included), each its own letter.
+std::vector<EventLine> NumberedLines(int count, std::size_t bytes) {
+  std::vector<EventLine> lines;
+  for (int i = 0; i < count; ++i) {
+    EventLine line{"Event", "Mon", "00:00 01:00", "", ""};
+    line.errorlevel_tags = std::string(bytes - 2 - EventLineText(line).size(), 'a' + i % 26);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string FileBytes(const std::vector<EventLine>& lines, std::size_t count) {
+  std::string bytes;
+  for (std::size_t i = 0; i < count; ++i) bytes += EventLineText(lines[i]) + "\r\n";
+  return bytes;
+}
+
+std::string OldText(std::size_t length) {
+  const std::string old_line = "Event Sun 08:00 09:00" + std::string(17, ' ') + "\r\n";
+  std::string text;
+  while (text.size() < length) text += old_line;
+  return text.substr(0, length);
+}
+
+// Appends the lines and closes; "<outcome> after <n> lines" tells how many
+// WriteEventLine calls returned before the failure.
+std::string AppendAndTell(const std::string& name, const std::vector<EventLine>& lines) {
+  int given = 0;
+  const std::string outcome = OutcomeOf([&] {
+    OpenEventFile(name);
+    for (const EventLine& line : lines) {
+      WriteEventLine(line);
+      ++given;
+    }
+    CloseEventFile();
+  });
+  return outcome + " after " + std::to_string(given) + " lines";
+}
+
+TEST(FailureLocation, EachPlaceHasItsOwnAddress) {
+  const std::regex form("[0-9A-F]{4}:[0-9A-F]{4}");
+  std::set<std::string> seen;
+  for (const FailurePlace place : {FailurePlace::kOpen, FailurePlace::kWrite, FailurePlace::kClose,
+                                   FailurePlace::kEndOfInput}) {
+    const std::string location = FailureLocation(place);
+    EXPECT_TRUE(std::regex_match(location, form)) << location;
+    EXPECT_TRUE(seen.insert(location).second) << location << " used twice";
+  }
+}
+
+// Failures of the open, each made real in a fresh folder: no descriptor stays
+// open and nothing in the folder changes.
+struct OpenFailureCase {
+  const char* name;
+  std::string (*prepare)(const TempFolder& folder);  // gives the event file name
+  const char* outcome;
+};
+
+void PrintTo(const OpenFailureCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class OpenFailureTest : public ::testing::TestWithParam<OpenFailureCase> {};
+
+TEST_P(OpenFailureTest, FailsWithTheMessageAndChangesNothing) {
+  const OpenFailureCase& param = GetParam();
+  TempFolder folder;
+  const std::string name = param.prepare(folder);
+  const auto before = FolderContents(folder.path());
+  const int descriptors = OpenDescriptorCount();
+  EXPECT_EQ(OutcomeOf([&] { OpenEventFile(name); }), param.outcome);
+  EXPECT_FALSE(EventFileIsOpen());
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(FolderContents(folder.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OpenFailureTest,
+    ::testing::Values(
+        OpenFailureCase{
+            "MissingFolder",
+            +[](const TempFolder& folder) { return folder.Answer() + "missing/binkley.evt"; },
+            "Path not found at the open"},
+        OpenFailureCase{"PathThroughARegularFile",
+                        +[](const TempFolder& folder) {
+                          WriteFileBytes(folder.Answer() + "plain", "text");
+                          return folder.Answer() + "plain/binkley.evt";
+                        },
+                        "Path not found at the open"},
+        OpenFailureCase{"FolderNameTooLong",
+                        +[](const TempFolder& folder) {
+                          return folder.Answer() + std::string(300, 'a') + "/binkley.evt";
+                        },
+                        "Bad file name at the open"},
+        OpenFailureCase{"FileNameTooLong",
+                        +[](const TempFolder& folder) {
+                          return folder.Answer() + std::string(300, 'a') + "binkley.evt";
+                        },
+                        "Bad file name at the open"},
+        OpenFailureCase{"NulByteInTheName",
+                        +[](const TempFolder& folder) {
+                          return folder.Answer() + std::string("a\0b", 3) + "binkley.evt";
+                        },
+                        "Bad file name at the open"},
+        OpenFailureCase{"FolderNamedLikeTheFile",
+                        +[](const TempFolder& folder) {
+                          mkdir((folder.Answer() + "binkley.evt").c_str(), 0755);
+                          return EventFileName(folder);
+                        },
+                        "Path/File access error at the open"},
+        OpenFailureCase{"UpperCaseFolderNamedLikeTheFile",
+                        +[](const TempFolder& folder) {
+                          mkdir((folder.Answer() + "BINKLEY.EVT").c_str(), 0755);
+                          return EventFileName(folder);
+                        },
+                        "Path/File access error at the open"},
+        OpenFailureCase{"SymbolicLinkToItself",
+                        +[](const TempFolder& folder) {
+                          const std::string name = EventFileName(folder);
+                          if (symlink("binkley.evt", name.c_str()) != 0) return std::string();
+                          return name;
+                        },
+                        "Path not found at the open"},
+        OpenFailureCase{"SocketNamedLikeTheFile",
+                        +[](const TempFolder& folder) {
+                          const std::string name = EventFileName(folder);
+                          sockaddr_un address{};
+                          address.sun_family = AF_UNIX;
+                          std::strncpy(address.sun_path, name.c_str(), sizeof address.sun_path - 1);
+                          const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+                          bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+                          close(fd);
+                          return name;
+                        },
+                        "Device unavailable at the open"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Permissions hold only for a process without privileges: the open runs in a
+// child that gives up root when it has it.
+struct PermissionCase {
+  const char* name;
+  mode_t folder_mode;
+  const char* existing;  // the file's bytes, or null for no file
+  const char* outcome;
+};
+
+void PrintTo(const PermissionCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class PermissionTest : public ::testing::TestWithParam<PermissionCase> {};
+
+TEST_P(PermissionTest, RefusedOpenLeavesTheFolderAsItWas) {
+  const PermissionCase& param = GetParam();
+  TempFolder folder;
+  const std::string name = EventFileName(folder);
+  if (param.existing != nullptr) {
+    WriteFileBytes(name, param.existing);
+    chmod(name.c_str(), 0444);
+  }
+  chmod(folder.path().c_str(), param.folder_mode);
+  const std::string outcome = RunInChild([&] {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 ||
+                           setuid(kUnprivilegedId) != 0))
+      return std::string("skip");
+    const int descriptors = OpenDescriptorCount();
+    const std::string result = OutcomeOf([&] { OpenEventFile(name); });
+    if (EventFileIsOpen() || OpenDescriptorCount() != descriptors) return std::string("left open");
+    return result;
+  });
+  chmod(folder.path().c_str(), 0700);
+  if (outcome == "skip") GTEST_SKIP() << "cannot become an unprivileged user here";
+  EXPECT_EQ(outcome, param.outcome);
+  if (param.existing == nullptr) {
+    EXPECT_TRUE(FolderContents(folder.path()).empty());
+  } else {
+    EXPECT_EQ(ReadFileBytes(name), param.existing);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PermissionTest,
+    ::testing::Values(PermissionCase{"ReadOnlyFile", 0755, "Event Mon 00:00 01:00    \r\n",
+                                     "Path/File access error at the open"},
+                      PermissionCase{"FolderThatCannotTakeANewFile", 0555, nullptr,
+                                     "Path/File access error at the open"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+enum class LockKind { kRecordWrite, kRecordRead, kWholeFileExclusive, kWholeFileShared };
+
+bool TakeLock(int fd, LockKind kind) {
+  struct flock record {};
+  record.l_whence = SEEK_SET;
+  switch (kind) {
+    case LockKind::kRecordWrite:
+      record.l_type = F_WRLCK;
+      return fcntl(fd, F_SETLK, &record) == 0;
+    case LockKind::kRecordRead:
+      record.l_type = F_RDLCK;
+      return fcntl(fd, F_SETLK, &record) == 0;
+    case LockKind::kWholeFileExclusive:
+      return flock(fd, LOCK_EX | LOCK_NB) == 0;
+    case LockKind::kWholeFileShared:
+      return flock(fd, LOCK_SH | LOCK_NB) == 0;
+  }
+  return false;
+}
+
+// Another process that holds a lock on the file until released.
+class LockHolder {
+ public:
+  LockHolder(const std::string& path, LockKind kind) {
+    int ready[2];
+    int release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      HoldLock(path, kind, ready[1], release[0]);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_fd_ = release[1];
+    char answer = 0;
+    locked_ = testing::WaitReadable(ready[0], kLockDeadlineMs) && read(ready[0], &answer, 1) == 1 &&
+              answer == 'L';
+    close(ready[0]);
+  }
+  ~LockHolder() { Release(); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  bool locked() const { return locked_; }
+  void Release() {
+    if (pid_ <= 0) return;
+    close(release_fd_);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+  }
+
+ private:
+  [[noreturn]] static void HoldLock(const std::string& path, LockKind kind, int ready_fd,
+                                    int release_fd) {
+    const int fd = open(path.c_str(), O_RDWR);
+    const char answer = fd >= 0 && TakeLock(fd, kind) ? 'L' : 'F';
+    if (write(ready_fd, &answer, 1) != 1) _exit(1);
+    char byte;
+    for (;;) {
+      const ssize_t n = read(release_fd, &byte, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+    }
+    _exit(0);
+  }
+
+  pid_t pid_ = -1;
+  int release_fd_ = -1;
+  bool locked_ = false;
+};
+
+class LockTest : public ::testing::TestWithParam<LockKind> {};
+
+TEST_P(LockTest, FileLockedByAnotherProcessIsRefusedUntilReleased) {
+  TempFolder folder;
+  const std::string name = EventFileName(folder);
+  const std::string before = OldText(80);
+  WriteFileBytes(name, before);
+  LockHolder holder(name, GetParam());
+  ASSERT_TRUE(holder.locked());
+  const int descriptors = OpenDescriptorCount();
+  EXPECT_EQ(OutcomeOf([&] { OpenEventFile(name); }), "Permission denied at the open");
+  EXPECT_FALSE(EventFileIsOpen());
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(ReadFileBytes(name), before);
+
+  holder.Release();
+  const std::vector<EventLine> lines = NumberedLines(1, 40);
+  EXPECT_EQ(AppendAndTell(name, lines), "no failure after 1 lines");
+  EXPECT_EQ(ReadFileBytes(name), before + FileBytes(lines, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, LockTest,
+                         ::testing::Values(LockKind::kRecordWrite, LockKind::kRecordRead,
+                                           LockKind::kWholeFileExclusive,
+                                           LockKind::kWholeFileShared),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case LockKind::kRecordWrite:
+                               return "RecordWriteLock";
+                             case LockKind::kRecordRead:
+                               return "RecordReadLock";
+                             case LockKind::kWholeFileExclusive:
+                               return "WholeFileExclusiveLock";
+                             case LockKind::kWholeFileShared:
+                               return "WholeFileSharedLock";
+                           }
+                           return "Unknown";
+                         });
+
+// The disk fills at an exact byte: a file-size limit in a child process. The
+// file then holds its old text up to the append position and whole new lines
+// only; when none of the new bytes got in, it is exactly as it was.
+constexpr int kUnchanged = -1;
+
+struct DiskFullCase {
+  const char* name;
+  std::string before;
+  std::size_t append_at;
+  int lines;  // of 100 bytes each
+  off_t limit;
+  const char* outcome;
+  int whole_lines_kept;  // or kUnchanged
+};
+
+void PrintTo(const DiskFullCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class DiskFullTest : public ::testing::TestWithParam<DiskFullCase> {};
+
+TEST_P(DiskFullTest, FileEndsWithTheLastWholeLine) {
+  const DiskFullCase& param = GetParam();
+  TempFolder folder;
+  const std::string name = EventFileName(folder);
+  WriteFileBytes(name, param.before);
+  const std::vector<EventLine> lines = NumberedLines(param.lines, 100);
+  const std::string outcome = RunInChild([&] {
+    const rlimit limit{static_cast<rlim_t>(param.limit), static_cast<rlim_t>(param.limit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
+    return AppendAndTell(name, lines);
+  });
+  EXPECT_EQ(outcome, param.outcome);
+  if (param.whole_lines_kept == kUnchanged) {
+    EXPECT_EQ(ReadFileBytes(name), param.before);
+  } else {
+    EXPECT_EQ(ReadFileBytes(name),
+              param.before.substr(0, param.append_at) + FileBytes(lines, param.whole_lines_kept));
+  }
+}
+
+const std::string kOld40 = OldText(40);
+const std::string kOldWithMarker = OldText(40) + kMarker + "0123456789";
+
+INSTANTIATE_TEST_SUITE_P(Limits, DiskFullTest,
+                         ::testing::Values(
+                             // The first buffer (bytes 40 to 551) fits; the second stops part way.
+                             DiskFullCase{"BufferStopsInsideALine", kOld40, 40, 12, 690,
+                                          "Disk full at a write after 10 lines", 6},
+                             DiskFullCase{"BufferStopsAtALineEnd", kOld40, 40, 12, 740,
+                                          "Disk full at a write after 10 lines", 7},
+                             DiskFullCase{"BufferTakesNothingAfterAPartLine", kOld40, 40, 12, 552,
+                                          "Disk full at a write after 10 lines", 5},
+                             DiskFullCase{"CloseStopsInsideALine", kOld40, 40, 3, 290,
+                                          "Disk full at the close after 3 lines", 2},
+                             DiskFullCase{"CloseStopsInsideTheFirstLine", kOld40, 40, 1, 90,
+                                          "Disk full at the close after 1 lines", 0},
+                             DiskFullCase{"NothingFitsOverAMarker", kOldWithMarker, 40, 1, 40,
+                                          "Disk full at the close after 1 lines", kUnchanged},
+                             DiskFullCase{"PartOfTheFirstLineOverAMarker", kOldWithMarker, 40, 1,
+                                          90, "Disk full at the close after 1 lines", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A device that is always full, standing where the file should be.
+struct FullDeviceCase {
+  const char* name;
+  int lines;  // of 100 bytes each
+  const char* outcome;
+};
+
+void PrintTo(const FullDeviceCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class FullDeviceTest : public ::testing::TestWithParam<FullDeviceCase> {};
+
+TEST_P(FullDeviceTest, WriteFailsAndClosesTheFile) {
+  const FullDeviceCase& param = GetParam();
+  struct stat device {};
+  if (stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode))
+    GTEST_SKIP() << "no full device here";
+  TempFolder folder;
+  ASSERT_EQ(symlink("/dev/full", EventFileName(folder).c_str()), 0);
+  const int descriptors = OpenDescriptorCount();
+  EXPECT_EQ(AppendAndTell(EventFileName(folder), NumberedLines(param.lines, 100)), param.outcome);
+  EXPECT_FALSE(EventFileIsOpen());
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, FullDeviceTest,
+    ::testing::Values(FullDeviceCase{"AtAWrite", 6, "Disk full at a write after 5 lines"},
+                      FullDeviceCase{"AtTheClose", 2, "Disk full at the close after 2 lines"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Small file systems of their own, in a child with a private mount table (root
+// only; skipped where mounting is not allowed).
+bool MountSmallDisk(const std::string& where, unsigned long flags, const char* options) {
+  if (unshare(CLONE_NEWNS) != 0) return false;
+  if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  return mount("skedwiz", where.c_str(), "tmpfs", flags, options) == 0;
+}
+
+struct SmallDiskCase {
+  const char* name;
+  std::string (*run)(const std::string& disk);  // the child's report
+  const char* outcome;
+};
+
+void PrintTo(const SmallDiskCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class SmallDiskTest : public ::testing::TestWithParam<SmallDiskCase> {};
+
+TEST_P(SmallDiskTest, RefusesWithTheMessage) {
+  const SmallDiskCase& param = GetParam();
+  TempFolder folder;
+  const std::string disk = folder.Answer() + "disk";
+  ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+  const std::string outcome = RunInChild([&] { return param.run(disk); });
+  if (outcome == "skip") GTEST_SKIP() << "cannot mount a file system here";
+  EXPECT_EQ(outcome, param.outcome);
+}
+
+std::string OpenOnDiskWithoutRoomForAnEntry(const std::string& disk) {
+  if (!MountSmallDisk(disk, 0, "nr_inodes=1")) return "skip";
+  const std::string name = disk + "/binkley.evt";
+  const std::string outcome = OutcomeOf([&] { OpenEventFile(name); });
+  return access(name.c_str(), F_OK) == 0 ? "created" : outcome;
+}
+
+std::string OpenMissingOnWriteProtectedDisk(const std::string& disk) {
+  if (!MountSmallDisk(disk, MS_RDONLY, "")) return "skip";
+  return OutcomeOf([&] { OpenEventFile(disk + "/binkley.evt"); });
+}
+
+std::string OpenExistingOnWriteProtectedDisk(const std::string& disk) {
+  if (!MountSmallDisk(disk, 0, "")) return "skip";
+  const std::string name = disk + "/binkley.evt";
+  WriteFileBytes(name, OldText(40));
+  if (mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return "skip";
+  const std::string outcome = OutcomeOf([&] { OpenEventFile(name); });
+  return ReadFileBytes(name) == OldText(40) ? outcome : "changed";
+}
+
+// Reports the outcome only when the file holds nothing but whole lines, in order.
+std::string FillSmallDisk(const std::string& disk) {
+  if (!MountSmallDisk(disk, 0, "size=16k")) return "skip";
+  const std::string name = disk + "/binkley.evt";
+  const std::vector<EventLine> lines = NumberedLines(300, 100);
+  const std::string outcome = OutcomeOf([&] {
+    OpenEventFile(name);
+    for (const EventLine& line : lines) WriteEventLine(line);
+    CloseEventFile();
+  });
+  const std::string bytes = ReadFileBytes(name);
+  const std::size_t kept = bytes.size() / 100;
+  if (kept == 0 || bytes != FileBytes(lines, kept)) return "not whole lines: " + bytes;
+  return outcome;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, SmallDiskTest,
+    ::testing::Values(
+        SmallDiskCase{"FolderWithoutRoomForAnotherEntry", OpenOnDiskWithoutRoomForAnEntry,
+                      "Too many files at the open"},
+        SmallDiskCase{"WriteProtectedDiskWithoutTheFile", OpenMissingOnWriteProtectedDisk,
+                      "Permission denied at the open"},
+        SmallDiskCase{"WriteProtectedDiskWithTheFile", OpenExistingOnWriteProtectedDisk,
+                      "Permission denied at the open"},
+        SmallDiskCase{"DiskFillsWhileWriting", FillSmallDisk, "Disk full at a write"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace skedwiz
