@@ -254,6 +254,29 @@ INSTANTIATE_TEST_SUITE_P(
                                      "Path/File access error at the open"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file made with no permissions at all (the operator's umask takes them all):
+// the creating process may use what it made, but the reopening is refused.
+TEST(OpenFailure, CreatedFileThatCannotBeOpenedAgain) {
+  TempFolder folder;
+  const std::string name = EventFileName(folder);
+  chmod(folder.path().c_str(), 0777);
+  const std::string outcome = RunInChild([&] {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 ||
+                           setuid(kUnprivilegedId) != 0))
+      return std::string("skip");
+    umask(0777);
+    const int descriptors = OpenDescriptorCount();
+    const std::string result = OutcomeOf([&] { OpenEventFile(name); });
+    if (EventFileIsOpen() || OpenDescriptorCount() != descriptors) return std::string("left open");
+    return result;
+  });
+  chmod(folder.path().c_str(), 0700);
+  if (outcome == "skip") GTEST_SKIP() << "cannot become an unprivileged user here";
+  EXPECT_EQ(outcome, "File not found at the open");
+  EXPECT_EQ(FolderContents(folder.path()),
+            (std::map<std::string, std::string>{{"binkley.evt", ""}}));
+}
+
 enum class LockKind { kRecordWrite, kRecordRead, kWholeFileExclusive, kWholeFileShared };
 
 bool TakeLock(int fd, LockKind kind) {
