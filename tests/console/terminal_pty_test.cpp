@@ -1,0 +1,247 @@
+// The console on a real pseudo-terminal: raw mode and its exact restoring, keys
+// typed ahead, the lone Esc, Ctrl+C, signals that wake the key wait, resizes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "console/console.h"
+#include "support/pty.h"
+#include "support/vterm_oracle.h"
+
+namespace skedwiz {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::PseudoTerminal;
+using testing::TerminalSettings;
+using testing::VtermOracle;
+
+// A pseudo-terminal whose output is read all the time into an emulator, so the
+// console never waits for its reader and a test can wait for what it shows.
+class WatchedTerminal {
+ public:
+  WatchedTerminal(int rows, int columns)
+      : pty_(rows, columns), oracle_(rows, columns), reader_([this] { Read(); }) {}
+  ~WatchedTerminal() {
+    stopping_ = true;
+    reader_.join();
+  }
+
+  PseudoTerminal& pty() { return pty_; }
+  int fd() const { return pty_.program_fd(); }
+
+  // Polls what the emulator shows until `row` starts with `text`.
+  bool WaitForRow(int row, const std::string& text) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 10s, [&] { return oracle_.Row(row).rfind(text, 0) == 0; });
+  }
+  std::string Row(int row) {
+    std::lock_guard lock(mutex_);
+    return oracle_.Row(row);
+  }
+  int Bells() {
+    std::lock_guard lock(mutex_);
+    return oracle_.bells();
+  }
+  bool WaitForBells(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 10s, [&] { return oracle_.bells() >= count; });
+  }
+  void Resize(int rows, int columns) {
+    std::lock_guard lock(mutex_);
+    pty_.Resize(rows, columns);
+    oracle_.Resize(rows, columns);
+  }
+  // Sends what the console has not drawn yet, and waits until every byte it
+  // wrote has reached the emulator.
+  bool WaitForAllOutput() {
+    Flush(TheConsole().terminal, TheConsole().screen);
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 10s,
+                             [&] { return received_ >= TheConsole().terminal.bytes_written; });
+  }
+  std::string Difference() {
+    std::lock_guard lock(mutex_);
+    return DifferenceFromModel(oracle_, TheConsole().screen);
+  }
+
+ private:
+  void Read() {
+    while (!stopping_) {
+      const std::string bytes = pty_.ReadBytes(1, 20ms);
+      if (bytes.empty()) continue;
+      std::lock_guard lock(mutex_);
+      oracle_.Feed(bytes);
+      received_ += bytes.size();
+      changed_.notify_all();
+    }
+  }
+
+  PseudoTerminal pty_;
+  VtermOracle oracle_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t received_ = 0;
+  std::atomic<bool> stopping_ = false;
+  std::thread reader_;
+};
+
+// The console attached to the terminal, given back at the end of the test.
+struct AttachedConsole {
+  explicit AttachedConsole(int fd) { AttachConsole(fd, fd); }
+  ~AttachedConsole() { DetachConsole(); }
+};
+
+void StartPromptWindow() {
+  ClearScreen();
+  SetPromptWindow(3, 18);
+}
+
+TEST(TerminalOnPty, RawWhileRunningAndExactlyAsBeforeAfterwards) {
+  WatchedTerminal terminal(25, 80);
+  const std::string before = TerminalSettings(terminal.fd());
+  {
+    AttachedConsole console(terminal.fd());
+    EXPECT_TRUE(ConsoleIsInteractive());
+    termios raw = {};
+    ASSERT_EQ(tcgetattr(terminal.fd(), &raw), 0);
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+    StartPromptWindow();
+    Flush(TheConsole().terminal, TheConsole().screen);
+  }
+  EXPECT_EQ(TerminalSettings(terminal.fd()), before);
+  // Given back twice is still given back once.
+  DetachConsole();
+  EXPECT_EQ(TerminalSettings(terminal.fd()), before);
+}
+
+TEST(TerminalOnPty, KeysTypedBeforeTheStartAreKept) {
+  WatchedTerminal terminal(25, 80);
+  terminal.pty().Type("early\r");
+  AttachedConsole console(terminal.fd());
+  StartPromptWindow();
+  EXPECT_EQ(AskText("Name", true), "early");
+  ASSERT_TRUE(terminal.WaitForAllOutput());
+  EXPECT_EQ(terminal.Difference(), "");
+  EXPECT_EQ(terminal.Row(3).substr(0, 12), "Name? early ");
+}
+
+TEST(TerminalOnPty, LoneEscErasesWithoutWaitingForAnotherKey) {
+  WatchedTerminal terminal(25, 80);
+  AttachedConsole console(terminal.fd());
+  StartPromptWindow();
+  terminal.pty().Type("abc\x1b");
+  std::thread typist([&] {
+    // Only once the Esc has erased the answer does the next key come.
+    if (terminal.WaitForRow(3, "Name? abc")) terminal.WaitForRow(3, "Name?    ");
+    terminal.pty().Type("\x1b[Dok\r");
+  });
+  const std::string answer = AskText("Name", true);
+  typist.join();
+  EXPECT_EQ(answer, "ok");
+}
+
+TEST(TerminalOnPty, OneBeepForARefusedCharacterOfSeveralBytes) {
+  WatchedTerminal terminal(25, 80);
+  terminal.pty().Type("\xc3\xa9\t\x1bOPx\r");
+  AttachedConsole console(terminal.fd());
+  StartPromptWindow();
+  EXPECT_EQ(AskText("Name", true), "x");
+  ASSERT_TRUE(terminal.WaitForAllOutput());
+  EXPECT_EQ(terminal.Bells(), 2);
+  EXPECT_EQ(terminal.Difference(), "");
+}
+
+TEST(TerminalOnPty, CtrlCBreaksAndTheTerminalIsGivenBack) {
+  WatchedTerminal terminal(25, 80);
+  const std::string before = TerminalSettings(terminal.fd());
+  terminal.pty().Type(
+      "half\x03"
+      "after\r");
+  {
+    AttachedConsole console(terminal.fd());
+    StartPromptWindow();
+    try {
+      AskText("Folder", true);
+      ADD_FAILURE() << "Ctrl+C did not end the question";
+    } catch (const Interruption& interruption) {
+      EXPECT_EQ(interruption.cause, Interruption::Cause::kBreak);
+    }
+    ASSERT_TRUE(terminal.WaitForAllOutput());
+    EXPECT_EQ(terminal.Row(3).substr(0, 20), "Folder? half*Break* ");
+  }
+  EXPECT_EQ(TerminalSettings(terminal.fd()), before);
+}
+
+struct SignalCase {
+  int signal_number;
+  Interruption::Cause cause;
+};
+
+class SignalDuringKeyWait : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalDuringKeyWait, WakesTheWaitAndEndsTheQuestion) {
+  WatchedTerminal terminal(25, 80);
+  const std::string before = TerminalSettings(terminal.fd());
+  {
+    AttachedConsole console(terminal.fd());
+    StartPromptWindow();
+    std::thread sender([&] {
+      if (terminal.WaitForRow(3, "Days?")) kill(getpid(), GetParam().signal_number);
+    });
+    try {
+      AskText("Days", true);
+      ADD_FAILURE() << "the signal did not end the question";
+    } catch (const Interruption& interruption) {
+      EXPECT_EQ(interruption.cause, GetParam().cause);
+      if (GetParam().cause == Interruption::Cause::kSignal) {
+        EXPECT_EQ(interruption.signal_number, GetParam().signal_number);
+      }
+    }
+    sender.join();
+  }
+  EXPECT_EQ(TerminalSettings(terminal.fd()), before);
+  // The program's own handlers are gone with the console.
+  struct sigaction action = {};
+  sigaction(GetParam().signal_number, nullptr, &action);
+  EXPECT_EQ(action.sa_handler, SIG_DFL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringKeyWait,
+                         ::testing::Values(SignalCase{SIGINT, Interruption::Cause::kBreak},
+                                           SignalCase{SIGHUP, Interruption::Cause::kSignal},
+                                           SignalCase{SIGTERM, Interruption::Cause::kSignal}));
+
+TEST(TerminalOnPty, TooSmallTerminalShowsItsSizeAndIsRedrawnWhenItGrows) {
+  WatchedTerminal terminal(20, 70);
+  AttachedConsole console(terminal.fd());
+  StartPromptWindow();
+  std::thread operator_([&] {
+    if (!terminal.WaitForRow(1, "SKEDWIZ needs a terminal of at least 80x24; this one is 70x20."))
+      return;
+    // A key while the screen cannot be seen is refused.
+    terminal.pty().Type("z");
+    if (!terminal.WaitForBells(1)) return;
+    terminal.Resize(24, 80);
+    kill(getpid(), SIGWINCH);
+    if (terminal.WaitForRow(3, "Days? ")) terminal.pty().Type("Mon\r");
+  });
+  const std::string answer = AskText("Days", true);
+  operator_.join();
+  EXPECT_EQ(answer, "Mon");
+  ASSERT_TRUE(terminal.WaitForAllOutput());
+  EXPECT_EQ(terminal.Difference(), "");
+}
+
+}  // namespace
+}  // namespace skedwiz
