@@ -109,8 +109,8 @@ struct EventFile {
   // Where the first byte of the buffer goes.
   off_t position = 0;
   off_t append_position = 0;
-  // Appending began over a 0x1A: old bytes may stand beyond what gets written.
-  bool over_marker = false;
+  // Beyond the append position when appending began over a 0x1A.
+  off_t length_at_open = 0;
   // The end of the last whole line known to be in the file, and the ends of the
   // whole lines still in the buffer, in order: a failed write cuts back to one.
   off_t whole_lines_end = 0;
@@ -305,7 +305,7 @@ void BufferByte(char byte) {
 // written.
 void CutStaleTail() {
   EventFile& file = TheEventFile();
-  if (!file.over_marker || file.position == file.append_position) return;
+  if (file.position == file.append_position || file.position >= file.length_at_open) return;
   if (ftruncate(file.fd, file.position) == 0) return;
   const int error = errno;
   ReleaseEventFile();
@@ -359,7 +359,7 @@ void OpenEventFile(const std::string& name) {
   file.fd = fd;
   file.position = start.position;
   file.append_position = start.position;
-  file.over_marker = start.position < start.length;
+  file.length_at_open = start.length;
   file.whole_lines_end = start.position;
 }
 
