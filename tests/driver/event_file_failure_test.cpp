@@ -14,9 +14,9 @@
 #include <cstring>
 #include <map>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/event_line.h"
@@ -105,13 +105,21 @@ std::string AppendAndTell(const std::string& name, const std::vector<EventLine>&
   return outcome + " after " + std::to_string(given) + " lines";
 }
 
+// Two groups of four upper-case hexadecimal digits joined by a colon.
+bool IsLocation(const std::string& text) {
+  if (text.size() != 9 || text[4] != ':') return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (i != 4 && std::string_view("0123456789ABCDEF").find(text[i]) == std::string_view::npos)
+      return false;
+  return true;
+}
+
 TEST(FailureLocation, EachPlaceHasItsOwnAddress) {
-  const std::regex form("[0-9A-F]{4}:[0-9A-F]{4}");
   std::set<std::string> seen;
   for (const FailurePlace place : {FailurePlace::kOpen, FailurePlace::kWrite, FailurePlace::kClose,
                                    FailurePlace::kEndOfInput}) {
     const std::string location = FailureLocation(place);
-    EXPECT_TRUE(std::regex_match(location, form)) << location;
+    EXPECT_TRUE(IsLocation(location)) << location;
     EXPECT_TRUE(seen.insert(location).second) << location << " used twice";
   }
 }
