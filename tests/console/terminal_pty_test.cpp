@@ -165,11 +165,10 @@ TEST(TerminalOnPty, OneBeepForARefusedCharacterOfSeveralBytes) {
 TEST(TerminalOnPty, CtrlCBreaksAndTheTerminalIsGivenBack) {
   WatchedTerminal terminal(25, 80);
   const std::string before = TerminalSettings(terminal.fd());
-  terminal.pty().Type(
-      "half\x03"
-      "after\r");
   {
     AttachedConsole console(terminal.fd());
+    // Typed once the keyboard is raw: Ctrl+C is then a key, not the terminal's interrupt.
+    terminal.pty().Type(std::string("half\x03") + "after\r");
     StartPromptWindow();
     try {
       AskText("Folder", true);
