@@ -1,0 +1,174 @@
+// The console with its input or output redirected, through real pipes: which
+// modes the descriptors give, the plain transcript, the end of the input.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <ostream>
+#include <string>
+
+#include "console/console.h"
+#include "support/pty.h"
+
+namespace skedwiz {
+namespace {
+
+using testing::PseudoTerminal;
+using testing::TerminalSettings;
+
+// A pipe whose write end can be closed early; the read end drained at the end.
+struct Pipe {
+  int read_fd = -1;
+  int write_fd = -1;
+  Pipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    read_fd = fds[0];
+    write_fd = fds[1];
+    fcntl(write_fd, F_SETPIPE_SZ, 1 << 20);
+  }
+  ~Pipe() {
+    CloseWrite();
+    close(read_fd);
+  }
+  void Write(const std::string& bytes) {
+    if (write(write_fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      throw std::runtime_error("write");
+  }
+  void CloseWrite() {
+    if (write_fd >= 0) close(write_fd);
+    write_fd = -1;
+  }
+  std::string ReadAll() {
+    CloseWrite();
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = read(read_fd, buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    return bytes;
+  }
+};
+
+// Keys through one pipe, the transcript through another.
+class PipedConsole {
+ public:
+  explicit PipedConsole(const std::string& keys) {
+    keys_.Write(keys);
+    keys_.CloseWrite();
+    AttachConsole(keys_.read_fd, transcript_.write_fd);
+  }
+  ~PipedConsole() { DetachConsole(); }
+  std::string Transcript() {
+    DetachConsole();
+    return transcript_.ReadAll();
+  }
+
+ private:
+  Pipe keys_;
+  Pipe transcript_;
+};
+
+enum class Device { kPipe, kTerminal, kNothing };
+
+struct ModeCase {
+  const char* what;
+  Device input;
+  Device output;
+  InputMode input_mode;
+  OutputMode output_mode;
+  bool interactive;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class ModesFromDescriptors : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ModesFromDescriptors, FollowWhatTheyAre) {
+  PseudoTerminal pty(25, 80);
+  Pipe pipe;
+  auto fd = [&](Device device, int pipe_fd) {
+    if (device == Device::kTerminal) return pty.program_fd();
+    return device == Device::kPipe ? pipe_fd : -1;
+  };
+  AttachConsole(fd(GetParam().input, pipe.read_fd), fd(GetParam().output, pipe.write_fd));
+  EXPECT_EQ(TheConsole().terminal.input_mode, GetParam().input_mode);
+  EXPECT_EQ(TheConsole().terminal.output_mode, GetParam().output_mode);
+  EXPECT_EQ(ConsoleIsInteractive(), GetParam().interactive);
+  DetachConsole();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModesFromDescriptors,
+    ::testing::Values(ModeCase{"both terminals", Device::kTerminal, Device::kTerminal,
+                               InputMode::kRaw, OutputMode::kScreen, true},
+                      ModeCase{"both pipes", Device::kPipe, Device::kPipe, InputMode::kStream,
+                               OutputMode::kTranscript, false},
+                      ModeCase{"output redirected", Device::kTerminal, Device::kPipe,
+                               InputMode::kCanonical, OutputMode::kTranscript, false},
+                      ModeCase{"input redirected", Device::kPipe, Device::kTerminal,
+                               InputMode::kStream, OutputMode::kScreen, false},
+                      ModeCase{"no output", Device::kPipe, Device::kNothing, InputMode::kStream,
+                               OutputMode::kNone, false}));
+
+TEST(ConsoleThroughPipes, TranscriptHoldsPromptsAnswersAndLineEndsOnly) {
+  PipedConsole console("  abc \r\n\x01\x1b[Ax\n");
+  ClearScreen();
+  SetPromptWindow(3, 18);
+  EXPECT_EQ(AskText("Name", true), "abc");
+  EXPECT_EQ(AskText("Again", false), "x");
+  EXPECT_EQ(console.Transcript(), "Name?   abc \nAgainx\n");
+}
+
+TEST(ConsoleThroughPipes, CarriageReturnAloneAndCrLfEachEndOneAnswer) {
+  PipedConsole console("one\rtwo\r\nthree\n");
+  ClearScreen();
+  SetPromptWindow(3, 18);
+  EXPECT_EQ(AskText("A", true), "one");
+  EXPECT_EQ(AskText("B", true), "two");
+  EXPECT_EQ(AskText("C", true), "three");
+}
+
+TEST(ConsoleThroughPipes, EndOfInputEndsEveryLaterQuestionToo) {
+  PipedConsole console("last");
+  ClearScreen();
+  SetPromptWindow(3, 18);
+  EXPECT_EQ(AskText("First", true), "last");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      AskText("Next", true);
+      ADD_FAILURE() << "an answer after the end of the input";
+    } catch (const Interruption& interruption) {
+      EXPECT_EQ(interruption.cause, Interruption::Cause::kEndOfInput);
+    }
+  }
+  EXPECT_EQ(console.Transcript(), "First? last\nNext? Next? ");
+}
+
+TEST(ConsoleThroughPipes, EscAtTheEndOfTheInputStillErases) {
+  PipedConsole console("typed\x1b");
+  ClearScreen();
+  SetPromptWindow(3, 18);
+  EXPECT_THROW(AskText("Name", true), Interruption);
+  EXPECT_EQ(TheConsole().screen.cells[2][6], ' ');
+}
+
+TEST(ConsoleWithOutputRedirected, UsesTheTerminalsOwnLineEditingUntouched) {
+  PseudoTerminal pty(25, 80);
+  const std::string before = TerminalSettings(pty.program_fd());
+  Pipe transcript;
+  AttachConsole(pty.program_fd(), transcript.write_fd);
+  EXPECT_EQ(TerminalSettings(pty.program_fd()), before);
+  // The terminal edits the line itself: the Backspace never reaches the program.
+  pty.Type("helo\x7flo\n");
+  ClearScreen();
+  SetPromptWindow(3, 18);
+  EXPECT_EQ(AskText("Greeting", true), "hello");
+  DetachConsole();
+  EXPECT_EQ(transcript.ReadAll(), "Greeting? hello\n");
+  EXPECT_EQ(TerminalSettings(pty.program_fd()), before);
+}
+
+}  // namespace
+}  // namespace skedwiz
