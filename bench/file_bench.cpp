@@ -1,0 +1,162 @@
+#include "file_bench.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "clock.h"
+#include "driver/event_line.h"
+#include "session_script.h"
+#include "strace_log.h"
+
+namespace skedwiz::bench {
+namespace {
+
+EventLine SampleLine() {
+  EventLine line;
+  line.days = "Tue|Thu";
+  line.time_window = "22:00 23:30";
+  line.behaviour_flags = "C M L>0   B  D A=60  T=2,10 X";
+  line.errorlevel_tags = " E1=50 E2=60 E3=70 E4=80,TIC";
+  return line;
+}
+
+std::string SmallFileBytes(off_t size) {
+  const std::string line = "Event All 00:00 01:00      B      \r\n";
+  std::string bytes;
+  while (static_cast<off_t>(bytes.size()) < size) bytes += line;
+  bytes.resize(static_cast<std::size_t>(size));
+  return bytes;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+long CountLines(const std::string& bytes) {
+  long lines = 0;
+  for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
+       at = bytes.find("\r\n", at + 2))
+    ++lines;
+  return lines;
+}
+
+int WaitStatus(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+[[noreturn]] void ExecPiped(const std::string& program, const std::string& folder, int input_fd) {
+  dup2(input_fd, STDIN_FILENO);
+  close(input_fd);
+  const int null_fd = open("/dev/null", O_WRONLY);
+  dup2(null_fd, STDOUT_FILENO);
+  dup2(null_fd, STDERR_FILENO);
+  if (chdir(folder.c_str()) != 0) _exit(126);
+  execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+}  // namespace
+
+bool MakeEventFile(const std::string& path, off_t size) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  const bool small = size <= 1 << 20;
+  const bool ok = small ? WriteAll(fd, SmallFileBytes(size)) : ftruncate(fd, size) == 0;
+  close(fd);
+  return ok;
+}
+
+double AppendSeconds(const std::string& path, off_t size, int repeats) {
+  const EventLine line = SampleLine();
+  std::vector<double> seconds;
+  for (int i = 0; i < repeats; ++i) {
+    const double start = SteadySeconds();
+    try {
+      OpenEventFile(path);
+      WriteEventLine(line);
+      CloseEventFile();
+    } catch (const RunError&) {
+      return -1;
+    }
+    seconds.push_back(SteadySeconds() - start);
+    if (truncate(path.c_str(), size) != 0) return -1;
+  }
+  return Median(seconds);
+}
+
+int AppendOnce(const std::string& path) {
+  try {
+    OpenEventFile(path);
+    WriteEventLine(SampleLine());
+    CloseEventFile();
+  } catch (const RunError&) {
+    return 1;
+  }
+  return 0;
+}
+
+ReadCount TraceAppendReads(const std::string& strace, const std::string& self,
+                           const std::string& path) {
+  ReadCount count;
+  if (strace.empty()) return count;
+  const std::string log_path = path + ".trace";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl(strace.c_str(), strace.c_str(), "-qq", "-o", log_path.c_str(), "-ttt", "-e",
+          "trace=read,pread64,readv,preadv,preadv2", "-P", path.c_str(), self.c_str(),
+          "--append-once", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0 || WaitStatus(pid) != 0) return count;
+  count.bytes = 0;
+  for (const TracedCall& call : ReadTrace(log_path)) {
+    ++count.calls;
+    if (call.result > 0) count.bytes += call.result;
+  }
+  unlink(log_path.c_str());
+  return count;
+}
+
+double PipedSeconds(const std::string& program, const std::string& folder, int events) {
+  const std::string event_file = folder + "/binkley.evt";
+  unlink(event_file.c_str());
+  const std::string script = PipedScript(folder + "/", events);
+  int input[2];
+  if (pipe(input) != 0) return -1;
+  const double start = SteadySeconds();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(input[1]);
+    ExecPiped(program, folder, input[0]);
+  }
+  close(input[0]);
+  const bool sent = WriteAll(input[1], script);
+  close(input[1]);
+  const int status = pid < 0 ? -1 : WaitStatus(pid);
+  const double seconds = SteadySeconds() - start;
+  if (!sent || status != 0 || CountLines(ReadFile(event_file)) != events) return -1;
+  return seconds;
+}
+
+}  // namespace skedwiz::bench
