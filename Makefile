@@ -10,7 +10,7 @@ WERROR  := $(if $(CI),ON,OFF)
 # Debian packages the build and the tests need.
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libvterm-dev tmux
 
-.PHONY: all build run test deps install clean
+.PHONY: all build run test deps install clean bench
 
 all: build
 
@@ -47,3 +47,13 @@ install: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The performance benchmark: measures and prints (see README, Performance).
+# strace counts the program's write calls and the event file's reads.
+BENCH_BUILD ?= build-bench
+
+bench:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) strace"
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DSKEDWIZ_WERROR=$(WERROR) -DSKEDWIZ_TESTS=OFF -DSKEDWIZ_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	$(BENCH_BUILD)/bench/skedwiz_bench $(BENCH_BUILD)/skedwiz
