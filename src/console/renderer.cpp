@@ -60,11 +60,14 @@ void CursorPosition(Renderer& renderer, int row, int column, std::string& out) {
   renderer.cursor_column = column;
 }
 
-// A LF only moves the cursor down: not on the region's last row (it would
-// scroll) and not on the terminal's last row.
-bool LineFeedMovesDown(const Renderer& renderer) {
-  return renderer.cursor_row != kUnknown && renderer.region_bottom != kUnknown &&
-         renderer.cursor_row != renderer.region_bottom && renderer.cursor_row < renderer.rows;
+// Line feeds only move the cursor down to `row`: none of them is given on the
+// region's last row (it would scroll) or on the terminal's last row.
+constexpr int kMostLineFeeds = 4;
+bool LineFeedsMoveDownTo(const Renderer& renderer, int row) {
+  if (renderer.cursor_row == kUnknown || renderer.region_bottom == kUnknown) return false;
+  if (row <= renderer.cursor_row || row - renderer.cursor_row > kMostLineFeeds) return false;
+  if (row > renderer.rows) return false;
+  return renderer.region_bottom < renderer.cursor_row || renderer.region_bottom >= row;
 }
 
 void MoveWithinRow(Renderer& renderer, int column, std::string& out) {
@@ -85,9 +88,9 @@ void MoveCursorTo(Renderer& renderer, int row, int column, std::string& out) {
     MoveWithinRow(renderer, column, out);
     return;
   }
-  if (row == renderer.cursor_row + 1 && column == 1 && LineFeedMovesDown(renderer)) {
+  if (column == 1 && LineFeedsMoveDownTo(renderer, row)) {
     if (renderer.cursor_column != 1) out += '\r';
-    out += '\n';
+    out.append(static_cast<std::size_t>(row - renderer.cursor_row), '\n');
     renderer.cursor_row = row;
     renderer.cursor_column = 1;
     return;

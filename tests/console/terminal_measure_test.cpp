@@ -1,0 +1,112 @@
+// What one scripted session costs on a terminal: the write calls and the bytes
+// each typed key makes. The output goes into a packet socket, which keeps every
+// write call apart, so each one can be told from the next.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "support/drawn_console.h"
+#include "support/vterm_oracle.h"
+
+namespace skedwiz {
+namespace {
+
+using testing::AttachConsoleAs;
+using testing::VtermOracle;
+
+std::string Printable(const std::string& bytes) {
+  std::string text;
+  for (char c : bytes) {
+    if (c == '\x1b') {
+      text += "ESC";
+    } else if (c == '\r') {
+      text += "CR";
+    } else if (c == '\n') {
+      text += "LF";
+    } else if (c == '\b') {
+      text += "BS";
+    } else if (c == '\a') {
+      text += "BEL";
+    } else if (c == '\x7f') {
+      text += "DEL";
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+TEST(TerminalCost, OneWritePerKeyAndOneBytePerEchoedCharacter) {
+  const std::string keys =
+      "Tue|Thx\x7fu\r"  // a slip mended with Backspace
+      "22:00\r"
+      "abc\r"  // not a number: Redo from start
+      "5\r"
+      "y\r";
+  int key_pipe[2];
+  int packets[2];
+  ASSERT_EQ(pipe(key_pipe), 0);
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, packets), 0);
+  ASSERT_EQ(write(key_pipe[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  close(key_pipe[1]);
+  AttachConsoleAs(key_pipe[0], packets[0],
+                  TerminalSetup{InputMode::kRaw, OutputMode::kScreen, 25, 80});
+
+  ClearScreen();
+  MoveCursor(20, 1);
+  PrintLine(RepeatChar(79, "*"));
+  MoveCursor(21, 1);
+  for (int line = 1; line <= 4; ++line) PrintLine("Banner line " + std::to_string(line));
+  SetPromptWindow(3, 18);
+  ClearPromptArea();
+  AskText("Enter the days you want this function to run: ", false);
+  AskText("Enter the starting time of this event ##:## ", true);
+  AskInteger("How many minutes", true);
+  AskText("Should I write it", true);
+  Flush(TheConsole().terminal, TheConsole().screen);
+  const std::size_t write_calls = TheConsole().terminal.write_calls;
+  const std::size_t bytes_written = TheConsole().terminal.bytes_written;
+
+  std::vector<std::string> writes;
+  char buffer[65536];
+  shutdown(packets[0], SHUT_WR);
+  for (ssize_t n; (n = recv(packets[1], buffer, sizeof buffer, 0)) > 0;)
+    writes.emplace_back(buffer, static_cast<std::size_t>(n));
+  VtermOracle oracle(25, 80);
+  for (const std::string& bytes : writes) oracle.Feed(bytes);
+  EXPECT_EQ(DifferenceFromModel(oracle, TheConsole().screen), "");
+  DetachConsole();
+  close(key_pipe[0]);
+  close(packets[0]);
+  close(packets[1]);
+
+  // One write before each key wait, one for the last drawing.
+  ASSERT_EQ(write_calls, keys.size() + 1);
+  ASSERT_EQ(writes.size(), write_calls);
+  std::cout << "session: " << keys.size() << " keys, " << write_calls << " write calls, "
+            << bytes_written << " bytes\n";
+  std::cout << "write 0 (banner and first prompt): " << writes[0].size() << " bytes\n";
+  std::size_t echo_bytes = 0;
+  std::size_t echoed = 0;
+  for (std::size_t i = 1; i < writes.size(); ++i) {
+    const char key = keys[i - 1];
+    std::cout << "after key " << Printable(std::string(1, key)) << ": " << writes[i].size()
+              << " bytes  " << Printable(writes[i]) << "\n";
+    if (key >= 0x20 && key <= 0x7E) {
+      // A typed character is echoed as that one byte.
+      EXPECT_EQ(writes[i], std::string(1, key)) << "key " << i;
+      echo_bytes += writes[i].size();
+      ++echoed;
+    }
+  }
+  EXPECT_EQ(echo_bytes, echoed);
+  EXPECT_EQ(writes[keys.find('\x7f') + 1], "\b \b");
+}
+
+}  // namespace
+}  // namespace skedwiz
