@@ -8,9 +8,10 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR  := $(if $(CI),ON,OFF)
 
 # Debian packages the build and the tests need.
-PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libvterm-dev tmux
+PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libvterm-dev tmux \
+            clang libclang-rt-14-dev
 
-.PHONY: all build run test deps install clean bench
+.PHONY: all build run test deps install clean bench fuzz fuzz-build test-sanitize
 
 all: build
 
@@ -39,8 +40,9 @@ build: deps $(BUILD)/build.ninja
 run: build
 	$(BUILD)/skedwiz
 
-test: build
+test: build fuzz-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(call run-fuzzers,$(FUZZ_TEST_SECONDS))
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
@@ -57,3 +59,48 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DSKEDWIZ_WERROR=$(WERROR) -DSKEDWIZ_TESTS=OFF -DSKEDWIZ_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/skedwiz_bench $(BENCH_BUILD)/skedwiz
+
+# The fuzz targets (fuzz/), built with clang in a folder of their own. `make
+# test` runs each for FUZZ_TEST_SECONDS; `make fuzz` for FUZZ_SECONDS. New
+# inputs go to $(FUZZ_BUILD)/corpus, crashing ones to $(FUZZ_BUILD)/artifacts;
+# the committed seeds in fuzz/corpus are only read.
+FUZZ_BUILD        ?= $(BUILD)/fuzz
+FUZZ_TARGETS      := answer_reader_fuzz ask_fuzz
+FUZZ_SECONDS      ?= 600
+FUZZ_TEST_SECONDS ?= 20
+
+$(FUZZ_BUILD)/build.ninja: fuzz/CMakeLists.txt
+	cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++
+
+fuzz-build: deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# $(1): seconds per target. Quiet unless a target fails.
+define run-fuzzers
+	@mkdir -p $(FUZZ_BUILD)/artifacts
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	  log=$(FUZZ_BUILD)/$$t.log; \
+	  echo "Fuzzing $$t for $(1) s"; \
+	  if ! $(FUZZ_BUILD)/$$t -max_total_time=$(1) -timeout=10 -print_final_stats=1 \
+	      -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t- \
+	      $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t >$$log 2>&1; then \
+	    tail -n 80 $$log; echo "$$t failed; the input is in $(FUZZ_BUILD)/artifacts"; exit 1; \
+	  fi; \
+	  grep -h 'number_of_executed_units' $$log; \
+	done
+endef
+
+fuzz: fuzz-build
+	$(call run-fuzzers,$(FUZZ_SECONDS))
+
+# The whole test suite with the program and the tests built with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+SANITIZE_BUILD ?= build-sanitize
+
+$(SANITIZE_BUILD)/build.ninja: CMakeLists.txt
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DSKEDWIZ_WERROR=$(WERROR) -DSKEDWIZ_SANITIZE=address,undefined
+
+test-sanitize: deps $(SANITIZE_BUILD)/build.ninja
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
