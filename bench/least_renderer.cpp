@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace skedwiz::bench {
 namespace {
@@ -222,6 +223,15 @@ void EraseBelowCursor(View& view) {
   }
 }
 
+// The first cell, row by row, that has to change ({0, 0}: none).
+std::pair<int, int> FirstNeededCell(const View& view, const Grid& model, const Mask& care) {
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    for (int column = 1; column <= kLastColumn; ++column)
+      if (Needed(view, model, care, row, column)) return {row, column};
+  }
+  return {0, 0};
+}
+
 // The first row from `from_row` to the region's last that has a cell to change
 // (0: none, or the region is not known).
 int FirstNeededRow(const View& view, const Grid& model, const Mask& care, int from_row) {
@@ -245,17 +255,7 @@ std::string DeleteLinesBelow(View& view) {
 // ED from the first cell to change or from the start of its row, after ED 2, or
 // after DL of the region's rows from its first row or the first row to change.
 void DrawDifferences(View& view, const Grid& model, const Mask& care, std::string& out) {
-  int first_row = 0;
-  int first_column = 0;
-  for (int row = kFirstRow; row <= kLastRow && first_row == 0; ++row) {
-    for (int column = 1; column <= kLastColumn; ++column) {
-      if (Needed(view, model, care, row, column)) {
-        first_row = row;
-        first_column = column;
-        break;
-      }
-    }
-  }
+  const auto [first_row, first_column] = FirstNeededCell(view, model, care);
   if (first_row == 0) return;
   View best_view = view;
   std::string best = DrawRows(best_view, model, care);
