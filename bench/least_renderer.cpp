@@ -397,13 +397,33 @@ std::string DrawStep(View& view, Grid& model, const ModelStep& step) {
   return out;
 }
 
+// The first step, with the model's first scroll region set on the terminal
+// before anything is drawn (free while the cursor is unknown anyway) or only
+// when the first scroll needs it, whichever is shorter.
+std::string DrawFirstStep(View& view, Grid& model, const ModelStep& step) {
+  View lazy_view = view;
+  Grid lazy_model = model;
+  const std::string lazy = DrawStep(lazy_view, lazy_model, step);
+  const Screen fresh;
+  std::string eager;
+  SetRegion(view, fresh.region_top, fresh.region_bottom, eager);
+  eager += DrawStep(view, model, step);
+  if (eager.size() <= lazy.size()) return eager;
+  view = lazy_view;
+  model = lazy_model;
+  return lazy;
+}
+
 }  // namespace
 
 std::vector<std::string> LeastOutput(const std::vector<ModelStep>& steps) {
   View view = UnknownView();
   Grid model = BlankGrid();
   std::vector<std::string> output;
-  for (const ModelStep& step : steps) output.push_back(DrawStep(view, model, step));
+  for (const ModelStep& step : steps) {
+    output.push_back(output.empty() ? DrawFirstStep(view, model, step)
+                                    : DrawStep(view, model, step));
+  }
   if (!steps.empty()) {
     std::string& last = output.back();
     SetRegion(view, kFirstRow, kLastRow, last);
