@@ -27,7 +27,9 @@ EventLine SampleLine() {
   return line;
 }
 
-std::string SmallFileBytes(off_t size) {
+constexpr off_t kTailBytes = 1024;
+
+std::string ShortLines(off_t size) {
   const std::string line = "Event All 00:00 01:00      B      \r\n";
   std::string bytes;
   while (static_cast<off_t>(bytes.size()) < size) bytes += line;
@@ -79,30 +81,34 @@ int WaitStatus(pid_t pid) {
 }  // namespace
 
 bool MakeEventFile(const std::string& path, off_t size) {
+  const off_t tail_size = std::min<off_t>(size, kTailBytes);
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return false;
-  const bool small = size <= 1 << 20;
-  const bool ok = small ? WriteAll(fd, SmallFileBytes(size)) : ftruncate(fd, size) == 0;
+  const bool ok = ftruncate(fd, size - tail_size) == 0 &&
+                  lseek(fd, size - tail_size, SEEK_SET) == size - tail_size &&
+                  WriteAll(fd, ShortLines(tail_size));
   close(fd);
   return ok;
 }
 
-double AppendSeconds(const std::string& path, off_t size, int repeats) {
+AppendTimes TimeAppends(const std::string& path, off_t size, int repeats) {
   const EventLine line = SampleLine();
-  std::vector<double> seconds;
+  std::vector<double> opens;
+  std::vector<double> cycles;
   for (int i = 0; i < repeats; ++i) {
     const double start = SteadySeconds();
     try {
       OpenEventFile(path);
+      opens.push_back(SteadySeconds() - start);
       WriteEventLine(line);
       CloseEventFile();
     } catch (const RunError&) {
-      return -1;
+      return {};
     }
-    seconds.push_back(SteadySeconds() - start);
-    if (truncate(path.c_str(), size) != 0) return -1;
+    cycles.push_back(SteadySeconds() - start);
+    if (truncate(path.c_str(), size) != 0) return {};
   }
-  return Median(seconds);
+  return {Median(opens), Median(cycles)};
 }
 
 int AppendOnce(const std::string& path) {

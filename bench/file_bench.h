@@ -7,14 +7,20 @@
 
 namespace skedwiz::bench {
 
-// Makes `path` an event file of `size` bytes: short lines for a small one, a
-// sparse file (no data blocks, via ftruncate) for a large one. False on failure.
+// Makes `path` an event file of `size` bytes ending in the same 1 KiB of short
+// lines; a large one is sparse before that tail (made with ftruncate, no data
+// blocks). False on failure.
 bool MakeEventFile(const std::string& path, off_t size);
 
-// Median seconds of opening the event file, appending one line and closing it,
-// through the program's own functions, over `repeats` rounds; the file is cut
-// back to `size` between rounds (not timed). Negative on a failure.
-double AppendSeconds(const std::string& path, off_t size, int repeats);
+struct AppendTimes {
+  double open = -1;   // median seconds of OpenEventFile alone
+  double cycle = -1;  // median seconds of open, one appended line and close
+};
+
+// Opens the event file, appends one line and closes it, through the program's
+// own functions, `repeats` times; the file is cut back to `size` between rounds
+// (not timed). Negative times on a failure.
+AppendTimes TimeAppends(const std::string& path, off_t size, int repeats);
 
 // Opens the event file, appends one line and closes it: the driver whose reads
 // the benchmark traces. 0 on success.
