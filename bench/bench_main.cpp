@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kEchoRounds = 5;
 constexpr int kEchoLength = 100;  // typed after the 21-column prompt: wraps once
-constexpr int kStartupRuns = 41;
+constexpr int kStartupRuns = 101;
 constexpr int kAppendRepeats = 2000;
 constexpr off_t kSmallFile = 1024;
 constexpr off_t kLargeFile = off_t{4} << 30;
@@ -252,6 +252,9 @@ Session MeasureSession(const Options& options, const std::string& folder,
   session.least = LeastOutput(session.model);
   session.least_mismatch = FirstMismatch(session.model, session.least);
   session.run = RunSession(options.program, folder, session.keys, strace);
+  // Where tracing is not allowed, the terminal's bytes still tell most of it.
+  if (!session.run.started && !strace.empty())
+    session.run = RunSession(options.program, folder, session.keys, "");
   if (StepsAgree(session))
     session.program_mismatch = FirstMismatch(session.model, session.run.received);
   return session;
