@@ -2,6 +2,8 @@
 // typed ahead, the lone Esc, Ctrl+C, signals that wake the key wait, resizes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -241,6 +243,41 @@ TEST(TerminalOnPty, TooSmallTerminalShowsItsSizeAndIsRedrawnWhenItGrows) {
   ASSERT_TRUE(terminal.WaitForAllOutput());
   EXPECT_EQ(terminal.Difference(), "");
 }
+
+class FatalSignal : public ::testing::TestWithParam<int> {};
+
+// A crash while the terminal is raw: the terminal is given back in the signal
+// handler, then the signal ends the program as it would have.
+TEST_P(FatalSignal, GivesTheTerminalBackAndStillEndsTheProgram) {
+  // No reader thread here: the child of a fork should find no lock taken.
+  PseudoTerminal pty(25, 80);
+  const std::string before = TerminalSettings(pty.program_fd());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    AttachConsole(pty.program_fd(), pty.program_fd());
+    StartPromptWindow();
+    Flush(TheConsole().terminal, TheConsole().screen);
+    raise(GetParam());
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), GetParam());
+  EXPECT_EQ(TerminalSettings(pty.program_fd()), before);
+  const std::string restore = "\x1b[r\x1b[3H\x1b[?25h\r\n";
+  std::string shown;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!shown.ends_with(restore) && std::chrono::steady_clock::now() < deadline)
+    shown += pty.ReadBytes(1, 100ms);
+  EXPECT_TRUE(shown.ends_with(restore)) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, FatalSignal,
+                         ::testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT));
 
 }  // namespace
 }  // namespace skedwiz
