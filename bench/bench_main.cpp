@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clock.h"
@@ -34,6 +35,7 @@ constexpr int kEchoRounds = 5;
 constexpr int kEchoLength = 100;  // typed after the 21-column prompt: wraps once
 constexpr int kStartupRuns = 101;
 constexpr int kAppendRepeats = 2000;
+constexpr int kAppendChunks = 20;
 constexpr off_t kSmallFile = 1024;
 constexpr off_t kLargeFile = off_t{4} << 30;
 constexpr int kFewEvents = 1000;
@@ -295,14 +297,29 @@ void AddStartup(const Options& options, const std::string& folder, std::vector<R
 
 // The event file.
 
+// The two files take turns in short runs, so neither gains from going first.
+std::pair<AppendTimes, AppendTimes> TimeBothFiles(const std::string& small,
+                                                  const std::string& large) {
+  std::vector<double> opens[2];
+  std::vector<double> cycles[2];
+  for (int chunk = 0; chunk < kAppendChunks; ++chunk) {
+    const AppendTimes times[2] = {TimeAppends(small, kSmallFile, kAppendRepeats / kAppendChunks),
+                                  TimeAppends(large, kLargeFile, kAppendRepeats / kAppendChunks)};
+    for (int file = 0; file < 2; ++file) {
+      if (times[file].open < 0) return {};
+      opens[file].push_back(times[file].open);
+      cycles[file].push_back(times[file].cycle);
+    }
+  }
+  return {{Median(opens[0]), Median(cycles[0])}, {Median(opens[1]), Median(cycles[1])}};
+}
+
 void AddEventFile(const std::string& folder, const std::string& strace, std::vector<Row>& rows) {
   const std::string small = folder + "/small.evt";
   const std::string large = folder + "/large.evt";
   const bool made = MakeEventFile(small, kSmallFile) && MakeEventFile(large, kLargeFile);
-  const AppendTimes small_times =
-      made ? TimeAppends(small, kSmallFile, kAppendRepeats) : AppendTimes{};
-  const AppendTimes large_times =
-      made ? TimeAppends(large, kLargeFile, kAppendRepeats) : AppendTimes{};
+  const auto [small_times, large_times] =
+      made ? TimeBothFiles(small, large) : std::pair<AppendTimes, AppendTimes>{};
   const double open_ratio = large_times.open / small_times.open;
   rows.push_back({"event file open us (1 KiB / 4 GiB)",
                   Format("%.1f / %.1f", small_times.open * 1e6, large_times.open * 1e6),
