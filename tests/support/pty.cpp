@@ -72,6 +72,12 @@ std::string PseudoTerminal::ReadAvailable() {
   }
 }
 
+std::string PseudoTerminal::ReadSome(std::chrono::milliseconds limit) {
+  std::string bytes = ReadBytes(1, limit);
+  bytes += ReadAvailable();
+  return bytes;
+}
+
 std::string TerminalSettings(int fd) {
   termios settings = {};
   if (tcgetattr(fd, &settings) != 0) return "not a terminal";

@@ -20,8 +20,11 @@ class PseudoTerminal {
   void Resize(int rows, int columns);
   // Reads what the program wrote until `count` bytes have come (or the deadline).
   std::string ReadBytes(std::size_t count, std::chrono::milliseconds limit);
-  // Reads whatever comes within `limit` after the last byte.
+  // Reads whatever has come, without waiting.
   std::string ReadAvailable();
+  // Waits up to `limit` for a first byte, then reads whatever has come: one call,
+  // so the bytes keep their order.
+  std::string ReadSome(std::chrono::milliseconds limit);
 
  private:
   int master_ = -1;
