@@ -215,8 +215,10 @@ void WriteAll(Terminal& terminal, std::string_view bytes) {
       pollfd ready = {terminal.output_fd, POLLOUT, 0};
       poll(&ready, 1, -1);
     } else if (!(n < 0 && errno == EINTR)) {
-      // The terminal is gone (a hang-up) or the file cannot take more.
+      // The terminal is gone (a hang-up), the file cannot take more, or the
+      // transcript's reader has gone away.
       terminal.output_failed = true;
+      terminal.output_closed = n < 0 && errno == EPIPE;
     }
   }
 }
@@ -307,6 +309,12 @@ void Suspend(Terminal& terminal, Screen& screen) {
 
 // Signals that arrived since the last look: true when one of them is a key.
 bool TakeSignal(Terminal& terminal, Screen& screen, Key& key) {
+  if (terminal.output_closed) {
+    // Nobody reads the transcript any more: the run ends as the broken pipe
+    // would have ended it, but through the end processing, so no line is lost.
+    key = Key{KeyKind::kSignal, 0, SIGPIPE};
+    return true;
+  }
   if (g_signals.ending_signal != 0) {
     // Stays set: the terminal may be gone, every later read ends the same way.
     key = Key{KeyKind::kSignal, 0, g_signals.ending_signal};
@@ -417,6 +425,9 @@ void OpenTerminalAs(Terminal& terminal, int input_fd, int output_fd, const Termi
   InstallEndingHandlers(terminal);
   const bool raw = setup.input_mode == InputMode::kRaw && isatty(input_fd) == 1;
   if (raw || setup.output_mode == OutputMode::kScreen) InstallTerminalHandlers(terminal);
+  // A transcript whose reader goes away fails its writes instead of ending the
+  // program on the spot.
+  if (setup.output_mode == OutputMode::kTranscript) InstallHandler(terminal, SIGPIPE, SIG_IGN, 0);
   if (raw) EnterRawMode(terminal);
   if (setup.output_mode == OutputMode::kScreen) StartScreen(terminal, setup);
 }

@@ -69,7 +69,8 @@ struct Terminal {
   bool size_from_device = true;
   bool end_of_input = false;  // once seen, every later read gives it again
   bool output_failed = false;
-  bool can_suspend = false;  // Ctrl+Z stops the program
+  bool output_closed = false;  // the transcript's reader has gone away
+  bool can_suspend = false;    // Ctrl+Z stops the program
   termios raw_settings = {};
   std::vector<TerminalUndo> undo;  // in the order the changes were made
   // Counted for measurements: write calls made and bytes they took.

@@ -2,6 +2,7 @@
 // modes the descriptors give, the plain transcript, the end of the input.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <ostream>
@@ -152,6 +153,29 @@ TEST(ConsoleThroughPipes, EscAtTheEndOfTheInputStillErases) {
   SetPromptWindow(3, 18);
   EXPECT_THROW(AskText("Name", true), Interruption);
   EXPECT_EQ(TheConsole().screen.cells[2][6], ' ');
+}
+
+TEST(ConsoleThroughPipes, TranscriptReaderGoneEndsTheRunInsteadOfTheProgram) {
+  Pipe keys;
+  Pipe transcript;
+  keys.Write("first\nsecond\n");
+  AttachConsole(keys.read_fd, transcript.write_fd);
+  close(transcript.read_fd);
+  transcript.read_fd = -1;
+  ClearScreen();
+  SetPromptWindow(3, 18);
+  try {
+    AskText("Name", true);
+    AskText("Name", true);
+    ADD_FAILURE() << "the run went on without a reader";
+  } catch (const Interruption& interruption) {
+    EXPECT_EQ(interruption.cause, Interruption::Cause::kSignal);
+    EXPECT_EQ(interruption.signal_number, SIGPIPE);
+  }
+  DetachConsole();
+  struct sigaction action = {};
+  sigaction(SIGPIPE, nullptr, &action);
+  EXPECT_EQ(action.sa_handler, SIG_DFL);
 }
 
 TEST(ConsoleWithOutputRedirected, UsesTheTerminalsOwnLineEditingUntouched) {
