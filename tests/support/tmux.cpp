@@ -54,8 +54,7 @@ std::string ShellQuoted(const std::string& text) {
 }
 
 TmuxPane::TmuxPane(int columns, int rows, const std::string& command) {
-  const char* base = getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/skedwiz-tmux-XXXXXX";
+  std::string pattern = (std::filesystem::temp_directory_path() / "skedwiz-tmux-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
   folder_ = pattern;
   socket_ = folder_ + "/socket";
