@@ -1,4 +1,4 @@
-// What one scripted session costs on a terminal: the write calls and the bytes
+// What one scripted run costs on a terminal: the write calls and the bytes
 // each typed key makes. The output goes into a packet socket, which keeps every
 // write call apart, so each one can be told from the next.
 #include <gtest/gtest.h>
@@ -88,7 +88,7 @@ TEST(TerminalCost, OneWritePerKeyAndOneBytePerEchoedCharacter) {
   // One write before each key wait, one for the last drawing.
   ASSERT_EQ(write_calls, keys.size() + 1);
   ASSERT_EQ(writes.size(), write_calls);
-  std::cout << "session: " << keys.size() << " keys, " << write_calls << " write calls, "
+  std::cout << "run: " << keys.size() << " keys, " << write_calls << " write calls, "
             << bytes_written << " bytes\n";
   std::cout << "write 0 (banner and first prompt): " << writes[0].size() << " bytes\n";
   std::size_t echo_bytes = 0;
