@@ -134,8 +134,15 @@ Console& TheConsole() {
 }
 
 void AttachConsole(int input_fd, int output_fd) {
+  DetachConsole();
   State() = Console{};
   OpenTerminal(TheTerminal(), input_fd, output_fd);
+}
+
+void AttachConsoleAs(int input_fd, int output_fd, const TerminalSetup& setup) {
+  DetachConsole();
+  State() = Console{};
+  OpenTerminalAs(TheTerminal(), input_fd, output_fd, setup);
 }
 
 void DetachConsole() {

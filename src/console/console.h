@@ -32,8 +32,12 @@ struct Console {
 };
 
 Console& TheConsole();
-// Starts a fresh console on these descriptors (-1 for no output at all).
+// Starts a fresh console on these descriptors (-1 for no output at all), the
+// modes picked from what the descriptors are. A console still attached is
+// detached first.
 void AttachConsole(int input_fd, int output_fd);
+// The same with the modes and the terminal's size given (tests draw into pipes).
+void AttachConsoleAs(int input_fd, int output_fd, const TerminalSetup& setup);
 // Sends what is left and gives the device back as it was found.
 void DetachConsole();
 

@@ -16,7 +16,6 @@
 namespace skedwiz {
 namespace {
 
-using testing::AttachConsoleAs;
 using testing::VtermOracle;
 
 std::string Printable(const std::string& bytes) {

@@ -192,7 +192,8 @@ TEST_P(SignalWhileAsking, KeepsTheConfirmedLineAndEndsWithItsStatus) {
   TempFolder folder;
   RunningProgram program(folder.path());
   program.Type(folder.Answer() + "\n" + kShortEvent + "y\ny\nWed\n");
-  ASSERT_TRUE(program.WaitForOutput("Enter the starting time")) << program.output();
+  // The second event's time question: the first event's line is confirmed by then.
+  ASSERT_TRUE(program.WaitForOutput("Enter the starting time", 2)) << program.output();
   program.Signal(GetParam().signal_number);
   const ProgramRun run = program.Finish();
   EXPECT_EQ(run.exit_status, GetParam().exit_status) << run.output;

@@ -7,11 +7,6 @@
 
 namespace skedwiz::testing {
 
-void AttachConsoleAs(int input_fd, int output_fd, const TerminalSetup& setup) {
-  TheConsole() = Console{};
-  OpenTerminalAs(TheConsole().terminal, input_fd, output_fd, setup);
-}
-
 DrawnConsole::DrawnConsole(int rows, int columns, std::string_view keys) : oracle_(rows, columns) {
   int key_pipe[2];
   int output_pipe[2];

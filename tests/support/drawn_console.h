@@ -11,9 +11,6 @@
 
 namespace skedwiz::testing {
 
-// Starts a fresh console on these descriptors with the modes given.
-void AttachConsoleAs(int input_fd, int output_fd, const TerminalSetup& setup);
-
 class DrawnConsole {
  public:
   // `keys` are typed ahead; the keyboard then ends (no test can hang on it).
