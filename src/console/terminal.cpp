@@ -243,6 +243,19 @@ void TakeNewSize(Terminal& terminal) {
   ResizeTerminal(terminal, rows, columns);
 }
 
+// Renders what changed on the screen into the step's output, without sending it.
+void DrawChanges(Terminal& terminal, Screen& screen) {
+  if (terminal.output_mode == OutputMode::kScreen) {
+    if (g_signals.resized) {
+      g_signals.resized = 0;
+      TakeNewSize(terminal);
+    }
+    Render(terminal.renderer, screen, terminal.output);
+    UpdateEmergencyScreen(terminal, screen);
+  }
+  screen.changes.clear();
+}
+
 void RestoreScreenModes(Terminal& terminal, const Screen& screen) {
   RenderRestore(terminal.renderer, screen, terminal.output);
   SendOutput(terminal);
@@ -434,27 +447,21 @@ void OpenTerminalAs(Terminal& terminal, int input_fd, int output_fd, const Termi
 
 void CloseTerminal(Terminal& terminal, Screen& screen) {
   if (terminal.undo.empty()) return;
-  Flush(terminal, screen);
+  // The last changes go out in one write with the restoring of the screen modes.
+  DrawChanges(terminal, screen);
   while (!terminal.undo.empty()) {
     const TerminalUndo undo = terminal.undo.back();
     Undo(terminal, screen, undo);
     terminal.undo.pop_back();
   }
+  SendOutput(terminal);
   // Nothing is drawn or read any more.
   terminal.output_mode = OutputMode::kNone;
   terminal.end_of_input = true;
 }
 
 void Flush(Terminal& terminal, Screen& screen) {
-  if (terminal.output_mode == OutputMode::kScreen) {
-    if (g_signals.resized) {
-      g_signals.resized = 0;
-      TakeNewSize(terminal);
-    }
-    Render(terminal.renderer, screen, terminal.output);
-    UpdateEmergencyScreen(terminal, screen);
-  }
-  screen.changes.clear();
+  DrawChanges(terminal, screen);
   SendOutput(terminal);
 }
 
