@@ -12,7 +12,8 @@
 #include "driver/main_flow.h"
 
 // The steps are taken where the console hands the screen to the device: the
-// benchmark is linked with the linker wrapping ReadKey and Flush, so every call
+// benchmark is linked with the linker wrapping ReadKey, Flush and CloseTerminal
+// (which draws the last changes itself), so every call
 // the console makes to them passes here first, while the changes of the step are
 // still in the model (the device clears them once it has drawn them).
 extern "C" {
@@ -24,6 +25,10 @@ skedwiz::Key __wrap__ZN7skedwiz7ReadKeyERNS_8TerminalERNS_6ScreenE(skedwiz::Term
                                                                    skedwiz::Screen& screen);
 void __wrap__ZN7skedwiz5FlushERNS_8TerminalERNS_6ScreenE(skedwiz::Terminal& terminal,
                                                          skedwiz::Screen& screen);
+void __real__ZN7skedwiz13CloseTerminalERNS_8TerminalERNS_6ScreenE(skedwiz::Terminal& terminal,
+                                                                  skedwiz::Screen& screen);
+void __wrap__ZN7skedwiz13CloseTerminalERNS_8TerminalERNS_6ScreenE(skedwiz::Terminal& terminal,
+                                                                  skedwiz::Screen& screen);
 }
 
 namespace skedwiz::bench {
@@ -188,4 +193,10 @@ extern "C" void __wrap__ZN7skedwiz5FlushERNS_8TerminalERNS_6ScreenE(skedwiz::Ter
                                                                     skedwiz::Screen& screen) {
   skedwiz::bench::TakeChanges(screen);
   __real__ZN7skedwiz5FlushERNS_8TerminalERNS_6ScreenE(terminal, screen);
+}
+
+extern "C" void __wrap__ZN7skedwiz13CloseTerminalERNS_8TerminalERNS_6ScreenE(
+    skedwiz::Terminal& terminal, skedwiz::Screen& screen) {
+  skedwiz::bench::TakeChanges(screen);
+  __real__ZN7skedwiz13CloseTerminalERNS_8TerminalERNS_6ScreenE(terminal, screen);
 }
