@@ -146,8 +146,10 @@ void AttachConsoleAs(int input_fd, int output_fd, const TerminalSetup& setup) {
 }
 
 void DetachConsole() {
-  Flush(TheTerminal(), TheScreen());
+  // Closing draws what is left together with the restoring, in one write; the
+  // flush after it sends anything a device with nothing to restore still holds.
   CloseTerminal(TheTerminal(), TheScreen());
+  Flush(TheTerminal(), TheScreen());
 }
 
 void ClearScreen() {
