@@ -11,12 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/program_pane.h"
 #include "support/program_run.h"
 #include "support/tmux.h"
 
 namespace skedwiz {
 namespace {
 
+using testing::ProgramInPane;
 using testing::ReadWholeFile;
 using testing::ShellQuoted;
 using testing::TempFolder;
@@ -29,69 +31,6 @@ const std::string kDaysPrompt = "Enter the days you want this function to run: "
 // One short event: every day, receive-only, no errorlevels; written, no other.
 const std::vector<std::string> kShortEvent = {"All", "0:00", "06:00", "n", "n", "y",
                                               "n",   "n",    "0",     "y", "n"};
-
-// The program in a pane, started from a script that notes the terminal's
-// settings before and after it, its process id and its exit status.
-class ProgramInPane {
- public:
-  ProgramInPane(int columns, int rows) {
-    const std::string dir = ShellQuoted(work_.path());
-    std::ofstream(work_.path() + "/run.sh")
-        << "cd " << dir << "\n"
-        << "stty -g > " << dir << "/before\n"
-        << "sh -c 'echo $$ > pid.new; mv pid.new pid; exec " << SKEDWIZ_PROGRAM << "'\n"
-        << "echo $? > status\n"
-        << "stty -g > after.new; mv after.new after\n"
-        << "exec sleep 3600\n";
-    pane_ =
-        std::make_unique<TmuxPane>(columns, rows, "sh " + ShellQuoted(work_.path() + "/run.sh"));
-  }
-
-  TmuxPane& pane() { return *pane_; }
-  std::string folder() const { return work_.Answer(); }
-  void Answer(const std::string& text) {
-    pane_->Type(text);
-    pane_->Press("Enter");
-  }
-  bool WaitForPid() { return WaitForFile(work_.path() + "/pid"); }
-  int Pid() const { return std::stoi(ReadWholeFile(work_.path() + "/pid")); }
-  // Waits for the end; the exit status, or -1 when it did not end in time.
-  int WaitForEnd() {
-    if (!WaitForFile(work_.path() + "/after")) return -1;
-    return std::stoi(ReadWholeFile(work_.path() + "/status"));
-  }
-  // The key wait throws away keys typed during its pause: a key is pressed
-  // again until the program has ended.
-  int PressUntilEnd(const std::string& key) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(work_.path() + "/after")) {
-      if (std::chrono::steady_clock::now() > deadline) return -1;
-      pane_->Press(key);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return WaitForEnd();
-  }
-  std::string SettingsBefore() const { return ReadWholeFile(work_.path() + "/before"); }
-  std::string SettingsAfter() const { return ReadWholeFile(work_.path() + "/after"); }
-  std::string EventFile() const { return ReadWholeFile(work_.path() + "/binkley.evt"); }
-
-  // Waits for the folder question, then answers it.
-  void PassTheFolderQuestion() {
-    ASSERT_TRUE(pane_->WaitForRow(4, kFolderPrompt)) << Screen();
-    Answer(folder());
-    ASSERT_TRUE(pane_->WaitForText("Enter the days you want this function to run:")) << Screen();
-  }
-
-  std::string Screen() {
-    std::string text;
-    for (const std::string& row : pane_->Rows()) text += "|" + row + "\n";
-    return text;
-  }
-
- private:
-  TempFolder work_;
-  std::unique_ptr<TmuxPane> pane_;
-};
 
 void ExpectBanner(const std::vector<std::string>& rows) {
   ASSERT_GE(rows.size(), 24u);

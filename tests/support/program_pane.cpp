@@ -1,0 +1,76 @@
+#include "support/program_pane.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace skedwiz::testing {
+
+ProgramInPane::ProgramInPane(int columns, int rows) {
+  const std::string dir = ShellQuoted(work_.path());
+  std::ofstream(work_.path() + "/run.sh")
+      << "cd " << dir << "\n"
+      << "stty -g > " << dir << "/before\n"
+      << "sh -c 'echo $$ > pid.new; mv pid.new pid; exec " << SKEDWIZ_PROGRAM << "'\n"
+      << "echo $? > status\n"
+      << "stty -g > after.new; mv after.new after\n"
+      << "exec sleep 3600\n";
+  pane_ = std::make_unique<TmuxPane>(columns, rows, "sh " + ShellQuoted(work_.path() + "/run.sh"));
+}
+
+void ProgramInPane::Answer(const std::string& text) {
+  pane_->Type(text);
+  pane_->Press("Enter");
+}
+
+bool ProgramInPane::WaitForPid() {
+  return WaitForFile(work_.path() + "/pid");
+}
+
+int ProgramInPane::Pid() const {
+  return std::stoi(ReadWholeFile(work_.path() + "/pid"));
+}
+
+int ProgramInPane::WaitForEnd() {
+  if (!WaitForFile(work_.path() + "/after")) return -1;
+  return std::stoi(ReadWholeFile(work_.path() + "/status"));
+}
+
+int ProgramInPane::PressUntilEnd(const std::string& key) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(work_.path() + "/after")) {
+    if (std::chrono::steady_clock::now() > deadline) return -1;
+    pane_->Press(key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return WaitForEnd();
+}
+
+std::string ProgramInPane::SettingsBefore() const {
+  return ReadWholeFile(work_.path() + "/before");
+}
+
+std::string ProgramInPane::SettingsAfter() const {
+  return ReadWholeFile(work_.path() + "/after");
+}
+
+std::string ProgramInPane::EventFile() const {
+  return ReadWholeFile(work_.path() + "/binkley.evt");
+}
+
+void ProgramInPane::PassTheFolderQuestion() {
+  ASSERT_TRUE(pane_->WaitForRow(4, " (Drive:\\directory\\):")) << Screen();
+  Answer(folder());
+  ASSERT_TRUE(pane_->WaitForText("Enter the days you want this function to run:")) << Screen();
+}
+
+std::string ProgramInPane::Screen() {
+  std::string text;
+  for (const std::string& row : pane_->Rows()) text += "|" + row + "\n";
+  return text;
+}
+
+}  // namespace skedwiz::testing

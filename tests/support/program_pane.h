@@ -1,0 +1,44 @@
+// The real program in a tmux pane, started from a script that notes the
+// terminal's settings before and after it, its process id and its exit status.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+#include "support/tmux.h"
+
+namespace skedwiz::testing {
+
+class ProgramInPane {
+ public:
+  ProgramInPane(int columns, int rows);
+
+  TmuxPane& pane() { return *pane_; }
+  const std::string& path() const { return work_.path(); }
+  // The folder answer for the pane's own folder.
+  std::string folder() const { return work_.Answer(); }
+  // Types the text and presses Enter.
+  void Answer(const std::string& text);
+  bool WaitForPid();
+  int Pid() const;
+  // Waits for the end; the exit status, or -1 when it did not end in time.
+  int WaitForEnd();
+  // The key wait throws away keys typed during its pause: a key is pressed
+  // again until the program has ended.
+  int PressUntilEnd(const std::string& key);
+  std::string SettingsBefore() const;
+  std::string SettingsAfter() const;
+  std::string EventFile() const;
+  // Waits for the folder question, then answers it with the pane's folder.
+  void PassTheFolderQuestion();
+  // The pane's rows, each behind a bar, for failure messages.
+  std::string Screen();
+
+ private:
+  TempFolder work_;
+  std::unique_ptr<TmuxPane> pane_;
+};
+
+}  // namespace skedwiz::testing
