@@ -1,0 +1,231 @@
+// Fuzzes the console drawn on a terminal: arbitrary sequences of console
+// operations and keys, on terminals of several sizes that may change size.
+//
+// After each operation the console's output so far goes to a terminal emulator
+// (libvterm), which must show exactly the screen model: every cell, and the
+// cursor where the model has it. The model's cursor stays on the screen and
+// its region in order. When the console is given back, the terminal's scroll
+// region is the whole terminal again and its cursor visible.
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "support/vterm_oracle.h"
+
+namespace skedwiz {
+namespace {
+
+constexpr int kMaxSteps = 200;
+constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+struct Size {
+  int rows;
+  int columns;
+};
+// The classic size, the model's, a larger one, and two the screen does not fit.
+constexpr std::array<Size, 6> kSizes = {Size{24, 80}, Size{25, 80}, Size{30, 100},
+                                        Size{25, 81}, Size{23, 80}, Size{25, 79}};
+
+[[noreturn]] void Fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "screen: %s\n%s\n", what, detail.c_str());
+  std::abort();
+}
+
+int MemoryFile(const char* name, std::string_view bytes) {
+  const int fd = memfd_create(name, MFD_CLOEXEC);
+  if (fd < 0) std::abort();
+  if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    std::abort();
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+// The bytes a fuzz input is made of, taken from the front.
+struct Input {
+  std::string_view bytes;
+  bool Empty() const { return bytes.empty(); }
+  int Take() {
+    if (bytes.empty()) return 0;
+    const auto byte = static_cast<unsigned char>(bytes.front());
+    bytes.remove_prefix(1);
+    return byte;
+  }
+  // A printable text: the program prints only its own texts.
+  std::string Text() {
+    const int length = Take() % 120;
+    std::string text;
+    for (int i = 0; i < length && !bytes.empty(); ++i)
+      text += static_cast<char>(0x20 + Take() % 95);
+    return text;
+  }
+};
+
+struct Run {
+  int output_fd = -1;
+  off_t seen = 0;
+  std::string sent;
+  testing::VtermOracle* oracle = nullptr;
+  Size size{25, 80};
+};
+
+// Shows the emulator what the console wrote since the last look.
+void TakeOutput(Run& run) {
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = pread(run.output_fd, chunk, sizeof chunk, run.seen);
+    if (n <= 0) return;
+    run.seen += n;
+    run.sent.append(chunk, static_cast<std::size_t>(n));
+    run.oracle->Feed(std::string_view(chunk, static_cast<std::size_t>(n)));
+  }
+}
+
+void CheckShown(Run& run) {
+  Flush(TheConsole().terminal, TheConsole().screen);
+  TakeOutput(run);
+  const Screen& screen = TheConsole().screen;
+  if (screen.row < 1 || screen.row > kScreenRows || screen.column < 1 ||
+      screen.column > kScreenColumns)
+    Fail("cursor off the screen", std::to_string(screen.row) + "," + std::to_string(screen.column));
+  if (screen.region_top < 1 || screen.region_top > screen.region_bottom ||
+      screen.region_bottom > kScreenRows)
+    Fail("scroll region out of order", "");
+  if (TooSmall(TheConsole().terminal.renderer)) return;
+  const std::string difference = testing::DifferenceFromModel(*run.oracle, screen);
+  if (!difference.empty()) Fail("the terminal does not show the model", difference);
+}
+
+void Ask(Input& input) {
+  switch (input.Take() % 3) {
+    case 0:
+      AskText(input.Text(), input.Take() % 2 == 0);
+      return;
+    case 1:
+      AskInteger(input.Text(), input.Take() % 2 == 0);
+      return;
+    default:
+      AskIntegerPair(input.Text(), input.Take() % 2 == 0);
+      return;
+  }
+}
+
+void Resize(Run& run, Input& input) {
+  run.size = kSizes[input.Take() % kSizes.size()];
+  run.oracle->Resize(run.size.rows, run.size.columns);
+  ResizeTerminal(TheConsole().terminal, run.size.rows, run.size.columns);
+}
+
+// One console operation; false when the keys ran out (the run ends there).
+bool Step(Run& run, Input& input) {
+  Screen& screen = TheConsole().screen;
+  switch (input.Take() % 9) {
+    case 0:
+      ClearScreen();
+      break;
+    case 1: {
+      const int top = 1 + input.Take() % kScreenRows;
+      SetPromptWindow(top, top + input.Take() % (kScreenRows - top + 1));
+      break;
+    }
+    case 2:
+      ClearPromptArea();
+      break;
+    case 3: {
+      const int height = screen.region_bottom - screen.region_top + 1;
+      MoveCursor(screen.region_top + input.Take() % height, 1 + input.Take() % kScreenColumns);
+      break;
+    }
+    case 4:
+      PrintText(input.Text());
+      break;
+    case 5:
+      PrintLine(input.Text());
+      break;
+    case 6:
+      WidenScrollRegion();
+      break;
+    case 7:
+      Resize(run, input);
+      break;
+    default:
+      try {
+        Ask(input);
+      } catch (const Interruption&) {
+        return false;
+      }
+  }
+  return true;
+}
+
+// The terminal's scroll region and cursor visibility once all of `bytes` is shown.
+void CheckGivenBack(const std::string& bytes, int rows) {
+  bool whole_region = true;
+  bool cursor_visible = true;
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
+    std::size_t end = i + 2;
+    while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+    if (end == bytes.size()) break;
+    const std::string parameters = bytes.substr(i + 2, end - i - 2);
+    if (bytes[end] == 'r')
+      whole_region = parameters.empty() || parameters == "1;" + std::to_string(rows);
+    if (parameters == "?25") cursor_visible = bytes[end] == 'h';
+    i = end;
+  }
+  if (!whole_region) Fail("the scroll region was not given back", "");
+  if (!cursor_visible) Fail("the cursor was left hidden", "");
+}
+
+void RunScreen(std::string_view bytes) {
+  Input input{bytes};
+  // The first bytes: the terminal's size and how many of the rest are keys.
+  Run run;
+  run.size = kSizes[input.Take() % kSizes.size()];
+  const std::size_t key_count = std::min<std::size_t>(input.Take() * 4, input.bytes.size());
+  const std::string_view keys = input.bytes.substr(input.bytes.size() - key_count);
+  input.bytes.remove_suffix(key_count);
+  testing::VtermOracle oracle(run.size.rows, run.size.columns);
+  run.oracle = &oracle;
+  const int keys_fd = MemoryFile("keys", keys);
+  run.output_fd = MemoryFile("screen", {});
+  // The console's emergency handlers would hide a crash from the fuzzer.
+  std::array<struct sigaction, kFatalSignals.size()> fuzzer_handlers{};
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
+    sigaction(kFatalSignals[i], nullptr, &fuzzer_handlers[i]);
+  // Ctrl+Z would stop the fuzzer itself; ignored, the console refuses it.
+  signal(SIGTSTP, SIG_IGN);
+  TheConsole() = Console{};
+  OpenTerminalAs(
+      TheConsole().terminal, keys_fd, run.output_fd,
+      TerminalSetup{InputMode::kRaw, OutputMode::kScreen, run.size.rows, run.size.columns});
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
+    sigaction(kFatalSignals[i], &fuzzer_handlers[i], nullptr);
+  CheckShown(run);
+  for (int step = 0; step < kMaxSteps && !input.Empty(); ++step) {
+    const bool going_on = Step(run, input);
+    CheckShown(run);
+    if (!going_on) break;
+  }
+  DetachConsole();
+  TakeOutput(run);
+  CheckGivenBack(run.sent, run.size.rows);
+  close(keys_fd);
+  close(run.output_fd);
+}
+
+}  // namespace
+}  // namespace skedwiz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  skedwiz::RunScreen(std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}
