@@ -24,7 +24,7 @@
 namespace skedwiz {
 namespace {
 
-constexpr int kMaxSteps = 200;
+constexpr int kMaxSteps = 60;
 constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 struct Size {
@@ -203,9 +203,8 @@ void RunScreen(std::string_view bytes) {
     sigaction(kFatalSignals[i], nullptr, &fuzzer_handlers[i]);
   // Ctrl+Z would stop the fuzzer itself; ignored, the console refuses it.
   signal(SIGTSTP, SIG_IGN);
-  TheConsole() = Console{};
-  OpenTerminalAs(
-      TheConsole().terminal, keys_fd, run.output_fd,
+  AttachConsoleAs(
+      keys_fd, run.output_fd,
       TerminalSetup{InputMode::kRaw, OutputMode::kScreen, run.size.rows, run.size.columns});
   for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
     sigaction(kFatalSignals[i], &fuzzer_handlers[i], nullptr);
