@@ -6,11 +6,13 @@
 // full" and exit status 1, the file holding exactly the whole lines that
 // fitted, and nothing before the append position changed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reliability/piped_program.h"
@@ -176,6 +178,31 @@ TEST(DiskFullSweep, DiskFillsAtEveryByteOfTheSession) {
   ASSERT_EQ(locations[false].size(), 1u);
   EXPECT_NE(*locations[true].begin(), *locations[false].begin());
   RecordProperty("runs", static_cast<int>(cases.size()));
+}
+
+// The event file on a device that takes nothing (a link to /dev/full): the
+// full buffer's write fails while a line is appended, or the last write at the
+// close; either way the run ends with the report, not with a crash.
+TEST(DiskFull, EventFileOnAFullDevice) {
+  const std::vector<SessionEvent> long_session = Session();
+  const std::vector<SessionEvent> short_session = {{reliability::ReceiveOnlyEvent(), true, false}};
+  std::set<std::string> locations;
+  for (const auto& [name, session] :
+       {std::pair{"at the full buffer", long_session}, std::pair{"at the close", short_session}}) {
+    SCOPED_TRACE(name);
+    TempFolder folder;
+    ASSERT_EQ(symlink("/dev/full", (folder.path() + "/binkley.evt").c_str()), 0);
+    const std::string input = reliability::AnswersBefore(
+        reliability::SessionQuestions(folder.Answer(), session), std::string::npos);
+    const reliability::FinishedRun run =
+        reliability::RunToEnd(ProgramOptions{folder.path(), {}, {}}, input);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exit_status, 1) << run.output;
+    const std::size_t report = run.output.find(kDiskFull);
+    ASSERT_NE(report, std::string::npos) << run.output;
+    locations.insert(run.output.substr(report + kDiskFull.size(), 9));
+  }
+  EXPECT_EQ(locations.size(), 2u);
 }
 
 }  // namespace
