@@ -1,0 +1,137 @@
+// Whole runs fed generated answers: plausible ones mixed with garbage (control
+// bytes, escape sequences, bytes above 0x7F, Ctrl+C, Ctrl+Z, overlong lines).
+// Whatever comes, the program ends by itself with one of its own exit statuses,
+// the event file holds only whole event lines, and no typed control byte ever
+// reaches the output.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reliability/piped_program.h"
+#include "reliability/sweep.h"
+#include "support/program_run.h"
+
+namespace skedwiz {
+namespace {
+
+using reliability::Note;
+using reliability::ProgramOptions;
+using reliability::Shown;
+using testing::FileExists;
+using testing::ReadFileBytes;
+using testing::TempFolder;
+
+constexpr int kSessions = 300;
+
+const std::vector<std::string> kPlausible = {
+    "y",      "Y",      "n",     "",         "0",       "1",   "4",   "60",
+    "2,10",   "3 , 7",  "12:00", "Mon",      "Tue|Thu", "All", "tic", "40000",
+    "-32768", "&HFFFF", "2.5",   "\"a, b\"", "a,b",     "1E2", " y "};
+
+std::string Garbage(std::mt19937& random) {
+  std::uniform_int_distribution<int> length(0, 40);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string line;
+  for (int i = length(random); i > 0; --i) {
+    char c = static_cast<char>(byte(random));
+    // Ctrl+C ends the run at once: rare, so most sessions get further.
+    if (c == '\x03' && byte(random) > 8) c = 'x';
+    if (c == '\n' || c == '\r') c = ' ';
+    line += c;
+  }
+  return line;
+}
+
+std::string Line(std::mt19937& random) {
+  std::uniform_int_distribution<int> kind(0, 19);
+  switch (kind(random)) {
+    case 0:
+      return Garbage(random);
+    case 1:
+      return "\x1b[A\x1b[1;5C\x1bOP" + kPlausible[random() % kPlausible.size()];
+    case 2:
+      return std::string(300, 'x');
+    case 3:
+      return "ab\x7f\x7f\x15\x08y";
+    default:
+      return kPlausible[random() % kPlausible.size()];
+  }
+}
+
+std::string Session(int seed, const std::string& folder_answer) {
+  std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+  std::string input = folder_answer + "\n";
+  const int lines = 20 + static_cast<int>(random() % 120);
+  for (int i = 0; i < lines; ++i) input += Line(random) + (random() % 10 == 0 ? "\r\n" : "\n");
+  return input;
+}
+
+// Only whole lines that each begin with "Event " and hold printable bytes.
+std::string CheckEventLines(const std::string& file) {
+  std::size_t start = 0;
+  while (start < file.size()) {
+    const std::size_t end = file.find("\r\n", start);
+    if (end == std::string::npos) return "a line without its line end at " + std::to_string(start);
+    const std::string line = file.substr(start, end - start);
+    if (line.rfind("Event ", 0) != 0) return "a line not an event line: " + Shown(line);
+    for (const char c : line)
+      if (c < 0x20 || c > 0x7E) return "a control byte in " + Shown(line);
+    start = end + 2;
+  }
+  return "";
+}
+
+struct SessionResult {
+  std::string problems;
+  bool wrote = false;
+};
+
+SessionResult RunSession(int seed) {
+  TempFolder folder;
+  const std::string input = Session(seed, folder.Answer());
+  const reliability::FinishedRun run =
+      reliability::RunToEnd(ProgramOptions{folder.path(), {}, {}}, input);
+  if (!run.ended) return {"the program did not end"};
+  std::string problems;
+  if (run.exit_status != 0 && run.exit_status != 1 && run.exit_status != 130)
+    Note(problems, "exit status " + std::to_string(run.exit_status));
+  for (const char c : run.output) {
+    if ((c >= 0 && c < 0x20 && c != '\n') || c == 0x7F || (c & 0x80) != 0) {
+      Note(problems, "a control byte in the transcript");
+      break;
+    }
+  }
+  const std::string path = folder.path() + "/binkley.evt";
+  if (!FileExists(path)) {
+    Note(problems, "no event file");
+    return {problems};
+  }
+  const std::string file = ReadFileBytes(path);
+  const std::string lines = CheckEventLines(file);
+  if (!lines.empty()) Note(problems, lines);
+  return {problems, !file.empty()};
+}
+
+TEST(RandomSessions, EndByThemselvesAndLeaveOnlyWholeEventLines) {
+  std::vector<int> seeds;
+  for (int seed = 1; seed <= kSessions; ++seed) seeds.push_back(seed);
+  std::vector<char> wrote(seeds.size());  // not vector<bool>: set from several threads
+  const std::vector<std::string> problems = reliability::RunSweep(seeds, [&](const int& seed) {
+    const SessionResult result = RunSession(seed);
+    wrote[static_cast<std::size_t>(&seed - seeds.data())] = result.wrote;
+    return result.problems;
+  });
+  int sessions_that_wrote = 0;
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    EXPECT_TRUE(problems[i].empty()) << "session of seed " << seeds[i] << ": " << problems[i];
+    sessions_that_wrote += wrote[i] != 0 ? 1 : 0;
+  }
+  // The sweep means something only when many sessions got as far as a line.
+  EXPECT_GE(sessions_that_wrote, kSessions / 10);
+}
+
+}  // namespace
+}  // namespace skedwiz
