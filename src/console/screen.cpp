@@ -87,10 +87,12 @@ void EraseBack(Screen& screen) {
     screen.pending_wrap = false;
   } else if (screen.column > 1) {
     --screen.column;
-  } else if (screen.row > 1) {
+  } else if (screen.row > 1 && screen.row != screen.region_top) {
     --screen.row;
     screen.column = kScreenColumns;
   } else {
+    // The byte before has scrolled out of the region (or off the screen): there
+    // is nothing left on the screen to blank.
     return;
   }
   Cell(screen, screen.row, screen.column) = kBlank;

@@ -118,6 +118,21 @@ TEST(Screen, EraseBackGoesBackAcrossTheRowEdge) {
   EXPECT_EQ(Trimmed(screen, 4), std::string(77, ' ') + "abz");
 }
 
+TEST(Screen, EraseBackNeverLeavesTheTopOfTheScrollRegion) {
+  Screen screen;
+  MoveTo(screen, 1, 80);
+  PutByte(screen, 'k');  // outside the region: must stay
+  SetScrollRegion(screen, 2, 2);
+  MoveTo(screen, 2, 1);
+  WriteText(screen, std::string(81, 'a'));  // the first 80 scroll out of the region
+  EraseBack(screen);
+  EraseBack(screen);
+  EXPECT_EQ(screen.row, 2);
+  EXPECT_EQ(screen.column, 1);
+  EXPECT_EQ(Trimmed(screen, 1), std::string(79, ' ') + "k");
+  EXPECT_EQ(Trimmed(screen, 2), "");
+}
+
 TEST(Screen, EraseBackInPendingWrapBlanksColumnEighty) {
   Screen screen;
   WriteText(screen, std::string(80, 'q'));
