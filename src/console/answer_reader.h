@@ -9,10 +9,10 @@
 namespace skedwiz {
 
 enum class ReadFailure {
-  kNone,            // every wanted item was read and only blanks follow
-  kRedoFromStart,   // the line does not give the wanted items: "Redo from start" alone
-  kOverflow,        // an integer value outside -32768..32767
-  kTypeMismatch,    // a type mark that does not fit the value
+  kNone,           // every wanted item was read and only blanks follow
+  kRedoFromStart,  // the line does not give the wanted items: "Redo from start" alone
+  kOverflow,       // an integer value outside -32768..32767
+  kTypeMismatch,   // a type mark that does not fit the value
 };
 
 struct TextRead {
@@ -27,7 +27,7 @@ struct IntegerRead {
 
 struct IntegerPairRead {
   ReadFailure failure = ReadFailure::kNone;
-  std::int16_t first = 0;   // both 0 unless failure is kNone
+  std::int16_t first = 0;  // both 0 unless failure is kNone
   std::int16_t second = 0;
 };
 
