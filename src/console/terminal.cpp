@@ -231,8 +231,11 @@ void SendOutput(Terminal& terminal) {
 }
 
 // The emergency restore leaves the cursor under the screen's last drawn row.
-void UpdateEmergencyScreen(const Terminal& terminal, const Screen& screen) {
+// Prepared again only when that row changes, not on every key.
+void UpdateEmergencyScreen(Terminal& terminal, const Screen& screen) {
   const int row = std::min(screen.row, std::max(terminal.renderer.rows, 1));
+  if (row == terminal.emergency_row) return;
+  terminal.emergency_row = row;
   PrepareEmergencyScreen("\x1b[r\x1b[" + std::to_string(row) + "H\x1b[?25h\r\n");
 }
 

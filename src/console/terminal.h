@@ -72,6 +72,7 @@ struct Terminal {
   bool output_closed = false;  // the transcript's reader has gone away
   bool can_suspend = false;    // Ctrl+Z stops the program
   termios raw_settings = {};
+  int emergency_row = 0;  // the row the emergency restore is prepared for
   std::vector<TerminalUndo> undo;  // in the order the changes were made
   // Counted for measurements: write calls made and bytes they took.
   std::size_t write_calls = 0;
