@@ -26,6 +26,7 @@
 #include "console/renderer.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace skedwiz {
 namespace {
@@ -191,10 +192,23 @@ bool ReplayChange(Renderer& renderer, const ScreenChange& change, std::string& o
   return false;
 }
 
+// Rows blanked one after the other, each range starting where the last ended,
+// are blanked as one range (the screen's clear of rows 1-24 and row 25 is one
+// erase to the end of the screen).
+ScreenChange JoinAdjacentClears(const std::vector<ScreenChange>& changes, std::size_t& i) {
+  ScreenChange joined = changes[i];
+  if (joined.kind != ScreenChange::Kind::kClearRows) return joined;
+  while (i + 1 < changes.size() && changes[i + 1].kind == ScreenChange::Kind::kClearRows &&
+         changes[i + 1].row == joined.column + 1) {
+    joined.column = changes[++i].column;
+  }
+  return joined;
+}
+
 bool Replay(Renderer& renderer, const Screen& screen, std::string& out) {
   SetRegion(renderer, renderer.model_region_top, renderer.model_region_bottom, out);
-  for (const ScreenChange& change : screen.changes) {
-    if (!ReplayChange(renderer, change, out)) return false;
+  for (std::size_t i = 0; i < screen.changes.size(); ++i) {
+    if (!ReplayChange(renderer, JoinAdjacentClears(screen.changes, i), out)) return false;
   }
   PlaceCursor(renderer, screen, out);
   return true;

@@ -272,5 +272,18 @@ TEST(DrawnScreenBytes, EchoBackspaceAndLineEndUseTheTerminalsOwnMoves) {
   EXPECT_EQ(console.Difference(), "");
 }
 
+TEST(DrawnScreenBytes, ClearingTheWholeScreenIsOneErase) {
+  DrawnConsole console(25, 80);
+  console.Draw();
+  const std::size_t before = console.output().size();
+  ClearScreen();  // rows 1 to 24, then row 25: one erase to the end of the screen
+  console.Draw();
+  const std::string step = console.output().substr(before);
+  EXPECT_EQ(step.substr(step.size() - 3), "\x1b[J") << step;
+  EXPECT_EQ(step.find('M'), std::string::npos) << step;
+  EXPECT_EQ(step.find("\x1b[2K"), std::string::npos) << step;
+  EXPECT_EQ(console.Difference(), "");
+}
+
 }  // namespace
 }  // namespace skedwiz
