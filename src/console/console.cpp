@@ -185,15 +185,9 @@ void PrintLine(std::string_view text) {
   EndLine();
 }
 
+// Setting the region leaves the cursor where it is.
 void WidenScrollRegion() {
-  Screen& screen = TheScreen();
-  const int row = screen.row;
-  const int column = screen.column;
-  const bool pending_wrap = screen.pending_wrap;
-  SetScrollRegion(screen, 1, kScreenRows);
-  screen.row = row;
-  screen.column = column;
-  screen.pending_wrap = pending_wrap;
+  SetScrollRegion(TheScreen(), 1, kScreenRows);
 }
 
 std::string AskText(std::string_view prompt, bool question_mark) {
