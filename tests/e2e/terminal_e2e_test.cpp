@@ -19,7 +19,7 @@ namespace skedwiz {
 namespace {
 
 using testing::ProgramInPane;
-using testing::ReadWholeFile;
+using testing::ReadFileBytes;
 using testing::ShellQuoted;
 using testing::TempFolder;
 using testing::TmuxPane;
@@ -126,21 +126,21 @@ TEST(ProgramInTerminal, CtrlZStopsAndFgRedrawsTheScreen) {
   const std::vector<std::string> shown = pane.Rows();
   pane.Press("C-z");
   ASSERT_TRUE(pane.WaitForText("Stopped"));
-  const std::string stopped_settings = ReadWholeFile(work.path() + "/before");
+  const std::string stopped_settings = ReadFileBytes(work.path() + "/before");
   pane.Type("stty -g > while-stopped; fg");
   pane.Press("Enter");
   ASSERT_TRUE(WaitForFile(work.path() + "/while-stopped"));
   ASSERT_TRUE(pane.WaitForRow(19, kRule));
   ASSERT_TRUE(pane.WaitForText(kDaysPrompt + "Sat"));
   EXPECT_EQ(pane.Rows(), shown);
-  EXPECT_EQ(ReadWholeFile(work.path() + "/while-stopped"), stopped_settings);
+  EXPECT_EQ(ReadFileBytes(work.path() + "/while-stopped"), stopped_settings);
   // Raw mode again: the answer goes on.
   pane.Type("|Sun");
   pane.Press("Enter");
   ASSERT_TRUE(pane.WaitForText("Enter the starting time"));
-  kill(std::stoi(ReadWholeFile(work.path() + "/pid")), SIGHUP);
+  kill(std::stoi(ReadFileBytes(work.path() + "/pid")), SIGHUP);
   ASSERT_TRUE(WaitForFile(work.path() + "/after"));
-  EXPECT_EQ(ReadWholeFile(work.path() + "/after"), ReadWholeFile(work.path() + "/before"));
+  EXPECT_EQ(ReadFileBytes(work.path() + "/after"), ReadFileBytes(work.path() + "/before"));
 }
 
 }  // namespace

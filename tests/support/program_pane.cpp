@@ -31,12 +31,12 @@ bool ProgramInPane::WaitForPid() {
 }
 
 int ProgramInPane::Pid() const {
-  return std::stoi(ReadWholeFile(work_.path() + "/pid"));
+  return std::stoi(ReadFileBytes(work_.path() + "/pid"));
 }
 
 int ProgramInPane::WaitForEnd() {
   if (!WaitForFile(work_.path() + "/after")) return -1;
-  return std::stoi(ReadWholeFile(work_.path() + "/status"));
+  return std::stoi(ReadFileBytes(work_.path() + "/status"));
 }
 
 int ProgramInPane::PressUntilEnd(const std::string& key) {
@@ -50,15 +50,15 @@ int ProgramInPane::PressUntilEnd(const std::string& key) {
 }
 
 std::string ProgramInPane::SettingsBefore() const {
-  return ReadWholeFile(work_.path() + "/before");
+  return ReadFileBytes(work_.path() + "/before");
 }
 
 std::string ProgramInPane::SettingsAfter() const {
-  return ReadWholeFile(work_.path() + "/after");
+  return ReadFileBytes(work_.path() + "/after");
 }
 
 std::string ProgramInPane::EventFile() const {
-  return ReadWholeFile(work_.path() + "/binkley.evt");
+  return ReadFileBytes(work_.path() + "/binkley.evt");
 }
 
 void ProgramInPane::PassTheFolderQuestion() {

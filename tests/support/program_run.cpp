@@ -36,6 +36,36 @@ void Check(bool ok, const char* what) {
   _exit(127);
 }
 
+// The program started with a pipe for its input and one for its output.
+struct StartedProgram {
+  pid_t pid;
+  int input_fd;   // the write end of its standard input
+  int output_fd;  // the read end of its standard output and error
+};
+
+StartedProgram StartWithPipes(const std::string& folder) {
+  int in[2];
+  int out[2];
+  Check(pipe2(in, O_CLOEXEC) == 0, "pipe");
+  Check(pipe2(out, O_CLOEXEC) == 0, "pipe");
+  // The program may stop reading before all the input is taken.
+  signal(SIGPIPE, SIG_IGN);
+  const pid_t pid = fork();
+  Check(pid >= 0, "fork");
+  if (pid == 0) StartChild(folder, in[0], out[1]);
+  close(in[0]);
+  close(out[1]);
+  return {pid, in[1], out[0]};
+}
+
+// The exit status, or 128 + the signal that ended the program.
+int WaitForExit(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Feeds the input and drains the output at the same time, so neither pipe can
 // fill up and stall the program.
 std::string Exchange(int input_fd, int output_fd, const std::string& input) {
@@ -74,40 +104,19 @@ std::string Exchange(int input_fd, int output_fd, const std::string& input) {
 }  // namespace
 
 ProgramRun RunProgram(const std::string& folder, const std::string& input) {
-  int in[2];
-  int out[2];
-  Check(pipe2(in, O_CLOEXEC) == 0, "pipe");
-  Check(pipe2(out, O_CLOEXEC) == 0, "pipe");
-  // The program may stop reading before all the input is taken.
-  signal(SIGPIPE, SIG_IGN);
-  const pid_t pid = fork();
-  Check(pid >= 0, "fork");
-  if (pid == 0) StartChild(folder, in[0], out[1]);
-  close(in[0]);
-  close(out[1]);
+  const StartedProgram started = StartWithPipes(folder);
   ProgramRun run;
-  run.output = Exchange(in[1], out[0], input);
-  close(out[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.output = Exchange(started.input_fd, started.output_fd, input);
+  close(started.output_fd);
+  run.exit_status = WaitForExit(started.pid);
   return run;
 }
 
 RunningProgram::RunningProgram(const std::string& folder) {
-  int in[2];
-  int out[2];
-  Check(pipe2(in, O_CLOEXEC) == 0, "pipe");
-  Check(pipe2(out, O_CLOEXEC) == 0, "pipe");
-  signal(SIGPIPE, SIG_IGN);
-  pid_ = fork();
-  Check(pid_ >= 0, "fork");
-  if (pid_ == 0) StartChild(folder, in[0], out[1]);
-  close(in[0]);
-  close(out[1]);
-  input_fd_ = in[1];
-  output_fd_ = out[0];
+  const StartedProgram started = StartWithPipes(folder);
+  pid_ = started.pid;
+  input_fd_ = started.input_fd;
+  output_fd_ = started.output_fd;
 }
 
 RunningProgram::~RunningProgram() {
@@ -165,12 +174,9 @@ ProgramRun RunningProgram::Finish() {
   if (input_fd_ >= 0) CloseInput();
   while (ReadSome(-1)) {
   }
-  int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-  }
-  pid_ = -1;
   ProgramRun run;
-  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.exit_status = WaitForExit(pid_);
+  pid_ = -1;
   run.output = output_;
   return run;
 }

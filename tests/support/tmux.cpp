@@ -125,11 +125,4 @@ bool WaitForFile(const std::string& path) {
   return PollUntil([&] { return std::filesystem::exists(path); });
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 }  // namespace skedwiz::testing

@@ -40,7 +40,6 @@ class TmuxPane {
 
 // Polls for a file until it exists (or a generous deadline passes).
 bool WaitForFile(const std::string& path);
-std::string ReadWholeFile(const std::string& path);
 // A shell word for the text (single-quoted).
 std::string ShellQuoted(const std::string& text);
 
