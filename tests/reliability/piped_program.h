@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/program_run.h"
+
 #ifndef SKEDWIZ_PROGRAM
 #define SKEDWIZ_PROGRAM "skedwiz"
 #endif
@@ -55,16 +57,7 @@ struct ProgramOptions {
 // programs from several threads at once.
 [[noreturn]] inline void ExecProgram(const ProgramOptions& options, int input_fd, int output_fd,
                                      const char* output_path) {
-  // The program starts as a shell would start it: the signals the tests send or
-  // provoke at their defaults (this process ignores SIGPIPE, and a test run in
-  // the background ignores SIGINT), none of them blocked.
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM, SIGPIPE, SIGXFSZ})
-    sigaction(signal_number, &default_action, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  testing::RestoreDefaultSignals();
   if (options.file_size_limit) {
     rlimit limit{};
     if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);

@@ -38,13 +38,7 @@ struct TerminalProgram {
 
 // Only async-signal-safe calls between fork and exec (the sweeps run on threads).
 [[noreturn]] inline void ExecInTerminal(int terminal_fd, const char* folder) {
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM, SIGPIPE, SIGTSTP, SIGTTOU, SIGTTIN})
-    sigaction(signal_number, &default_action, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  testing::RestoreDefaultSignals();
   if (setsid() < 0 || ioctl(terminal_fd, TIOCSCTTY, 0) != 0) _exit(124);
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(terminal_fd, fd);
   if (chdir(folder) != 0) _exit(126);

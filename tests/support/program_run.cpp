@@ -28,6 +28,7 @@ void Check(bool ok, const char* what) {
 }
 
 [[noreturn]] void StartChild(const std::string& folder, int input_fd, int output_fd) {
+  RestoreDefaultSignals();
   dup2(input_fd, STDIN_FILENO);
   dup2(output_fd, STDOUT_FILENO);
   dup2(output_fd, STDERR_FILENO);

@@ -2,11 +2,27 @@
 // redirected to pipes, in a folder of the test's choosing.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
 
 namespace skedwiz::testing {
+
+// In a child between fork and exec: the signals the tests send or provoke go
+// back to their defaults, none blocked, as a shell starts a program (the test
+// process ignores SIGPIPE, and a test run in the background ignores SIGINT,
+// which the program would keep ignoring). Async-signal-safe.
+inline void RestoreDefaultSignals() {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  for (const int signal_number :
+       {SIGINT, SIGHUP, SIGTERM, SIGPIPE, SIGXFSZ, SIGTSTP, SIGTTOU, SIGTTIN})
+    sigaction(signal_number, &default_action, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 struct ProgramRun {
   int exit_status = -1;  // the exit status, or 128 + the signal that ended it
