@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "clock.h"
-#include "driver/event_line.h"
+#include "driver/event_file.h"
 #include "session_script.h"
 #include "strace_log.h"
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "console/console.h"
+#include "driver/event_file.h"
+#include "driver/event_line.h"
 #include "questionnaire/behaviour_flags.h"
 #include "questionnaire/days_and_time_window.h"
 #include "questionnaire/errorlevel_tags.h"
@@ -19,11 +21,10 @@ constexpr std::string_view kBanner[] = {
     "SKEDWIZ is free software under the MIT licence: copy and share it freely.",
 };
 constexpr int kRuleLength = 79;
-constexpr std::string_view kEventFileName = "binkley.evt";
 constexpr std::string_view kModuleName = "SKEDWIZ ";
 constexpr std::string_view kInputPastEnd = "Input past end of file";
 
-// Steps 1 to 9: the banner, the prompt window and the folder question.
+// The banner, the prompt window and the folder question.
 std::string AskForEventFileName() {
   ClearScreen();
   MoveCursor(20, 1);
@@ -35,7 +36,7 @@ std::string AskForEventFileName() {
   MoveCursor(3, 1);
   PrintLine("Enter the complete path to BINKLEY.EVT including the trailing \\");
   const std::string folder = AskText(" (Drive:\\directory\\):", false);
-  return folder + std::string(kEventFileName);
+  return EventFileName(folder);
 }
 
 // Steps 11 to 20: one event. Returns whether the operator wants another.

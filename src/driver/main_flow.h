@@ -2,7 +2,7 @@
 // loop, the close, and every other way the run can end.
 #pragma once
 
-#include "driver/event_line.h"
+#include "driver/run_error.h"
 
 namespace skedwiz {
 

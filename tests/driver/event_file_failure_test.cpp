@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/event_line.h"
+#include "driver/event_file.h"
 #include "support/event_file_checks.h"
 #include "support/program_run.h"
 
@@ -208,7 +208,14 @@ INSTANTIATE_TEST_SUITE_P(
                           close(fd);
                           return name;
                         },
-                        "Device unavailable at the open"}),
+                        "Device unavailable at the open"},
+        // A FIFO would take the lines and keep none: refused before any event is asked.
+        OpenFailureCase{"FifoNamedLikeTheFile",
+                        +[](const TempFolder& folder) {
+                          mkfifo(EventFileName(folder).c_str(), 0644);
+                          return EventFileName(folder);
+                        },
+                        "Path/File access error at the open"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Permissions hold only for a process without privileges: the open runs in a
@@ -263,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file made with no permissions at all (the operator's umask takes them all):
-// the creating process may use what it made, but the reopening is refused.
+// the creating process may use what it made, but the reopening is refused. The
+// empty file goes again, so that it does not block the next run.
 TEST(OpenFailure, CreatedFileThatCannotBeOpenedAgain) {
   TempFolder folder;
   const std::string name = EventFileName(folder);
@@ -281,8 +289,7 @@ TEST(OpenFailure, CreatedFileThatCannotBeOpenedAgain) {
   chmod(folder.path().c_str(), 0700);
   if (outcome == "skip") GTEST_SKIP() << "cannot become an unprivileged user here";
   EXPECT_EQ(outcome, "File not found at the open");
-  EXPECT_EQ(FolderContents(folder.path()),
-            (std::map<std::string, std::string>{{"binkley.evt", ""}}));
+  EXPECT_TRUE(FolderContents(folder.path()).empty());
 }
 
 enum class LockKind { kRecordWrite, kRecordRead, kWholeFileExclusive, kWholeFileShared };
@@ -398,19 +405,18 @@ INSTANTIATE_TEST_SUITE_P(Locks, LockTest,
                            return "Unknown";
                          });
 
-// The disk fills at an exact byte: a file-size limit in a child process. The
-// file then holds its old text up to the append position and whole new lines
-// only; when none of the new bytes got in, it is exactly as it was.
-constexpr int kUnchanged = -1;
-
+// The disk fills at an exact byte: a file-size limit in a child process. Each
+// line is written when it is confirmed, so the failure shows at the line that
+// does not fit; the file then holds what stood before the new lines and the
+// whole new lines that fitted, never part of one.
 struct DiskFullCase {
   const char* name;
   std::string before;
-  std::size_t append_at;
-  int lines;  // of 100 bytes each
+  std::string kept;  // what stands before the new lines afterwards
+  int lines;         // of 100 bytes each
   off_t limit;
   const char* outcome;
-  int whole_lines_kept;  // or kUnchanged
+  int whole_lines_kept;
 };
 
 void PrintTo(const DiskFullCase& param, std::ostream* out) {
@@ -431,66 +437,66 @@ TEST_P(DiskFullTest, FileEndsWithTheLastWholeLine) {
     return AppendAndTell(name, lines);
   });
   EXPECT_EQ(outcome, param.outcome);
-  if (param.whole_lines_kept == kUnchanged) {
-    EXPECT_EQ(ReadFileBytes(name), param.before);
-  } else {
-    EXPECT_EQ(ReadFileBytes(name),
-              param.before.substr(0, param.append_at) + FileBytes(lines, param.whole_lines_kept));
-  }
+  EXPECT_EQ(ReadFileBytes(name), param.kept + FileBytes(lines, param.whole_lines_kept));
 }
 
 const std::string kOld40 = OldText(40);
-const std::string kOldWithMarker = OldText(40) + kMarker + "0123456789";
+const std::string kOldThenPadding = OldText(40) + kMarker + "    \r\n    ";
+const std::string kOldThenText = OldText(40) + kMarker + "0123456789\r\n";
+const std::string kOldThenFormerMarker = OldText(40) + "\n0123456789\r\n";
 
-INSTANTIATE_TEST_SUITE_P(Limits, DiskFullTest,
-                         ::testing::Values(
-                             // The first buffer (bytes 40 to 551) fits; the second stops part way.
-                             DiskFullCase{"BufferStopsInsideALine", kOld40, 40, 12, 690,
-                                          "Disk full at a write after 10 lines", 6},
-                             DiskFullCase{"BufferStopsAtALineEnd", kOld40, 40, 12, 740,
-                                          "Disk full at a write after 10 lines", 7},
-                             DiskFullCase{"BufferTakesNothingAfterAPartLine", kOld40, 40, 12, 552,
-                                          "Disk full at a write after 10 lines", 5},
-                             DiskFullCase{"CloseStopsInsideALine", kOld40, 40, 3, 290,
-                                          "Disk full at the close after 3 lines", 2},
-                             DiskFullCase{"CloseStopsInsideTheFirstLine", kOld40, 40, 1, 90,
-                                          "Disk full at the close after 1 lines", 0},
-                             DiskFullCase{"NothingFitsOverAMarker", kOldWithMarker, 40, 1, 40,
-                                          "Disk full at the close after 1 lines", kUnchanged},
-                             DiskFullCase{"PartOfTheFirstLineOverAMarker", kOldWithMarker, 40, 1,
-                                          90, "Disk full at the close after 1 lines", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Limits, DiskFullTest,
+    ::testing::Values(DiskFullCase{"LimitInsideALine", kOld40, kOld40, 12, 690,
+                                   "Disk full at a write after 6 lines", 6},
+                      DiskFullCase{"LimitAtALineEnd", kOld40, kOld40, 12, 740,
+                                   "Disk full at a write after 7 lines", 7},
+                      DiskFullCase{"LimitInsideTheFirstLine", kOld40, kOld40, 3, 90,
+                                   "Disk full at a write after 0 lines", 0},
+                      DiskFullCase{"NoRoomAtAll", kOld40, kOld40, 3, 40,
+                                   "Disk full at a write after 0 lines", 0},
+                      DiskFullCase{"LineEndInFrontFitsButNotTheLine", OldText(45), OldText(45), 1,
+                                   60, "Disk full at a write after 0 lines", 0},
+                      DiskFullCase{"NothingFitsOverAMarker", kOldThenPadding, kOldThenPadding, 1,
+                                   40, "Disk full at a write after 0 lines", 0},
+                      DiskFullCase{"PartOfTheFirstLineOverAMarker", kOldThenPadding, kOld40, 1, 90,
+                                   "Disk full at a write after 0 lines", 0},
+                      // The marker became a line end before the line found no room.
+                      DiskFullCase{"NoRoomAfterAMarkerBeforeText", kOldThenText,
+                                   kOldThenFormerMarker, 2, static_cast<off_t>(kOldThenText.size()),
+                                   "Disk full at a write after 0 lines", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-// A device that is always full, standing where the file should be.
-struct FullDeviceCase {
+// A device standing where the file should be: it is written as it is.
+struct DeviceCase {
   const char* name;
-  int lines;  // of 100 bytes each
+  const char* device;
   const char* outcome;
 };
 
-void PrintTo(const FullDeviceCase& param, std::ostream* out) {
+void PrintTo(const DeviceCase& param, std::ostream* out) {
   *out << param.name;
 }
 
-class FullDeviceTest : public ::testing::TestWithParam<FullDeviceCase> {};
+class DeviceTest : public ::testing::TestWithParam<DeviceCase> {};
 
-TEST_P(FullDeviceTest, WriteFailsAndClosesTheFile) {
-  const FullDeviceCase& param = GetParam();
+TEST_P(DeviceTest, LinesGoToTheDevice) {
+  const DeviceCase& param = GetParam();
   struct stat device {};
-  if (stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode))
-    GTEST_SKIP() << "no full device here";
+  if (stat(param.device, &device) != 0 || !S_ISCHR(device.st_mode))
+    GTEST_SKIP() << "no " << param.device << " here";
   TempFolder folder;
-  ASSERT_EQ(symlink("/dev/full", EventFileName(folder).c_str()), 0);
+  ASSERT_EQ(symlink(param.device, EventFileName(folder).c_str()), 0);
   const int descriptors = OpenDescriptorCount();
-  EXPECT_EQ(AppendAndTell(EventFileName(folder), NumberedLines(param.lines, 100)), param.outcome);
+  EXPECT_EQ(AppendAndTell(EventFileName(folder), NumberedLines(3, 100)), param.outcome);
   EXPECT_FALSE(EventFileIsOpen());
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Writes, FullDeviceTest,
-    ::testing::Values(FullDeviceCase{"AtAWrite", 6, "Disk full at a write after 5 lines"},
-                      FullDeviceCase{"AtTheClose", 2, "Disk full at the close after 2 lines"}),
+    Devices, DeviceTest,
+    ::testing::Values(DeviceCase{"FullDevice", "/dev/full", "Disk full at a write after 0 lines"},
+                      DeviceCase{"NullDevice", "/dev/null", "no failure after 3 lines"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Small file systems of their own, in a child with a private mount table (root

@@ -1,3 +1,5 @@
+#include "driver/event_file.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/event_line.h"
 #include "support/event_file_checks.h"
 #include "support/program_run.h"
 
@@ -53,9 +54,13 @@ std::string OldText(std::size_t length) {
   return text.substr(0, length);
 }
 
-std::string WithMarkerAt(std::string text, std::size_t offset) {
-  text[offset] = kMarker;
+std::string WithByteAt(std::string text, std::size_t offset, char byte) {
+  text[offset] = byte;
   return text;
+}
+
+std::string WithMarkerAt(std::string text, std::size_t offset) {
+  return WithByteAt(std::move(text), offset, kMarker);
 }
 
 void AppendLines(const std::string& name, const std::vector<EventLine>& lines) {
@@ -68,7 +73,7 @@ struct AppendCase {
   const char* name;
   std::string before;
   std::vector<EventLine> lines;
-  std::size_t append_at;
+  std::string kept;  // what stands before the new lines afterwards
 };
 
 void PrintTo(const AppendCase& param, std::ostream* out) {
@@ -77,53 +82,101 @@ void PrintTo(const AppendCase& param, std::ostream* out) {
 
 class AppendTest : public ::testing::TestWithParam<AppendCase> {};
 
-// The file keeps every byte before the append position and then holds exactly
-// the new lines: a 0x1A among the last 128 bytes is overwritten, and whatever
-// followed it is gone.
-TEST_P(AppendTest, NewLinesStartAtTheAppendPosition) {
+// The new lines follow the old text. A 0x1A among the last 128 bytes that only
+// padding follows is overwritten, the padding gone; one that text follows
+// becomes a line end and the text stays. A last line without its line end gets
+// one, so the new line is never glued onto it.
+TEST_P(AppendTest, NewLinesFollowTheOldText) {
   const AppendCase& param = GetParam();
   TempFolder folder;
   WriteFileBytes(EventFileName(folder), param.before);
   AppendLines(EventFileName(folder), param.lines);
-  EXPECT_EQ(ReadFileBytes(EventFileName(folder)),
-            param.before.substr(0, param.append_at) + FileBytes(param.lines));
+  EXPECT_EQ(ReadFileBytes(EventFileName(folder)), param.kept + FileBytes(param.lines));
   EXPECT_FALSE(EventFileIsOpen());
 }
+
+const std::string kPadding = std::string("\r\n \0\0", 6) + kMarker + "  \r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, AppendTest,
     ::testing::Values(
-        AppendCase{"EmptyFile", "", {LineOfLength(30)}, 0},
-        AppendCase{"EndsInLineEndAndMarker", OldText(80) + kMarker, {LineOfLength(30)}, 80},
-        AppendCase{"LastByteIsNotALineEnd", OldText(85), {LineOfLength(30)}, 85},
-        AppendCase{"MarkerFollowedByTenBytes",
+        AppendCase{"EmptyFile", "", {LineOfLength(30)}, ""},
+        AppendCase{
+            "EndsInLineEndAndMarker", OldText(80) + kMarker, {LineOfLength(30)}, OldText(80)},
+        AppendCase{"LastByteIsNotALineEnd", OldText(85), {LineOfLength(30)}, OldText(85) + "\r\n"},
+        AppendCase{"MarkerFollowedByPadding",
+                   OldText(80) + kMarker + kPadding,
+                   {LineOfLength(40)},
+                   OldText(80)},
+        AppendCase{"MarkerFollowedByMorePaddingThanTheNewLineCovers",
+                   OldText(40) + kMarker + std::string(100, ' '),
+                   {LineOfLength(28)},
+                   OldText(40)},
+        AppendCase{"MarkerAfterALineWithoutItsEnd",
+                   "Event Mon 01:00 02:00" + std::string(1, kMarker),
+                   {LineOfLength(30)},
+                   "Event Mon 01:00 02:00\r\n"},
+        AppendCase{"MarkerFollowedByTenBytesOfText",
                    OldText(80) + kMarker + "0123456789",
                    {LineOfLength(28)},
-                   80},
-        AppendCase{"MarkerFollowedByMoreThanTheNewLineCovers",
-                   OldText(40) + kMarker + OldText(100),
+                   OldText(80) + "\n0123456789\r\n"},
+        AppendCase{"MarkerFollowedByWholeLines",
+                   OldText(40) + kMarker + OldText(80),
                    {LineOfLength(28)},
-                   40},
-        AppendCase{
-            "TwoMarkers", OldText(80) + kMarker + "abc" + kMarker + "def", {LineOfLength(30)}, 80},
+                   OldText(40) + "\n" + OldText(80)},
+        AppendCase{"TwoMarkersBeforeText",
+                   OldText(80) + kMarker + "abc" + kMarker + "def",
+                   {LineOfLength(30)},
+                   OldText(80) + "\nabc\ndef\r\n"},
+        AppendCase{"OnlyPaddingAfterTheSecondMarker",
+                   OldText(80) + kMarker + "abc\r\n" + kMarker + kPadding,
+                   {LineOfLength(30)},
+                   OldText(80) + "\nabc\r\n"},
         AppendCase{"MarkerTwoHundredBytesBeforeTheEnd",
-                   WithMarkerAt(OldText(300), 100),
+                   WithMarkerAt(OldText(320), 120),
                    {LineOfLength(30)},
-                   300},
+                   WithMarkerAt(OldText(320), 120)},
         AppendCase{"MarkerFirstOfTheLast128Bytes",
-                   WithMarkerAt(OldText(300), 172),
+                   WithMarkerAt(OldText(320), 192),
                    {LineOfLength(30)},
-                   172},
+                   WithByteAt(OldText(320), 192, '\n')},
         AppendCase{"MarkerJustBeforeTheLast128Bytes",
-                   WithMarkerAt(OldText(300), 171),
+                   WithMarkerAt(OldText(320), 191),
                    {LineOfLength(30)},
-                   300},
-        AppendCase{
-            "HundredByteFileIsSearchedWhole", WithMarkerAt(OldText(100), 0), {LineOfLength(30)}, 0},
-        AppendCase{
-            "TwoLinesInARow", OldText(40), {LineOfLength(30, 'a'), LineOfLength(50, 'b')}, 40},
-        AppendCase{"LineOf200Characters", "", {LineOfLength(200)}, 0}),
+                   WithMarkerAt(OldText(320), 191)},
+        AppendCase{"PaddingMarkerFirstOfTheLast128Bytes",
+                   OldText(200) + kMarker + std::string(119, ' '),
+                   {LineOfLength(30)},
+                   OldText(200)},
+        AppendCase{"HundredAndTwentyByteFileIsSearchedWhole",
+                   WithMarkerAt(OldText(120), 0),
+                   {LineOfLength(30)},
+                   WithByteAt(OldText(120), 0, '\n')},
+        AppendCase{"TwoLinesInARow",
+                   OldText(40),
+                   {LineOfLength(30, 'a'), LineOfLength(50, 'b')},
+                   OldText(40)},
+        AppendCase{"LineOf200Characters", "", {LineOfLength(200)}, ""},
+        AppendCase{"LineLongerThanTwoBuffers", OldText(40), {LineOfLength(1300)}, OldText(40)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each confirmed line is in the file as soon as WriteEventLine returns, a
+// line longer than the 512-byte buffer too.
+TEST(EventFile, EachLineIsInTheFileWhenItsWriteReturns) {
+  TempFolder folder;
+  const std::string before = OldText(40);
+  WriteFileBytes(EventFileName(folder), before);
+  OpenEventFile(EventFileName(folder));
+  std::string expected = before;
+  for (const EventLine& line : {LineOfLength(48, 'a'), LineOfLength(510, 'b'),
+                                LineOfLength(1300, 'c'), LineOfLength(30, 'd')}) {
+    WriteEventLine(line);
+    expected += FileBytes(line);
+    EXPECT_EQ(ReadFileBytes(EventFileName(folder)), expected);
+  }
+  CloseEventFile();
+  EXPECT_EQ(ReadFileBytes(EventFileName(folder)), expected);
+}
 
 TEST(EventFile, WorkedExampleGivesTheExactBytes) {
   TempFolder folder;
@@ -174,51 +227,6 @@ TEST(EventFile, WritingWithNothingOpenFails) {
     EXPECT_EQ(error.place, FailurePlace::kWrite);
   }
 }
-
-// The lines reach the file in whole 512-byte buffers, each written only when a
-// byte arrives for the full buffer, and the rest at the close.
-struct BufferCase {
-  const char* name;
-  std::vector<EventLine> lines;
-  std::size_t in_file_before_close;
-};
-
-void PrintTo(const BufferCase& param, std::ostream* out) {
-  *out << param.name;
-}
-
-class BufferTest : public ::testing::TestWithParam<BufferCase> {};
-
-TEST_P(BufferTest, LinesReachTheFileInWholeBuffers) {
-  const BufferCase& param = GetParam();
-  TempFolder folder;
-  const std::string before = OldText(40);
-  WriteFileBytes(EventFileName(folder), before);
-  OpenEventFile(EventFileName(folder));
-  for (const EventLine& line : param.lines) WriteEventLine(line);
-  const std::string all = FileBytes(param.lines);
-  EXPECT_EQ(ReadFileBytes(EventFileName(folder)),
-            before + all.substr(0, param.in_file_before_close));
-  CloseEventFile();
-  EXPECT_EQ(ReadFileBytes(EventFileName(folder)), before + all);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, BufferTest,
-    ::testing::Values(
-        BufferCase{"ShortLinesWaitForTheClose",
-                   {LineOfLength(48, 'a'), LineOfLength(48, 'b'), LineOfLength(48, 'c')},
-                   0},
-        BufferCase{"ExactlyAFullBufferStillWaits",
-                   {LineOfLength(126, 'a'), LineOfLength(126, 'b'), LineOfLength(126, 'c'),
-                    LineOfLength(126, 'd')},
-                   0},
-        BufferCase{"TheNextByteWritesTheFullBuffer",
-                   {LineOfLength(126, 'a'), LineOfLength(126, 'b'), LineOfLength(126, 'c'),
-                    LineOfLength(126, 'd'), LineOfLength(30, 'e')},
-                   512},
-        BufferCase{"ALineLongerThanTwoBuffers", {LineOfLength(1300)}, 1024}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // When binkley.evt is missing but one entry differs from it only in letter case,
 // that entry is the event file; with two such entries a new binkley.evt is made.
@@ -295,7 +303,7 @@ TEST(EventFile, FilePastFourGibibytesIsAppendedAtItsMarker) {
   TempFolder folder;
   const std::string name = EventFileName(folder);
   constexpr off_t kLength = (off_t{1} << 32) + 100;
-  const std::string tail = "Event last\r\n" + std::string(1, kMarker) + std::string(27, 'z');
+  const std::string tail = "Event last\r\n" + std::string(1, kMarker) + std::string(27, ' ');
   {
     const int fd = open(name.c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_GE(fd, 0);

@@ -1,20 +1,21 @@
 // A disk that fills at every byte of a three-event session: the program runs
 // with a file-size limit of the existing file's size plus k, for every k from 0
-// to the bytes the session appends. The lines are long, so the session writes
-// out the full 512-byte buffer once and the rest at the close. Whatever k, the
-// run either ends normally with every line in the file, or ends with "Disk
-// full" and exit status 1, the file holding exactly the whole lines that
-// fitted, and nothing before the append position changed.
+// to the bytes the session appends. Each line is written when it is confirmed,
+// so the disk fills at the line that does not fit. Whatever k, the run either
+// ends normally with every line in the file, or ends with "Disk full" and exit
+// status 1, the file holding exactly the whole lines that fitted, and nothing
+// before the new lines changed but a 0x1A that stood before text (it becomes
+// a line end).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstddef>
-#include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "driver/run_error.h"
 #include "reliability/piped_program.h"
 #include "reliability/session_script.h"
 #include "reliability/sweep.h"
@@ -41,7 +42,8 @@ std::string Letters(std::size_t count, char first) {
   return text;
 }
 
-// Three lines of about 250 bytes each, the second one declined in between.
+// Three lines, the second one declined in between; the last one is longer than
+// the 512-byte buffer, so it goes to the file in two writes.
 std::vector<SessionEvent> Session() {
   return {
       {reliability::TaggedEvent("Mon", {"32767", "-32768", "12345", "200", "201"},
@@ -49,8 +51,9 @@ std::vector<SessionEvent> Session() {
       {reliability::ReceiveOnlyEvent(), false},
       {reliability::TaggedEvent("Tue|Wed", {"1", "2", "3", "4", "5", "6"},
                                 {Letters(40, 'c'), Letters(50, 'f'), Letters(45, 'x')})},
-      {reliability::TaggedEvent("Sun", {"9", "99", "999", "9999"}, {Letters(150, 'q')}), true,
-       false},
+      {reliability::TaggedEvent("Sun", {"9", "99", "999", "9999", "1"},
+                                {Letters(230, 'q'), Letters(230, 'm')}),
+       true, false},
   };
 }
 
@@ -66,13 +69,21 @@ struct StartFile {
   bool exists;
   std::string bytes;
   std::size_t append_position;
+  std::string kept;           // what stands before the new lines once one is written
+  std::string prefix;         // the line end that goes in front of the first line
+  std::string after_no_room;  // the file when not one new byte fits
 };
 
+const std::string kOldLine = "Event All 0:00 01:00 \r\n";
+
 const StartFile kStartFiles[] = {
-    {"a file ending in the marker", true, "Event All 0:00 01:00 \r\n\x1a", 23},
-    {"a file without a marker", true, "Event All 0:00 01:00 \r\n", 23},
-    {"a marker with old bytes after it", true, "Event All 0:00 01:00 \r\n\x1aold tail\r\n", 23},
-    {"no file", false, "", 0},
+    {"a file ending in the marker", true, kOldLine + "\x1a", 23, kOldLine, "", kOldLine + "\x1a"},
+    {"a file without a marker", true, kOldLine, 23, kOldLine, "", kOldLine},
+    {"a marker with old lines after it", true, kOldLine + "\x1aold line\r\n", 34,
+     kOldLine + "\nold line\r\n", "", kOldLine + "\nold line\r\n"},
+    {"a last line without its line end", true, "Event All 0:00 01:00", 20, "Event All 0:00 01:00",
+     "\r\n", "Event All 0:00 01:00"},
+    {"no file", false, "", 0, "", "", ""},
 };
 
 struct FillCase {
@@ -84,28 +95,29 @@ std::string CaseName(const FillCase& fill) {
   return fill.start->name + ", room for " + std::to_string(fill.room) + " more bytes";
 }
 
-// What the file must hold: the old bytes before the append position, then the
-// whole lines that ended within the limit.
+std::string Appended(const StartFile& start) {
+  return start.prefix + SessionLines();
+}
+
+// What the file must hold: what stands before the new lines, then the whole
+// lines that ended within the limit.
 std::string ExpectedFile(const FillCase& fill, std::size_t limit) {
   const StartFile& start = *fill.start;
-  const std::string lines = SessionLines();
-  if (start.append_position + lines.size() <= limit)
-    return start.bytes.substr(0, start.append_position) + lines;
-  // Nothing written at all: the file stays as it was.
-  if (limit <= start.append_position) return start.bytes;
+  const std::string appended = Appended(start);
+  if (start.append_position + appended.size() <= limit) return start.kept + appended;
+  if (limit <= start.append_position) return start.after_no_room;
   std::size_t fitted = 0;
-  for (std::size_t end = lines.find("\r\n"); end != std::string::npos;
-       end = lines.find("\r\n", end + 2)) {
+  for (std::size_t end = appended.find("\r\n", start.prefix.size()); end != std::string::npos;
+       end = appended.find("\r\n", end + 2)) {
     if (start.append_position + end + 2 > limit) break;
     fitted = end + 2;
   }
-  return start.bytes.substr(0, start.append_position) + lines.substr(0, fitted);
+  return start.kept + appended.substr(0, fitted);
 }
 
 struct FillResult {
   std::string problems;
   std::string location;  // of the "Disk full" report, when there was one
-  bool in_first_write = false;
 };
 
 FillResult RunFilling(const FillCase& fill) {
@@ -119,8 +131,8 @@ FillResult RunFilling(const FillCase& fill) {
   const reliability::FinishedRun run =
       reliability::RunToEnd(ProgramOptions{folder.path(), limit, {}}, input);
   FillResult result;
-  if (!run.ended) return {"the program did not end", {}, false};
-  const bool fits = start.append_position + SessionLines().size() <= limit;
+  if (!run.ended) return {"the program did not end", {}};
+  const bool fits = start.append_position + Appended(start).size() <= limit;
   const std::size_t report = run.output.find(kDiskFull);
   if (fits && run.exit_status != 0)
     Note(result.problems, "exit status " + std::to_string(run.exit_status));
@@ -130,7 +142,6 @@ FillResult RunFilling(const FillCase& fill) {
     Note(result.problems, fits ? "a Disk full report" : "no Disk full report");
   if (report != std::string::npos)
     result.location = run.output.substr(report + kDiskFull.size(), 9);
-  result.in_first_write = limit < start.append_position + kBufferSize;
   if (!FileExists(path)) {
     Note(result.problems, "the event file is gone");
     return result;
@@ -142,10 +153,10 @@ FillResult RunFilling(const FillCase& fill) {
   return result;
 }
 
-TEST(DiskFullSweep, TheSessionCrossesAFullBufferAndTheClose) {
-  const std::size_t total = SessionLines().size();
-  EXPECT_GT(total, kBufferSize + 100);
-  EXPECT_LT(total, 2 * kBufferSize);
+TEST(DiskFullSweep, TheLastLineIsLongerThanTheBuffer) {
+  const std::string& last = Session().back().event.line;
+  EXPECT_GT(last.size(), kBufferSize + 10);
+  EXPECT_LT(last.size(), 2 * kBufferSize);
 }
 
 TEST(DiskFullSweep, WithoutALimitEveryLineIsAppended) {
@@ -167,28 +178,25 @@ TEST(DiskFullSweep, DiskFillsAtEveryByteOfTheSession) {
     result = RunFilling(fill);
     return result.problems;
   });
-  // The write of the full buffer and the close each report their own location.
-  std::map<bool, std::set<std::string>> locations;
+  // Every report comes from the write of a confirmed line.
+  std::set<std::string> locations;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_TRUE(problems[i].empty()) << CaseName(cases[i]) << ": " << problems[i];
-    if (!results[i].location.empty())
-      locations[results[i].in_first_write].insert(results[i].location);
+    if (!results[i].location.empty()) locations.insert(results[i].location);
   }
-  ASSERT_EQ(locations[true].size(), 1u);
-  ASSERT_EQ(locations[false].size(), 1u);
-  EXPECT_NE(*locations[true].begin(), *locations[false].begin());
+  EXPECT_EQ(locations, std::set<std::string>{FailureLocation(FailurePlace::kWrite)});
   RecordProperty("runs", static_cast<int>(cases.size()));
 }
 
 // The event file on a device that takes nothing (a link to /dev/full): the
-// full buffer's write fails while a line is appended, or the last write at the
-// close; either way the run ends with the report, not with a crash.
+// write of the first confirmed line fails, a long one or a short one, and the
+// run ends with the report, not with a crash.
 TEST(DiskFull, EventFileOnAFullDevice) {
   const std::vector<SessionEvent> long_session = Session();
   const std::vector<SessionEvent> short_session = {{reliability::ReceiveOnlyEvent(), true, false}};
   std::set<std::string> locations;
   for (const auto& [name, session] :
-       {std::pair{"at the full buffer", long_session}, std::pair{"at the close", short_session}}) {
+       {std::pair{"a long session", long_session}, std::pair{"a short session", short_session}}) {
     SCOPED_TRACE(name);
     TempFolder folder;
     ASSERT_EQ(symlink("/dev/full", (folder.path() + "/binkley.evt").c_str()), 0);
@@ -202,7 +210,7 @@ TEST(DiskFull, EventFileOnAFullDevice) {
     ASSERT_NE(report, std::string::npos) << run.output;
     locations.insert(run.output.substr(report + kDiskFull.size(), 9));
   }
-  EXPECT_EQ(locations.size(), 2u);
+  EXPECT_EQ(locations, std::set<std::string>{FailureLocation(FailurePlace::kWrite)});
 }
 
 }  // namespace

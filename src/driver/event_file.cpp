@@ -1,0 +1,387 @@
+#include "driver/event_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "driver/event_file_system.h"
+
+namespace skedwiz {
+namespace {
+
+constexpr std::size_t kBufferSize = 512;
+// Only this much of the end of an existing file is searched for the marker.
+constexpr std::size_t kTailSize = 128;
+constexpr char kEndOfFileMarker = 0x1A;
+constexpr char kLineFeed = '\n';
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kFileName = "binkley.evt";
+
+constexpr std::string_view kBadFileName = "Bad file name";
+constexpr std::string_view kAccessError = "Path/File access error";
+constexpr std::string_view kFileNotFound = "File not found";
+
+struct EventFile {
+  bool open = false;
+  std::string name;  // where the file was found (a match in letter case included)
+  SystemFile file;
+  // A device is written as it is: no lock, no checks, no cut, no sync.
+  bool regular = false;
+  FileIdentity identity;
+  std::array<char, kBufferSize> buffer{};
+  std::size_t count = 0;
+  // Where the first byte of the buffer goes.
+  std::uint64_t position = 0;
+  // The file's length as this run last left it: anything else means another
+  // program wrote or cut the file meanwhile.
+  std::uint64_t length = 0;
+  // The end of the last whole line in the file: a failed write cuts back to it,
+  // and no cut ever goes below it.
+  std::uint64_t whole_lines_end = 0;
+  // The byte before `position` when it is known; a line end at the very start.
+  std::optional<char> byte_before;
+  // The 0x1A bytes of the tail: each one that ends up before the appended lines
+  // becomes a line end, so that nothing stops a reader before them.
+  std::vector<std::uint64_t> markers;
+};
+
+EventFile& TheEventFile() {
+  static EventFile file;
+  return file;
+}
+
+// Forgets the open file and closes it; returns what the close returned.
+SystemError ReleaseEventFile() {
+  EventFile& file = TheEventFile();
+  const SystemFile held = file.file;
+  file = EventFile{};
+  return CloseFile(held);
+}
+
+RunError Refusal(std::string_view message, FailurePlace place, const std::string& name,
+                 SystemError error) {
+  return RunError{std::string(message), place, name, SystemErrorText(error)};
+}
+
+[[noreturn]] void FailOpen(std::string_view message, const std::string& name, SystemError error) {
+  throw Refusal(message, FailurePlace::kOpen, name, error);
+}
+
+[[noreturn]] void FailOpen(SystemFile opened, std::string_view message, const std::string& name,
+                           SystemError error) {
+  CloseFile(opened);
+  FailOpen(message, name, error);
+}
+
+// A failed write leaves no part of a line behind: the file is cut back to its
+// last whole line (never below where this run started writing), then closed.
+[[noreturn]] void FailWrite(EventFile& file, std::uint64_t reached, SystemError error) {
+  // Should the cut fail too, the failed write is still what gets reported.
+  if (file.regular && reached > file.whole_lines_end) TruncateFile(file.file, file.whole_lines_end);
+  const std::string name = file.name;
+  ReleaseEventFile();
+  throw Refusal(FileErrorMessage(error, FileAction::kWriting), FailurePlace::kWrite, name, error);
+}
+
+struct FoundFile {
+  SystemFile file;
+  std::string name;
+};
+
+SystemFile OpenOrFail(const std::string& name) {
+  const SystemResult<SystemFile> opened = OpenExistingFile(name);
+  if (opened.error != 0)
+    FailOpen(FileErrorMessage(opened.error, FileAction::kOpening), name, opened.error);
+  return opened.value;
+}
+
+// A file this run created is empty and nobody else's: when it cannot be opened
+// again it goes, so it does not stand in the way of the next run.
+void RemoveCreatedFile(const std::string& name, const SystemResult<FileIdentity>& created) {
+  if (created.error != 0) return;
+  const SystemResult<FileIdentity> now = IdentityOfPath(name);
+  if (now.error == 0 && now.value == created.value) RemoveFile(name);
+}
+
+// Creates the missing file empty, closes it and opens it again.
+SystemFile CreateAndReopen(const std::string& name) {
+  const SystemResult<SystemFile> created = CreateNewFile(name);
+  if (created.error != 0) {
+    if (!IsTakenName(created.error))
+      FailOpen(FileErrorMessage(created.error, FileAction::kCreating), name, created.error);
+    // Someone else's entry of that name appeared since: open what is there.
+    return OpenOrFail(name);
+  }
+  const SystemResult<FileIdentity> identity = IdentityOf(created.value);
+  CloseFile(created.value);
+  const SystemResult<SystemFile> reopened = OpenExistingFile(name);
+  if (reopened.error == 0) return reopened.value;
+  RemoveCreatedFile(name, identity);
+  FailOpen(kFileNotFound, name, reopened.error);
+}
+
+FoundFile OpenOrCreate(const std::string& name) {
+  const SystemResult<SystemFile> opened = OpenExistingFile(name);
+  if (opened.error == 0) return {opened.value, name};
+  if (!IsMissingName(opened.error))
+    FailOpen(FileErrorMessage(opened.error, FileAction::kOpening), name, opened.error);
+  const std::optional<std::string> other_case = EntryDifferingInCase(name);
+  if (!other_case) return {CreateAndReopen(name), name};
+  return {OpenOrFail(*other_case), *other_case};
+}
+
+struct Tail {
+  std::uint64_t start = 0;
+  std::string bytes;
+};
+
+bool IsPadding(char byte) {
+  return byte == kEndOfFileMarker || byte == '\0' || byte == ' ' || byte == '\r' || byte == '\n';
+}
+
+// What the tail says about where appending starts: at the first 0x1A that only
+// padding follows, if any; the other 0x1A bytes, standing before text, become
+// line ends.
+struct AppendPlan {
+  std::vector<std::uint64_t> markers;
+  std::optional<std::uint64_t> padding_start;
+};
+
+AppendPlan PlanAppend(const Tail& tail) {
+  AppendPlan plan;
+  bool only_padding_after = true;
+  for (std::size_t i = tail.bytes.size(); i-- > 0;) {
+    const char byte = tail.bytes[i];
+    if (byte == kEndOfFileMarker) {
+      plan.markers.insert(plan.markers.begin(), tail.start + i);
+      if (only_padding_after) plan.padding_start = tail.start + i;
+    }
+    if (!IsPadding(byte)) only_padding_after = false;
+  }
+  return plan;
+}
+
+// An open file held by this run, appending at its end until told otherwise.
+struct HeldFile {
+  EventFile file;
+  Tail tail;
+  AppendPlan plan;
+};
+
+// Where the next line goes; the byte before it is taken from the tail when it
+// is there.
+void StartAt(EventFile& file, const Tail& tail, std::uint64_t position) {
+  file.position = position;
+  file.whole_lines_end = position;
+  file.byte_before.reset();
+  if (position == 0) {
+    file.byte_before = kLineFeed;
+  } else if (position > tail.start) {
+    file.byte_before = tail.bytes[static_cast<std::size_t>(position - tail.start - 1)];
+  }
+}
+
+// The last 128 bytes, read with one read whatever the size of the file.
+Tail ReadTail(const FoundFile& found, std::uint64_t length) {
+  Tail tail;
+  tail.start = length > kTailSize ? length - kTailSize : 0;
+  if (length == 0) return tail;
+  tail.bytes.resize(static_cast<std::size_t>(length - tail.start));
+  const SystemResult<std::size_t> got =
+      ReadAt(found.file, tail.bytes.data(), tail.bytes.size(), tail.start);
+  if (got.error != 0)
+    FailOpen(found.file, FileErrorMessage(got.error, FileAction::kOpening), found.name, got.error);
+  tail.bytes.resize(got.value);
+  return tail;
+}
+
+// Takes the found file as the event file: only a regular file or a device; a
+// regular one locked against other writers, its identity, length and tail known.
+HeldFile TakeHold(const FoundFile& found) {
+  const SystemResult<FileKind> kind = KindOf(found.file);
+  if (kind.error != 0)
+    FailOpen(found.file, FileErrorMessage(kind.error, FileAction::kOpening), found.name,
+             kind.error);
+  // A FIFO or a socket would take the lines and keep none of them.
+  if (kind.value == FileKind::kOther) FailOpen(found.file, kAccessError, found.name, 0);
+  HeldFile held;
+  held.file.open = true;
+  held.file.name = found.name;
+  held.file.file = found.file;
+  held.file.regular = kind.value == FileKind::kRegular;
+  if (!held.file.regular) {
+    StartAt(held.file, held.tail, 0);
+    return held;
+  }
+  if (const SystemError locked = LockFile(found.file); locked != 0)
+    FailOpen(found.file, FileErrorMessage(locked, FileAction::kOpening), found.name, locked);
+  const SystemResult<FileIdentity> identity = IdentityOf(found.file);
+  const SystemResult<std::uint64_t> length = LengthOf(found.file);
+  const SystemError error = identity.error != 0 ? identity.error : length.error;
+  if (error != 0)
+    FailOpen(found.file, FileErrorMessage(error, FileAction::kOpening), found.name, error);
+  held.file.identity = identity.value;
+  held.file.length = length.value;
+  held.tail = ReadTail(found, length.value);
+  held.plan = PlanAppend(held.tail);
+  held.file.markers = held.plan.markers;
+  StartAt(held.file, held.tail, length.value);
+  return held;
+}
+
+// The path names another file now (an editor saved by renaming a new file over
+// it) or none: the line goes to the file the mailer will read, at its end.
+void ReopenThePath(EventFile& file) {
+  HeldFile reopened;
+  try {
+    reopened = TakeHold(OpenOrCreate(file.name));
+  } catch (RunError& error) {
+    error.place = FailurePlace::kWrite;
+    ReleaseEventFile();
+    throw;
+  }
+  CloseFile(file.file);
+  file = std::move(reopened.file);
+}
+
+// Another program wrote to the file or cut it: its real end is where the line
+// goes, and nothing before it is this run's to overwrite or cut.
+void MoveToTheEnd(EventFile& file, std::uint64_t length) {
+  file.position = length;
+  file.length = length;
+  file.whole_lines_end = length;
+  file.byte_before.reset();
+}
+
+// Before each line: is the path still the file this run opened, and is the file
+// as long as this run left it?
+void FollowTheFile(EventFile& file) {
+  const SystemResult<FileIdentity> at_path = IdentityOfPath(file.name);
+  if (at_path.error != 0 || !(at_path.value == file.identity)) return ReopenThePath(file);
+  const SystemResult<std::uint64_t> length = LengthOf(file.file);
+  if (length.error != 0) FailWrite(file, file.whole_lines_end, length.error);
+  if (length.value != file.length) MoveToTheEnd(file, length.value);
+}
+
+// Each 0x1A still standing before where the line goes becomes a line end, one
+// byte written in place.
+void TurnMarkersIntoLineEnds(EventFile& file) {
+  for (const std::uint64_t offset : file.markers) {
+    if (offset >= file.position) continue;
+    char byte = 0;
+    const SystemResult<std::size_t> got = ReadAt(file.file, &byte, 1, offset);
+    if (got.error != 0) FailWrite(file, file.whole_lines_end, got.error);
+    if (got.value != 1 || byte != kEndOfFileMarker) continue;
+    const SystemResult<std::size_t> written = WriteAt(file.file, &kLineFeed, 1, offset);
+    if (written.error != 0) FailWrite(file, file.whole_lines_end, written.error);
+  }
+}
+
+bool NeedsLineEndFirst(EventFile& file) {
+  if (!file.byte_before) {
+    char byte = kLineFeed;
+    const SystemResult<std::size_t> got = ReadAt(file.file, &byte, 1, file.position - 1);
+    if (got.error != 0) FailWrite(file, file.whole_lines_end, got.error);
+    file.byte_before = byte;
+  }
+  return *file.byte_before != kLineFeed;
+}
+
+void WriteBuffer(EventFile& file) {
+  if (file.count == 0) return;
+  const SystemResult<std::size_t> result =
+      WriteAt(file.file, file.buffer.data(), file.count, file.position);
+  if (result.error != 0) FailWrite(file, file.position + result.value, result.error);
+  file.position += file.count;
+  file.length = std::max(file.length, file.position);
+  file.count = 0;
+}
+
+// Bytes go to the file 512 at a time, through the buffer.
+void PutBytes(EventFile& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (file.count == kBufferSize) WriteBuffer(file);
+    const std::size_t taken = std::min(kBufferSize - file.count, bytes.size());
+    std::memcpy(file.buffer.data() + file.count, bytes.data(), taken);
+    file.count += taken;
+    bytes.remove_prefix(taken);
+  }
+}
+
+// Appending over a 0x1A and its padding may leave some of the padding beyond the
+// line just written; it is cut off so the file ends with that line.
+void CutStaleTail(EventFile& file) {
+  if (!file.regular || file.length <= file.position) return;
+  if (const SystemError error = TruncateFile(file.file, file.position); error != 0)
+    FailWrite(file, file.position, error);
+  file.length = file.position;
+}
+
+bool IsDriveLetter(const std::string& folder) {
+  if (folder.size() != 2 || folder[1] != ':') return false;
+  const char letter = folder[0];
+  return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+}
+
+bool LacksClosingSeparator(const std::string& folder) {
+  if (folder.empty() || folder.back() == '/') return false;
+  // "C:" names the drive's current folder; a separator would make it the top one.
+  if (IsDriveLetter(folder)) return false;
+  return folder.find('\0') == std::string::npos && IsExistingFolder(folder);
+}
+
+}  // namespace
+
+std::string EventFileName(const std::string& folder_answer) {
+  std::string folder = folder_answer;
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  if (LacksClosingSeparator(folder)) folder += '/';
+  return folder + std::string(kFileName);
+}
+
+void OpenEventFile(const std::string& name) {
+  CloseEventFile();
+  PrepareForWriting();
+  // The system cannot be handed a name with a NUL byte in it.
+  if (name.find('\0') != std::string::npos) FailOpen(kBadFileName, name, 0);
+  HeldFile held = TakeHold(OpenOrCreate(name));
+  if (held.plan.padding_start) StartAt(held.file, held.tail, *held.plan.padding_start);
+  TheEventFile() = std::move(held.file);
+}
+
+void WriteEventLine(const EventLine& line) {
+  EventFile& file = TheEventFile();
+  if (!file.open) throw RunError{std::string(kAccessError), FailurePlace::kWrite};
+  if (file.regular) FollowTheFile(file);
+  TurnMarkersIntoLineEnds(file);
+  if (NeedsLineEndFirst(file)) PutBytes(file, kLineEnd);
+  PutBytes(file, EventLineText(line));
+  PutBytes(file, kLineEnd);
+  WriteBuffer(file);
+  file.whole_lines_end = file.position;
+  file.byte_before = kLineFeed;
+  CutStaleTail(file);
+  // Every 0x1A of the tail is now a line end, written over or cut off.
+  file.markers.clear();
+}
+
+void CloseEventFile() {
+  EventFile& file = TheEventFile();
+  if (!file.open) return;
+  const std::string name = file.name;
+  const SystemError synced = file.regular ? SyncFile(file.file) : 0;
+  const SystemError closed = ReleaseEventFile();
+  const SystemError error = synced != 0 ? synced : closed;
+  if (error != 0)
+    throw Refusal(FileErrorMessage(error, FileAction::kWriting), FailurePlace::kClose, name, error);
+}
+
+bool EventFileIsOpen() {
+  return TheEventFile().open;
+}
+
+}  // namespace skedwiz

@@ -1,0 +1,38 @@
+// The event file: the one file the confirmed lines are appended to, held from
+// OpenEventFile to CloseEventFile.
+//
+// Every confirmed line is in the file when WriteEventLine returns, written
+// through a 512-byte buffer that each confirmation empties; the close makes the
+// file durable. While the file is open this run holds it locked, and before each
+// line it checks that the path still names the file it opened and that nobody
+// changed its length: if somebody did, the line goes at the file's real end
+// (the path reopened when the file was replaced), and only bytes this run wrote
+// are ever cut. Every failure is thrown as a RunError after the file is closed.
+#pragma once
+
+#include <string>
+
+#include "driver/event_line.h"
+#include "driver/run_error.h"
+
+namespace skedwiz {
+
+// The event file's name for a folder answer: a '\' in it separates folders as a
+// '/' does, and an answer that names an existing folder but lacks its closing
+// separator gets one; otherwise the answer and "binkley.evt" are joined as they
+// stand.
+std::string EventFileName(const std::string& folder_answer);
+
+// Opens the event file for appending, creating it empty when it is missing.
+// Only a regular file or a device is taken. Appending starts at the first 0x1A
+// among the last 128 bytes when nothing but padding (0x1A, NUL, blank, CR, LF)
+// follows it, else at the end; nothing is written at the open.
+void OpenEventFile(const std::string& name);
+// Appends the line's text and 0x0D 0x0A, after a 0x0D 0x0A of its own when the
+// byte before it is not a line end.
+void WriteEventLine(const EventLine& line);
+// Makes the file durable and closes it. Does nothing when no file is open.
+void CloseEventFile();
+bool EventFileIsOpen();
+
+}  // namespace skedwiz

@@ -1,0 +1,313 @@
+// The event file's system calls on POSIX systems.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "driver/event_file_system.h"
+
+namespace skedwiz {
+namespace {
+
+static_assert(sizeof(off_t) >= 8, "event files past 2 GiB need 64-bit offsets");
+
+constexpr std::string_view kPathNotFound = "Path not found";
+constexpr std::string_view kBadFileName = "Bad file name";
+constexpr std::string_view kAccessError = "Path/File access error";
+constexpr std::string_view kPermissionDenied = "Permission denied";
+constexpr std::string_view kTooManyFiles = "Too many files";
+constexpr std::string_view kDiskFull = "Disk full";
+constexpr std::string_view kDiskNotReady = "Disk not ready";
+constexpr std::string_view kDeviceUnavailable = "Device unavailable";
+constexpr std::string_view kDiskMediaError = "Disk-media error";
+constexpr std::string_view kDeviceFault = "Device fault";
+constexpr std::string_view kDeviceIoError = "Device I/O error";
+
+// What the operator is told for each refusal of the system, by what was being
+// done: opening an existing file (with learning its length and reading its
+// tail), creating a missing one, or writing (a line, a cut, the close).
+// Anything not listed is "Path/File access error".
+struct ErrorMessages {
+  int error;
+  std::string_view opening;
+  std::string_view creating;
+  std::string_view writing;
+};
+
+// clang-format off
+constexpr ErrorMessages kErrorTable[] = {
+    // error       opening             creating            writing
+    {ENOENT,       kPathNotFound,      kPathNotFound,      kAccessError},
+    {ENOTDIR,      kPathNotFound,      kPathNotFound,      kAccessError},
+    {ELOOP,        kPathNotFound,      kPathNotFound,      kAccessError},
+    {ENAMETOOLONG, kBadFileName,       kBadFileName,       kAccessError},
+    {EINVAL,       kBadFileName,       kBadFileName,       kAccessError},
+    {EILSEQ,       kBadFileName,       kBadFileName,       kAccessError},
+    {EISDIR,       kAccessError,       kAccessError,       kAccessError},
+    {EACCES,       kAccessError,       kAccessError,       kAccessError},
+    {EPERM,        kAccessError,       kAccessError,       kAccessError},
+    // Another program holds the file: a lock, a running program, a busy device.
+    {EAGAIN,       kPermissionDenied,  kPermissionDenied,  kPermissionDenied},
+    {ETXTBSY,      kPermissionDenied,  kPermissionDenied,  kPermissionDenied},
+    {EBUSY,        kPermissionDenied,  kPermissionDenied,  kPermissionDenied},
+    // A write-protected disk.
+    {EROFS,        kPermissionDenied,  kPermissionDenied,  kPermissionDenied},
+    // No room: for another entry in the folder when creating, for data when writing.
+    {ENOSPC,       kAccessError,       kTooManyFiles,      kDiskFull},
+    {EDQUOT,       kAccessError,       kTooManyFiles,      kDiskFull},
+    {EFBIG,        kAccessError,       kAccessError,       kDiskFull},
+    {ENOMEDIUM,    kDiskNotReady,      kDiskNotReady,      kDiskNotReady},
+    {EMEDIUMTYPE,  kDiskMediaError,    kDiskMediaError,    kDiskMediaError},
+    {ENXIO,        kDeviceUnavailable, kDeviceUnavailable, kDeviceUnavailable},
+    {ENODEV,       kDeviceUnavailable, kDeviceUnavailable, kDeviceUnavailable},
+    {EIO,          kDeviceIoError,     kDeviceIoError,     kDeviceFault},
+};
+// clang-format on
+
+int Descriptor(SystemFile file) {
+  return static_cast<int>(file.handle);
+}
+
+SystemResult<SystemFile> Opened(int fd) {
+  if (fd < 0) return {{}, errno};
+  return {{fd}, 0};
+}
+
+int OpenRetried(const std::string& name, int flags, mode_t mode) {
+  for (;;) {
+    const int fd = open(name.c_str(), flags, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+// Opened without waiting (a FIFO or a serial line would otherwise block the
+// open), then switched back so that writes to a device wait as usual.
+int OpenWithoutWaiting(const std::string& name, int flags, mode_t mode) {
+  const int fd = OpenRetried(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  if (fd < 0) return fd;
+  const int status = fcntl(fd, F_GETFL);
+  if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+SystemResult<struct stat> StatusOf(SystemFile file) {
+  struct stat status {};
+  if (fstat(Descriptor(file), &status) != 0) return {{}, errno};
+  return {status, 0};
+}
+
+// A file system without locks (some network mounts) lets the run go on unlocked
+// rather than refuse every event file on it.
+bool LocksUnsupported(int error) {
+  return error == ENOLCK || error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+// A whole-file lock, seen by tools that use flock.
+SystemError TakeWholeFileLock(int fd) {
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return EAGAIN;
+    return LocksUnsupported(errno) ? 0 : errno;
+  }
+  return 0;
+}
+
+// Where flock is carried out as a record lock (network mounts), the record lock
+// that conflicts is this process's own.
+bool HeldByThisProcess(int fd) {
+  struct flock query {};
+  query.l_type = F_WRLCK;
+  query.l_whence = SEEK_SET;
+  return fcntl(fd, F_GETLK, &query) == 0 && query.l_type != F_UNLCK && query.l_pid == getpid();
+}
+
+// A record lock over the whole file and all it may grow to, seen by tools that
+// use fcntl or lockf.
+SystemError TakeRecordLock(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  while (fcntl(fd, F_SETLK, &whole) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EACCES) return HeldByThisProcess(fd) ? 0 : EAGAIN;
+    return LocksUnsupported(errno) ? 0 : errno;
+  }
+  return 0;
+}
+
+char FoldCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string_view FileErrorMessage(SystemError error, FileAction action) {
+  for (const ErrorMessages& entry : kErrorTable) {
+    if (entry.error != error) continue;
+    switch (action) {
+      case FileAction::kOpening:
+        return entry.opening;
+      case FileAction::kCreating:
+        return entry.creating;
+      case FileAction::kWriting:
+        return entry.writing;
+    }
+  }
+  return kAccessError;
+}
+
+std::string SystemErrorText(SystemError error) {
+  if (error == 0) return "";
+  return std::strerror(error);
+}
+
+bool IsMissingName(SystemError error) {
+  return error == ENOENT;
+}
+
+bool IsTakenName(SystemError error) {
+  return error == EEXIST;
+}
+
+void PrepareForWriting() {
+  // A file-size limit (RLIMIT_FSIZE) would otherwise end the process at the
+  // first write past it; ignored, the write fails with EFBIG and is reported.
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+SystemResult<SystemFile> OpenExistingFile(const std::string& name) {
+  return Opened(OpenWithoutWaiting(name, O_RDWR, 0));
+}
+
+SystemResult<SystemFile> CreateNewFile(const std::string& name) {
+  return Opened(OpenWithoutWaiting(name, O_RDWR | O_CREAT | O_EXCL, 0666));
+}
+
+SystemError RemoveFile(const std::string& name) {
+  return unlink(name.c_str()) == 0 ? 0 : errno;
+}
+
+SystemError LockFile(SystemFile file) {
+  const SystemError whole = TakeWholeFileLock(Descriptor(file));
+  if (whole != 0) return whole;
+  return TakeRecordLock(Descriptor(file));
+}
+
+SystemResult<FileKind> KindOf(SystemFile file) {
+  const SystemResult<struct stat> status = StatusOf(file);
+  if (status.error != 0) return {FileKind::kOther, status.error};
+  if (S_ISREG(status.value.st_mode)) return {FileKind::kRegular, 0};
+  if (S_ISCHR(status.value.st_mode) || S_ISBLK(status.value.st_mode)) return {FileKind::kDevice, 0};
+  return {FileKind::kOther, 0};
+}
+
+SystemResult<FileIdentity> IdentityOf(SystemFile file) {
+  const SystemResult<struct stat> status = StatusOf(file);
+  if (status.error != 0) return {{}, status.error};
+  return {{static_cast<std::uint64_t>(status.value.st_dev),
+           static_cast<std::uint64_t>(status.value.st_ino)},
+          0};
+}
+
+SystemResult<FileIdentity> IdentityOfPath(const std::string& name) {
+  struct stat status {};
+  if (stat(name.c_str(), &status) != 0) return {{}, errno};
+  return {{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+          0};
+}
+
+SystemResult<std::uint64_t> LengthOf(SystemFile file) {
+  const SystemResult<struct stat> status = StatusOf(file);
+  if (status.error != 0) return {0, status.error};
+  return {static_cast<std::uint64_t>(status.value.st_size), 0};
+}
+
+SystemResult<std::size_t> ReadAt(SystemFile file, char* bytes, std::size_t size,
+                                 std::uint64_t offset) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n =
+        pread(Descriptor(file), bytes + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {got, errno};
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return {got, 0};
+}
+
+// A write that takes nothing at all means the disk is full.
+SystemResult<std::size_t> WriteAt(SystemFile file, const char* bytes, std::size_t size,
+                                  std::uint64_t offset) {
+  std::size_t written = 0;
+  while (written < size) {
+    const ssize_t n = pwrite(Descriptor(file), bytes + written, size - written,
+                             static_cast<off_t>(offset + written));
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return {written, n == 0 ? ENOSPC : errno};
+  }
+  return {written, 0};
+}
+
+SystemError TruncateFile(SystemFile file, std::uint64_t length) {
+  while (ftruncate(Descriptor(file), static_cast<off_t>(length)) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+SystemError SyncFile(SystemFile file) {
+  while (fsync(Descriptor(file)) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// The descriptor is gone even when close reports EINTR: never closed twice.
+SystemError CloseFile(SystemFile file) {
+  if (close(Descriptor(file)) == 0 || errno == EINTR) return 0;
+  return errno;
+}
+
+std::optional<std::string> EntryDifferingInCase(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* entries = opendir(folder.empty() ? "." : folder.c_str());
+  if (entries == nullptr) return std::nullopt;
+  std::vector<std::string> matches;
+  while (const dirent* entry = readdir(entries))
+    if (EqualIgnoringCase(entry->d_name, file)) matches.emplace_back(entry->d_name);
+  closedir(entries);
+  if (matches.size() != 1 || matches.front() == file) return std::nullopt;
+  return folder + matches.front();
+}
+
+bool IsExistingFolder(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace skedwiz

@@ -1,0 +1,80 @@
+// The system calls behind the event file, the same on every platform: each
+// platform implements this header in a file of its own (event_file_posix.cpp),
+// and event_file.cpp, which holds all the rules, reaches the file system only
+// through it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace skedwiz {
+
+// The platform's own error code (errno on POSIX, GetLastError() on Windows); 0: none.
+using SystemError = int;
+
+// What was being done when the system refused: the message depends on it.
+enum class FileAction { kOpening, kCreating, kWriting };
+
+// The message of the failure report for a refusal ("Path not found", "Bad file
+// name", ..., anything unforeseen "Path/File access error").
+std::string_view FileErrorMessage(SystemError error, FileAction action);
+// The system's own words for it (strerror on POSIX), for a diagnostic line.
+std::string SystemErrorText(SystemError error);
+// The refusal says that nothing of that name exists (so it may be created).
+bool IsMissingName(SystemError error);
+// The refusal of an exclusive create says that the name exists already.
+bool IsTakenName(SystemError error);
+
+struct SystemFile {
+  std::intptr_t handle = -1;  // a descriptor or a HANDLE
+};
+
+// Which file a path or an open file is: equal identities are the same file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;  // inode / file index
+  bool operator==(const FileIdentity&) const = default;
+};
+
+enum class FileKind { kRegular, kDevice, kOther };  // kOther: folder, FIFO, socket ...
+
+template <typename T>
+struct SystemResult {
+  T value{};
+  SystemError error = 0;
+};
+
+// Makes the writes able to fail with an error the program reports, where the
+// platform would otherwise end the process (a file-size limit on POSIX).
+void PrepareForWriting();
+
+SystemResult<SystemFile> OpenExistingFile(const std::string& name);  // read+write, no create
+SystemResult<SystemFile> CreateNewFile(const std::string& name);     // exclusive create
+SystemError RemoveFile(const std::string& name);
+// Takes this run's exclusive hold of the file; fails (sharing/lock error) when another
+// program holds a conflicting lock.
+SystemError LockFile(SystemFile file);
+SystemResult<FileKind> KindOf(SystemFile file);
+SystemResult<FileIdentity> IdentityOf(SystemFile file);
+SystemResult<FileIdentity> IdentityOfPath(const std::string& name);  // error when missing
+SystemResult<std::uint64_t> LengthOf(SystemFile file);
+// Reads up to `size` bytes; fewer only at the end of the file.
+SystemResult<std::size_t> ReadAt(SystemFile file, char* bytes, std::size_t size,
+                                 std::uint64_t offset);
+// Writes all bytes (short writes retried); on failure `value` is how many reached the file.
+SystemResult<std::size_t> WriteAt(SystemFile file, const char* bytes, std::size_t size,
+                                  std::uint64_t offset);
+SystemError TruncateFile(SystemFile file, std::uint64_t length);
+SystemError SyncFile(SystemFile file);
+SystemError CloseFile(SystemFile file);
+// The one entry of the folder that equals `path`'s last part ignoring ASCII letter case,
+// when the exact name is missing (file systems that tell case apart), as a path in the
+// same folder; nullopt when there is none or more than one, and where names ignore case.
+std::optional<std::string> EntryDifferingInCase(const std::string& path);
+// Whether the path names an existing folder.
+bool IsExistingFolder(const std::string& path);
+
+}  // namespace skedwiz
