@@ -42,7 +42,7 @@ struct EventFile {
   // The end of the last whole line in the file: a failed write cuts back to it,
   // and no cut ever goes below it.
   std::uint64_t whole_lines_end = 0;
-  // The byte before `position` when it is known; a line end at the very start.
+  // The byte before `position` when it is known.
   std::optional<char> byte_before;
   // The 0x1A bytes of the tail: each one that ends up before the appended lines
   // becomes a line end, so that nothing stops a reader before them.
@@ -178,9 +178,7 @@ void StartAt(EventFile& file, const Tail& tail, std::uint64_t position) {
   file.position = position;
   file.whole_lines_end = position;
   file.byte_before.reset();
-  if (position == 0) {
-    file.byte_before = kLineFeed;
-  } else if (position > tail.start) {
+  if (position > tail.start) {
     file.byte_before = tail.bytes[static_cast<std::size_t>(position - tail.start - 1)];
   }
 }
@@ -278,10 +276,12 @@ void TurnMarkersIntoLineEnds(EventFile& file) {
     if (got.value != 1 || byte != kEndOfFileMarker) continue;
     const SystemResult<std::size_t> written = WriteAt(file.file, &kLineFeed, 1, offset);
     if (written.error != 0) FailWrite(file, file.whole_lines_end, written.error);
+    if (offset + 1 == file.position) file.byte_before = kLineFeed;
   }
 }
 
 bool NeedsLineEndFirst(EventFile& file) {
+  if (file.position == 0) return false;
   if (!file.byte_before) {
     char byte = kLineFeed;
     const SystemResult<std::size_t> got = ReadAt(file.file, &byte, 1, file.position - 1);

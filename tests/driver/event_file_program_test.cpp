@@ -1,0 +1,310 @@
+// The event file while the real program runs, with other processes touching
+// the file between two confirmed lines: each case compares the file byte for
+// byte with what it must hold.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "driver/run_error.h"
+#include "reliability/session_script.h"
+#include "support/event_file_checks.h"
+#include "support/program_run.h"
+
+namespace skedwiz {
+namespace {
+
+using reliability::AnswersBefore;
+using reliability::EventScript;
+namespace prompt = reliability::prompt;
+using testing::FolderContents;
+using testing::ProgramRun;
+using testing::ReadFileBytes;
+using testing::RunningProgram;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+const EventScript kFirst = reliability::CallingEvent();
+const EventScript kSecond = reliability::ReceiveOnlyEvent();
+
+std::string EventFilePath(const TempFolder& folder) {
+  return folder.path() + "/binkley.evt";
+}
+
+// The answers of one event up to and including the yes to writing it.
+std::string WrittenEvent(const EventScript& event) {
+  return AnswersBefore(event.questions, event.questions.size()) + "y\n";
+}
+
+// The program with the event file open, waiting for the days of the first event.
+class OpenRun {
+ public:
+  explicit OpenRun(const TempFolder& folder) : program_(folder.path()) {
+    program_.Type(folder.Answer() + "\n");
+    asking_ = program_.WaitForOutput(std::string(prompt::kDays));
+  }
+  bool asking() const { return asking_; }
+  RunningProgram& program() { return program_; }
+
+  // Confirms an event; true once the program asks whether to add another, by
+  // which time the line must be in the file.
+  bool Confirm(const EventScript& event, int confirmed_before) {
+    program_.Type(WrittenEvent(event));
+    return program_.WaitForOutput(std::string(prompt::kAddAnother), confirmed_before + 1);
+  }
+  bool ConfirmAnother(const EventScript& event, int confirmed_before) {
+    program_.Type("y\n");
+    return Confirm(event, confirmed_before);
+  }
+  ProgramRun End() {
+    program_.Type("n\n");
+    return program_.Finish();
+  }
+
+ private:
+  RunningProgram program_;
+  bool asking_ = false;
+};
+
+std::string ReportLine(std::string_view message, FailurePlace place) {
+  return std::string(message) + " in module SKEDWIZ  at address " + FailureLocation(place);
+}
+
+// Another program does something to the file between the two confirmed lines.
+struct MeddlingCase {
+  const char* name;
+  void (*meddle)(const std::string& path);
+  // What the file holds before the second line, given the first.
+  std::string (*before_second)(const std::string& first);
+};
+
+void PrintTo(const MeddlingCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+void AppendBytes(const std::string& path, const std::string& bytes) {
+  WriteFileBytes(path, ReadFileBytes(path) + bytes);
+}
+
+// As an editor saves: a new file renamed over the old name.
+void ReplaceByRename(const std::string& path, const std::string& bytes) {
+  const std::string saved = path + ".new";
+  WriteFileBytes(saved, bytes);
+  std::rename(saved.c_str(), path.c_str());
+}
+
+const std::string kOtherLine = "Event Sun 01:00 02:00\n";
+const std::string kEditedLine = "Event Mon 03:00 04:00\r\n";
+
+class MeddlingTest : public ::testing::TestWithParam<MeddlingCase> {};
+
+TEST_P(MeddlingTest, EveryLineIsKeptInTheFileTheMailerReads) {
+  const MeddlingCase& param = GetParam();
+  TempFolder folder;
+  const std::string path = EventFilePath(folder);
+  OpenRun run(folder);
+  ASSERT_TRUE(run.asking());
+  ASSERT_TRUE(run.Confirm(kFirst, 0));
+  ASSERT_EQ(ReadFileBytes(path), kFirst.line);
+  param.meddle(path);
+  const std::string before_second = param.before_second(kFirst.line);
+  ASSERT_TRUE(run.ConfirmAnother(kSecond, 1));
+  EXPECT_EQ(ReadFileBytes(path), before_second + kSecond.line);
+  const ProgramRun ended = run.End();
+  EXPECT_EQ(ended.exit_status, 0) << ended.output;
+  EXPECT_EQ(ReadFileBytes(path), before_second + kSecond.line);
+  EXPECT_EQ(FolderContents(folder.path()).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meddling, MeddlingTest,
+    ::testing::Values(
+        MeddlingCase{"AppendsALine",
+                     +[](const std::string& path) { AppendBytes(path, kOtherLine); },
+                     +[](const std::string& first) { return first + kOtherLine; }},
+        MeddlingCase{"AppendsTextWithoutALineEnd",
+                     +[](const std::string& path) { AppendBytes(path, "; a note"); },
+                     +[](const std::string& first) { return first + "; a note\r\n"; }},
+        MeddlingCase{"CutsTheFileToNothing",
+                     +[](const std::string& path) { truncate(path.c_str(), 0); },
+                     +[](const std::string&) { return std::string(); }},
+        MeddlingCase{"CutsTheFileInsideTheLine",
+                     +[](const std::string& path) { truncate(path.c_str(), 10); },
+                     +[](const std::string& first) { return first.substr(0, 10) + "\r\n"; }},
+        MeddlingCase{"ReplacesTheFileByRename",
+                     +[](const std::string& path) { ReplaceByRename(path, kEditedLine); },
+                     +[](const std::string&) { return kEditedLine; }},
+        MeddlingCase{"ReplacesTheFileWithOneEndedByAMarker",
+                     +[](const std::string& path) { ReplaceByRename(path, kEditedLine + "\x1a"); },
+                     +[](const std::string&) { return kEditedLine + "\n"; }},
+        MeddlingCase{"RemovesTheFile", +[](const std::string& path) { unlink(path.c_str()); },
+                     +[](const std::string&) { return std::string(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A kill right after the operator confirmed a line cannot take the line away.
+TEST(EventFileProgram, LineSurvivesAKillRightAfterItsConfirmation) {
+  TempFolder folder;
+  const std::string old = "Event All 00:00 01:00\r\n";
+  WriteFileBytes(EventFilePath(folder), old);
+  OpenRun run(folder);
+  ASSERT_TRUE(run.asking());
+  ASSERT_TRUE(run.Confirm(kFirst, 0));
+  run.program().Signal(SIGKILL);
+  const ProgramRun ended = run.program().Finish();
+  EXPECT_EQ(ended.exit_status, 128 + SIGKILL);
+  EXPECT_EQ(ReadFileBytes(EventFilePath(folder)), old + kFirst.line);
+}
+
+// While one run has the file open, a second one is refused and writes nothing;
+// once the first has ended, the file is free again.
+TEST(EventFileProgram, SecondRunOnTheSameFileIsRefused) {
+  TempFolder folder;
+  const std::string path = EventFilePath(folder);
+  const std::string second_input = folder.Answer() + "\n" + WrittenEvent(kSecond) + "n\n";
+  OpenRun first(folder);
+  ASSERT_TRUE(first.asking());
+
+  const ProgramRun refused = testing::RunProgram(folder.path(), second_input);
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_NE(refused.output.find(ReportLine("Permission denied", FailurePlace::kOpen)),
+            std::string::npos)
+      << refused.output;
+  EXPECT_EQ(refused.output.find(prompt::kDays), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(path), "");
+
+  ASSERT_TRUE(first.Confirm(kFirst, 0));
+  const ProgramRun ended = first.End();
+  EXPECT_EQ(ended.exit_status, 0) << ended.output;
+  EXPECT_EQ(ReadFileBytes(path), kFirst.line);
+
+  const ProgramRun after = testing::RunProgram(folder.path(), second_input);
+  EXPECT_EQ(after.exit_status, 0) << after.output;
+  EXPECT_EQ(ReadFileBytes(path), kFirst.line + kSecond.line);
+}
+
+enum class LockKind { kRecordWrite, kRecordRead, kWholeFileExclusive, kWholeFileShared };
+
+bool TakeLock(int fd, LockKind kind) {
+  struct flock record {};
+  record.l_whence = SEEK_SET;
+  switch (kind) {
+    case LockKind::kRecordWrite:
+      record.l_type = F_WRLCK;
+      return fcntl(fd, F_SETLK, &record) == 0;
+    case LockKind::kRecordRead:
+      record.l_type = F_RDLCK;
+      return fcntl(fd, F_SETLK, &record) == 0;
+    case LockKind::kWholeFileExclusive:
+      return flock(fd, LOCK_EX | LOCK_NB) == 0;
+    case LockKind::kWholeFileShared:
+      return flock(fd, LOCK_SH | LOCK_NB) == 0;
+  }
+  return false;
+}
+
+// Tools that lock with fcntl and tools that lock with flock both see that the
+// open file is taken, until the run ends.
+TEST(EventFileProgram, OpenFileIsLockedForEveryKindOfLock) {
+  TempFolder folder;
+  const std::string path = EventFilePath(folder);
+  OpenRun run(folder);
+  ASSERT_TRUE(run.asking());
+  for (const LockKind kind : {LockKind::kRecordWrite, LockKind::kRecordRead,
+                              LockKind::kWholeFileExclusive, LockKind::kWholeFileShared}) {
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(TakeLock(fd, kind)) << "lock kind " << static_cast<int>(kind);
+    close(fd);
+  }
+  ASSERT_TRUE(run.Confirm(kFirst, 0));
+  EXPECT_EQ(run.End().exit_status, 0);
+  for (const LockKind kind : {LockKind::kRecordWrite, LockKind::kWholeFileExclusive}) {
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(TakeLock(fd, kind)) << "lock kind " << static_cast<int>(kind);
+    close(fd);
+  }
+  EXPECT_EQ(ReadFileBytes(path), kFirst.line);
+}
+
+// A FIFO of the event file's name is refused at the open, before any question
+// about an event, and stays as it was.
+TEST(EventFileProgram, FifoIsRefusedBeforeAnyEventQuestion) {
+  TempFolder folder;
+  ASSERT_EQ(mkfifo(EventFilePath(folder).c_str(), 0644), 0);
+  const ProgramRun run =
+      testing::RunProgram(folder.path(), folder.Answer() + "\n" + WrittenEvent(kFirst) + "n\n");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.output.find(ReportLine("Path/File access error", FailurePlace::kOpen)),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find(prompt::kDays), std::string::npos);
+  EXPECT_EQ(FolderContents(folder.path()),
+            (std::map<std::string, std::string>{{"binkley.evt", "<other>"}}));
+}
+
+// The folder answer as the operator types it: the file lands where meant.
+struct FolderAnswerCase {
+  const char* name;
+  std::string (*answer)(const std::string& folder);
+  const char* file;  // where the line lands, below the temporary folder
+};
+
+void PrintTo(const FolderAnswerCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+std::string WithBackslashes(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+class FolderAnswerTest : public ::testing::TestWithParam<FolderAnswerCase> {};
+
+TEST_P(FolderAnswerTest, LineLandsInTheFolderMeant) {
+  const FolderAnswerCase& param = GetParam();
+  TempFolder folder;
+  ASSERT_EQ(mkdir((folder.path() + "/mailer").c_str(), 0755), 0);
+  const std::string input = param.answer(folder.path()) + "\n" + WrittenEvent(kFirst) + "n\n";
+  const ProgramRun run = testing::RunProgram(folder.path(), input);
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_EQ(ReadFileBytes(folder.path() + "/" + param.file), kFirst.line);
+  const auto top = FolderContents(folder.path());
+  const auto mailer = FolderContents(folder.path() + "/mailer");
+  EXPECT_EQ(top.size() + mailer.size(), 2u) << "one new file only";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FolderAnswerTest,
+    ::testing::Values(
+        FolderAnswerCase{
+            "Backslashes",
+            +[](const std::string& folder) { return WithBackslashes(folder + "/mailer/"); },
+            "mailer/binkley.evt"},
+        FolderAnswerCase{"ExistingFolderWithoutItsSeparator",
+                         +[](const std::string& folder) { return folder + "/mailer"; },
+                         "mailer/binkley.evt"},
+        FolderAnswerCase{
+            "BackslashesWithoutTheClosingOne",
+            +[](const std::string& folder) { return WithBackslashes(folder + "/mailer"); },
+            "mailer/binkley.evt"},
+        FolderAnswerCase{"PrefixThatNamesNoFolder",
+                         +[](const std::string& folder) { return folder + "/BINK"; },
+                         "BINKbinkley.evt"},
+        FolderAnswerCase{"RelativeFolder",
+                         +[](const std::string&) { return std::string("mailer"); },
+                         "mailer/binkley.evt"},
+        FolderAnswerCase{"EmptyAnswer", +[](const std::string&) { return std::string(); },
+                         "binkley.evt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace skedwiz
