@@ -278,9 +278,13 @@ SystemError TruncateFile(SystemFile file, std::uint64_t length) {
   return 0;
 }
 
+// A file system that has nothing to sync says so with EINVAL or ENOTSUP (some
+// network and user-space file systems); its writes have gone as far as they go.
 SystemError SyncFile(SystemFile file) {
   while (fsync(Descriptor(file)) != 0) {
-    if (errno != EINTR) return errno;
+    if (errno == EINTR) continue;
+    if (errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS) return 0;
+    return errno;
   }
   return 0;
 }
