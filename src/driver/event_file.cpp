@@ -173,14 +173,13 @@ struct HeldFile {
 };
 
 // Where the next line goes; the byte before it is taken from the tail when it
-// is there.
+// is there (a file cut while its tail was read has a shorter tail).
 void StartAt(EventFile& file, const Tail& tail, std::uint64_t position) {
   file.position = position;
   file.whole_lines_end = position;
   file.byte_before.reset();
-  if (position > tail.start) {
+  if (position > tail.start && position - tail.start <= tail.bytes.size())
     file.byte_before = tail.bytes[static_cast<std::size_t>(position - tail.start - 1)];
-  }
 }
 
 // The last 128 bytes, read with one read whatever the size of the file.
