@@ -55,8 +55,7 @@ EventFile& TheEventFile() {
 }
 
 // Forgets the open file and closes it; returns what the close returned.
-SystemError ReleaseEventFile() {
-  EventFile& file = TheEventFile();
+SystemError Release(EventFile& file) {
   const SystemFile held = file.file;
   file = EventFile{};
   return CloseFile(held);
@@ -83,7 +82,7 @@ RunError Refusal(std::string_view message, FailurePlace place, const std::string
   // Should the cut fail too, the failed write is still what gets reported.
   if (file.regular && reached > file.whole_lines_end) TruncateFile(file.file, file.whole_lines_end);
   const std::string name = file.name;
-  ReleaseEventFile();
+  Release(file);
   throw Refusal(FileErrorMessage(error, FileAction::kWriting), FailurePlace::kWrite, name, error);
 }
 
@@ -238,7 +237,7 @@ void ReopenThePath(EventFile& file) {
     reopened = TakeHold(OpenOrCreate(file.name));
   } catch (RunError& error) {
     error.place = FailurePlace::kWrite;
-    ReleaseEventFile();
+    Release(file);
     throw;
   }
   CloseFile(file.file);
@@ -373,7 +372,7 @@ void CloseEventFile() {
   if (!file.open) return;
   const std::string name = file.name;
   const SystemError synced = file.regular ? SyncFile(file.file) : 0;
-  const SystemError closed = ReleaseEventFile();
+  const SystemError closed = Release(file);
   const SystemError error = synced != 0 ? synced : closed;
   if (error != 0)
     throw Refusal(FileErrorMessage(error, FileAction::kWriting), FailurePlace::kClose, name, error);

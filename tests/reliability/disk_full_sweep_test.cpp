@@ -154,7 +154,7 @@ FillResult RunFilling(const FillCase& fill) {
 }
 
 TEST(DiskFullSweep, TheLastLineIsLongerThanTheBuffer) {
-  const std::string& last = Session().back().event.line;
+  const std::string last = Session().back().event.line;
   EXPECT_GT(last.size(), kBufferSize + 10);
   EXPECT_LT(last.size(), 2 * kBufferSize);
 }
