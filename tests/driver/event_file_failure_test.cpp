@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "driver/event_file.h"
@@ -121,6 +122,25 @@ TEST(FailureLocation, EachPlaceHasItsOwnAddress) {
     const std::string location = FailureLocation(place);
     EXPECT_TRUE(IsLocation(location)) << location;
     EXPECT_TRUE(seen.insert(location).second) << location << " used twice";
+  }
+}
+
+// A failure names the file it concerns and carries the system's own words for
+// it, when the system gave any, for a diagnostic beside the report.
+TEST(RunError, TellsThePathAndTheSystemsWords) {
+  TempFolder folder;
+  const std::string missing = folder.Answer() + "missing/binkley.evt";
+  const std::string fifo = EventFileName(folder);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (const auto& [name, reason] :
+       {std::pair{missing, std::string(std::strerror(ENOENT))}, std::pair{fifo, std::string()}}) {
+    try {
+      OpenEventFile(name);
+      ADD_FAILURE() << name << " opened";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.path, name);
+      EXPECT_EQ(error.system_reason, reason);
+    }
   }
 }
 
