@@ -132,7 +132,7 @@ TEST(TerminalOnPty, KeysTypedBeforeTheStartAreKept) {
   terminal.pty().Type("early\r");
   AttachedConsole console(terminal.fd());
   StartPromptWindow();
-  EXPECT_EQ(AskText("Name", true), "early");
+  EXPECT_EQ(AskText("Name", QuestionMark::kShown), "early");
   ASSERT_TRUE(terminal.WaitForAllOutput());
   EXPECT_EQ(terminal.Difference(), "");
   EXPECT_EQ(terminal.Row(3).substr(0, 12), "Name? early ");
@@ -148,17 +148,19 @@ TEST(TerminalOnPty, LoneEscErasesWithoutWaitingForAnotherKey) {
     if (terminal.WaitForRow(3, "Name? abc")) terminal.WaitForRow(3, "Name?    ");
     terminal.pty().Type("\x1b[Dok\r");
   });
-  const std::string answer = AskText("Name", true);
+  const std::string answer = AskText("Name", QuestionMark::kShown);
   typist.join();
   EXPECT_EQ(answer, "ok");
 }
 
 TEST(TerminalOnPty, OneBeepForARefusedCharacterOfSeveralBytes) {
   WatchedTerminal terminal(25, 80);
-  terminal.pty().Type("\xc3\xa9\t\x1bOPx\r");
   AttachedConsole console(terminal.fd());
+  // Typed once the keyboard is raw: the terminal's own echo would count as output.
+  // A wide character: no locale lets it into an answer.
+  terminal.pty().Type("\xe4\xb8\xad\t\x1bOPx\r");
   StartPromptWindow();
-  EXPECT_EQ(AskText("Name", true), "x");
+  EXPECT_EQ(AskText("Name", QuestionMark::kShown), "x");
   ASSERT_TRUE(terminal.WaitForAllOutput());
   EXPECT_EQ(terminal.Bells(), 2);
   EXPECT_EQ(terminal.Difference(), "");
@@ -173,7 +175,7 @@ TEST(TerminalOnPty, CtrlCBreaksAndTheTerminalIsGivenBack) {
     terminal.pty().Type(std::string("half\x03") + "after\r");
     StartPromptWindow();
     try {
-      AskText("Folder", true);
+      AskText("Folder", QuestionMark::kShown);
       ADD_FAILURE() << "Ctrl+C did not end the question";
     } catch (const Interruption& interruption) {
       EXPECT_EQ(interruption.cause, Interruption::Cause::kBreak);
@@ -201,7 +203,7 @@ TEST_P(SignalDuringKeyWait, WakesTheWaitAndEndsTheQuestion) {
       if (terminal.WaitForRow(3, "Days?")) kill(getpid(), GetParam().signal_number);
     });
     try {
-      AskText("Days", true);
+      AskText("Days", QuestionMark::kShown);
       ADD_FAILURE() << "the signal did not end the question";
     } catch (const Interruption& interruption) {
       EXPECT_EQ(interruption.cause, GetParam().cause);
@@ -237,7 +239,7 @@ TEST(TerminalOnPty, TooSmallTerminalShowsItsSizeAndIsRedrawnWhenItGrows) {
     kill(getpid(), SIGWINCH);
     if (terminal.WaitForRow(3, "Days? ")) terminal.pty().Type("Mon\r");
   });
-  const std::string answer = AskText("Days", true);
+  const std::string answer = AskText("Days", QuestionMark::kShown);
   operator_.join();
   EXPECT_EQ(answer, "Mon");
   ASSERT_TRUE(terminal.WaitForAllOutput());
