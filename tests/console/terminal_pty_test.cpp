@@ -67,8 +67,18 @@ class WatchedTerminal {
   bool WaitForAllOutput() {
     Flush(TheConsole().terminal, TheConsole().screen);
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 10s,
-                             [&] { return received_ >= TheConsole().terminal.bytes_written; });
+    return changed_.wait_for(
+        lock, 10s, [&] { return received_ >= echoed_ + TheConsole().terminal.bytes_written; });
+  }
+  // Keys typed before the console makes the keyboard raw are echoed by the
+  // terminal itself: waits for that echo on row 1, so it is not counted as the
+  // console's output.
+  bool WaitForEcho(const std::string& text) {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, 10s, [&] { return oracle_.Row(1).rfind(text, 0) == 0; }))
+      return false;
+    echoed_ = received_;
+    return true;
   }
   std::string Difference() {
     std::lock_guard lock(mutex_);
@@ -92,6 +102,7 @@ class WatchedTerminal {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::size_t received_ = 0;
+  std::size_t echoed_ = 0;
   std::atomic<bool> stopping_ = false;
   std::thread reader_;
 };
@@ -130,6 +141,7 @@ TEST(TerminalOnPty, RawWhileRunningAndExactlyAsBeforeAfterwards) {
 TEST(TerminalOnPty, KeysTypedBeforeTheStartAreKept) {
   WatchedTerminal terminal(25, 80);
   terminal.pty().Type("early\r");
+  ASSERT_TRUE(terminal.WaitForEcho("early"));
   AttachedConsole console(terminal.fd());
   StartPromptWindow();
   EXPECT_EQ(AskText("Name", QuestionMark::kShown), "early");
