@@ -401,9 +401,10 @@ bool Accept(Terminal& terminal, Screen& screen, const Key& decoded, Key& key) {
   if (key.kind == KeyKind::kCharacter && !EntersAnswer(terminal, key.character))
     key = Key{KeyKind::kRefused};
   // While the terminal is too small to show the screen, an answer cannot be
-  // seen: editing keys are refused until it grows.
+  // seen: typed editing keys are refused until it grows. Lines of redirected
+  // input are no one's typing and are taken as they stand.
   if (terminal.output_mode == OutputMode::kScreen && TooSmall(terminal.renderer) &&
-      IsEditingKey(key.kind)) {
+      !InputIsText(terminal) && IsEditingKey(key.kind)) {
     key = Key{KeyKind::kRefused};
   }
   return true;

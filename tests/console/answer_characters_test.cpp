@@ -194,6 +194,22 @@ TEST(AnswerCharacters, TypedOutsideAUtf8LocaleOnlyAsciiEnters) {
   EXPECT_EQ(AskText("Q", QuestionMark::kNone), "ab");
 }
 
+TEST(AnswerCharacters, PipedLinesAreTakenAsTheyStandAlsoWhileTheScreenIsTooSmall) {
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+  {
+    PromptWindowConsole console(
+        "first\nsecond\n",
+        TerminalSetup{InputMode::kStream, OutputMode::kScreen, 20, 70, CharacterSet::kUtf8},
+        fds[1]);
+    EXPECT_EQ(AskText("Q", QuestionMark::kShown), "first");
+    EXPECT_EQ(AskText("Q", QuestionMark::kShown), "second");
+  }
+  close(fds[0]);
+  close(fds[1]);
+}
+
 // What the renderer sends a UTF-8 terminal: the emulator shows the model.
 TEST(DrawnCharacters, AUtf8AnswerOnTheScreenIsShownAsTheModelHasIt) {
   DrawnConsole console(25, 80,
