@@ -22,8 +22,12 @@ char32_t LeadBits(unsigned char lead, int continuation_bytes) {
 
 }  // namespace
 
+bool IsUnicodeScalar(char32_t character) {
+  return character <= 0x10FFFF && !(character >= 0xD800 && character <= 0xDFFF);
+}
+
 bool IsValidUtf8Form(char32_t character, std::size_t length) {
-  if (character >= 0xD800 && character <= 0xDFFF) return false;
+  if (!IsUnicodeScalar(character)) return false;
   switch (length) {
     case 1:
       return character < 0x80;

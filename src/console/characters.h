@@ -24,6 +24,8 @@ Utf8Character FirstCharacter(std::string_view text);
 // A code point that UTF-8 may carry in `length` bytes: not overlong, not a
 // surrogate, not beyond U+10FFFF.
 bool IsValidUtf8Form(char32_t character, std::size_t length);
+// A code point UTF-8 can carry at all: not a surrogate, not beyond U+10FFFF.
+bool IsUnicodeScalar(char32_t character);
 // Characters in a text, each invalid byte counting as one.
 std::size_t CharacterCount(std::string_view text);
 void AppendUtf8(std::string& text, char32_t character);

@@ -150,10 +150,13 @@ TextLine ReadTextLine() {
   }
 }
 
-// Step 2 of asking, from whichever input the console has.
+// Step 2 of asking, from whichever input the console has. A typed line holds
+// only what the keys let in, so it is never refused as a whole.
 TextLine ReadAnswerLine() {
   if (InputIsText(TheTerminal())) return ReadTextLine();
-  return TextLine{AnswerLine{ReadTypedLine()}, false};
+  TextLine line;
+  line.shown.text = ReadTypedLine();
+  return line;
 }
 
 // Steps 1 to 3 of asking: prompt, answer line, line end.

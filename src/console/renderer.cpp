@@ -101,11 +101,9 @@ void MoveCursorTo(Renderer& renderer, int row, int column, std::string& out) {
   CursorPosition(renderer, row, column, out);
 }
 
+// Beyond ASCII and the C1 controls, to a terminal that takes UTF-8.
 bool ShownAsUtf8(const Renderer& renderer, Cell cell) {
-  return renderer.characters == CharacterSet::kUtf8 && cell >= 0xA0 &&
-         IsValidUtf8Form(cell, cell < 0x800     ? 2
-                               : cell < 0x10000 ? 3
-                                                : 4);
+  return renderer.characters == CharacterSet::kUtf8 && cell >= 0xA0 && IsUnicodeScalar(cell);
 }
 
 void AppendCell(const Renderer& renderer, Cell cell, std::string& out) {
