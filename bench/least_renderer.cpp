@@ -4,10 +4,13 @@
 #include <optional>
 #include <utility>
 
+#include "console/characters.h"
+
 namespace skedwiz::bench {
 namespace {
 
-constexpr char kUnknown = '\0';  // a cell whose content on the terminal is not known
+// A cell whose content on the terminal is not known: no character at all.
+constexpr Cell kUnknown = 0xFFFFFFFF;
 constexpr int kFirstRow = 1;
 constexpr int kLastRow = kScreenRows;
 constexpr int kLastColumn = kScreenColumns;
@@ -30,10 +33,10 @@ View UnknownView() {
   return view;
 }
 
-char& Cell(Grid& grid, int row, int column) {
+Cell& CellOf(Grid& grid, int row, int column) {
   return grid[row - 1][column - 1];
 }
-char Cell(const Grid& grid, int row, int column) {
+Cell CellOf(const Grid& grid, int row, int column) {
   return grid[row - 1][column - 1];
 }
 bool Cares(const Mask& care, int row, int column) {
@@ -120,7 +123,7 @@ Motion Rightwards(const Grid& paint, int row, int from_column, int to_column) {
   if (from_column == to_column) return {};
   Motion rewrite{"", from_column};
   for (int column = from_column; column < to_column; ++column)
-    rewrite.bytes += Cell(paint, row, column);
+    AppendUtf8(rewrite.bytes, CellOf(paint, row, column));
   return Shortest(rewrite, Motion{Csi(to_column - from_column, 'C')});
 }
 
@@ -149,29 +152,30 @@ void MoveTo(View& view, const Grid& paint, int row, int column, std::string& out
   out += best.bytes;
   if (best.rewrite_first != 0) {
     for (int at = best.rewrite_first; at < column; ++at)
-      Cell(view.cells, row, at) = Cell(paint, row, at);
+      CellOf(view.cells, row, at) = CellOf(paint, row, at);
   }
   view.row = row;
   view.column = column;
 }
 
-// Writes one byte at the cursor.
-void Put(View& view, char byte, std::string& out) {
-  out += byte;
-  Cell(view.cells, view.row, view.column) = byte;
+// Writes one character at the cursor: its UTF-8 bytes.
+void Put(View& view, Cell character, std::string& out) {
+  AppendUtf8(out, character);
+  CellOf(view.cells, view.row, view.column) = character;
   view.column = view.column == kLastColumn ? 0 : view.column + 1;
 }
 
 // Drawing the cells that differ.
 
 bool Needed(const View& view, const Grid& model, const Mask& care, int row, int column) {
-  return Cares(care, row, column) && Cell(view.cells, row, column) != Cell(model, row, column);
+  return Cares(care, row, column) && CellOf(view.cells, row, column) != CellOf(model, row, column);
 }
 
 // The first column from which the row may be blanked to its end (81: none).
 int BlankableFrom(const Grid& model, const Mask& care, int row) {
   int column = kLastColumn;
-  while (column >= 1 && (!Cares(care, row, column) || Cell(model, row, column) == kBlank)) --column;
+  while (column >= 1 && (!Cares(care, row, column) || CellOf(model, row, column) == kBlank))
+    --column;
   return column + 1;
 }
 
@@ -179,7 +183,7 @@ void DrawCells(View& view, const Grid& model, const std::vector<int>& columns, s
                int row, std::string& out) {
   for (std::size_t i = first; i < columns.size(); ++i) {
     MoveTo(view, model, row, columns[i], out);
-    Put(view, Cell(model, row, columns[i]), out);
+    Put(view, CellOf(model, row, columns[i]), out);
   }
 }
 
@@ -196,7 +200,7 @@ void DrawRow(View& view, const Grid& model, const Mask& care, int row, std::stri
       MoveTo(by_erase, model, row, columns[i], erase);
       erase += kEraseLine;
       for (int column = columns[i]; column <= kLastColumn; ++column)
-        Cell(by_erase.cells, row, column) = kBlank;
+        CellOf(by_erase.cells, row, column) = kBlank;
       View by_write = view;
       std::string write;
       DrawCells(by_write, model, columns, i, row, write);
@@ -206,7 +210,7 @@ void DrawRow(View& view, const Grid& model, const Mask& care, int row, std::stri
       return;
     }
     MoveTo(view, model, row, columns[i], out);
-    Put(view, Cell(model, row, columns[i]), out);
+    Put(view, CellOf(model, row, columns[i]), out);
   }
 }
 
@@ -219,7 +223,7 @@ std::string DrawRows(View& view, const Grid& model, const Mask& care) {
 void EraseBelowCursor(View& view) {
   for (int row = view.row; row <= kLastRow; ++row) {
     for (int column = row == view.row ? view.column : 1; column <= kLastColumn; ++column)
-      Cell(view.cells, row, column) = kBlank;
+      CellOf(view.cells, row, column) = kBlank;
   }
 }
 
@@ -300,14 +304,14 @@ Mask CareBefore(const Mask& after, const ScreenChange& change) {
   Mask before = after;
   switch (change.kind) {
     case ScreenChange::Kind::kPut:
-      before[change.row - 1][change.column - 1] = false;
+      before[change.first_row - 1][change.column - 1] = false;
       break;
     case ScreenChange::Kind::kClearRows:
-      for (int row = change.row; row <= change.column; ++row) before[row - 1].fill(false);
+      for (int row = change.first_row; row <= change.last_row; ++row) before[row - 1].fill(false);
       break;
     case ScreenChange::Kind::kScroll:
-      before[change.row - 1].fill(false);
-      for (int row = change.row; row < change.column; ++row) before[row] = after[row - 1];
+      before[change.first_row - 1].fill(false);
+      for (int row = change.first_row; row < change.last_row; ++row) before[row] = after[row - 1];
       break;
     case ScreenChange::Kind::kRegion:
       break;
@@ -384,9 +388,9 @@ std::string DrawStep(View& view, Grid& model, const ModelStep& step) {
     }
     ApplyChange(model, change);
     if (change.kind == ScreenChange::Kind::kScroll) {
-      Scroll(view, change.row, change.column, care[i], out);
+      Scroll(view, change.first_row, change.last_row, care[i], out);
     } else if (change.kind == ScreenChange::Kind::kRegion) {
-      SetRegion(view, change.row, change.column, out);
+      SetRegion(view, change.first_row, change.last_row, out);
     } else {
       drawn = false;
       last_drawn = i;

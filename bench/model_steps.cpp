@@ -147,14 +147,14 @@ Grid BlankGrid() {
 void ApplyChange(Grid& grid, const ScreenChange& change) {
   switch (change.kind) {
     case ScreenChange::Kind::kPut:
-      grid[change.row - 1][change.column - 1] = change.byte;
+      grid[change.first_row - 1][change.column - 1] = change.character;
       break;
     case ScreenChange::Kind::kScroll:
-      for (int row = change.row; row < change.column; ++row) grid[row - 1] = grid[row];
-      grid[change.column - 1].fill(kBlank);
+      for (int row = change.first_row; row < change.last_row; ++row) grid[row - 1] = grid[row];
+      grid[change.last_row - 1].fill(kBlank);
       break;
     case ScreenChange::Kind::kClearRows:
-      for (int row = change.row; row <= change.column; ++row) grid[row - 1].fill(kBlank);
+      for (int row = change.first_row; row <= change.last_row; ++row) grid[row - 1].fill(kBlank);
       break;
     case ScreenChange::Kind::kRegion:
       break;

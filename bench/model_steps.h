@@ -21,7 +21,7 @@ struct ModelStep {
   bool pending_wrap = false;
 };
 
-using Grid = std::array<std::array<char, kScreenColumns>, kScreenRows>;
+using Grid = std::array<std::array<Cell, kScreenColumns>, kScreenRows>;
 
 Grid BlankGrid();
 // Replays one change of the model on a grid of cells (grid[row - 1][column - 1]).

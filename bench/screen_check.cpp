@@ -19,10 +19,10 @@ Emulator NewEmulator() {
   return emulator;
 }
 
-char CellAt(const Emulator& emulator, int row, int column) {
+Cell CellAt(const Emulator& emulator, int row, int column) {
   VTermScreenCell cell{};
   vterm_screen_get_cell(emulator.screen, VTermPos{row - 1, column - 1}, &cell);
-  return cell.chars[0] == 0 ? kBlank : static_cast<char>(cell.chars[0]);
+  return cell.chars[0] == 0 ? static_cast<Cell>(kBlank) : static_cast<Cell>(cell.chars[0]);
 }
 
 bool SameCells(const Emulator& emulator, const Grid& model) {

@@ -38,7 +38,7 @@ std::vector<EnterStep> PlainEnterSteps(const std::vector<ModelStep>& steps, cons
         continue;
       }
       if (change.kind == ScreenChange::Kind::kPut && change.column == 1) {
-        entry.line_ends = change.row - steps[i - 1].row + scrolls;
+        entry.line_ends = change.first_row - steps[i - 1].row + scrolls;
         plain = entry.line_ends > 0;
       }
       break;

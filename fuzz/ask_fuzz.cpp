@@ -1,14 +1,17 @@
-// Fuzzes the ask operations with arbitrary key bytes.
+// Fuzzes the ask operations with arbitrary input bytes.
 //
 // The first bytes of an input choose the prompt window, the cursor and the
-// prompt; the rest are the keys, read from a memory file as redirected input
-// is. Ask operations run one after the other until the run is interrupted (the
-// keys end, or a Ctrl+C). The transcript, also a memory file, is read back
-// after each one and must tell exactly what the asking rules say: each answer
-// line at most 255 printable characters, after it the failure rows of that
-// line's reading, and the value returned the reading of the last line. After
-// each operation the cursor stands on the screen inside the scroll region, in
-// column 1, and no cell of the screen holds anything but printable text.
+// prompt; the rest are the lines of input, read from a memory file as
+// redirected input is, in a UTF-8 locale. Ask operations run one after the
+// other until the input ends. The transcript, also a memory file, is read back
+// after each one and must tell exactly what the asking rules say: a line that
+// can be taken as it stands (printable characters of one column, at most 255)
+// shown exactly, after it the failure rows of its reading, and the value
+// returned the reading of the last line; any other line shown in printable
+// characters and refused with "Redo from start" alone. After each operation
+// the cursor stands on the screen inside the scroll region, in column 1, and
+// no cell of the screen holds anything but a printable character of one column.
+#include <locale.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -16,10 +19,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/answer_reader.h"
+#include "console/characters.h"
 #include "console/console.h"
 
 namespace skedwiz {
@@ -72,7 +78,7 @@ struct Setup {
   int row = 3;
   int column = 1;
   std::string prompt;
-  bool question_mark = false;
+  QuestionMark question_mark = QuestionMark::kNone;
 };
 
 struct Outcome {
@@ -100,6 +106,58 @@ Outcome Read(Operation operation, std::string_view line) {
   std::abort();
 }
 
+// The rule for what enters an answer, written out again: printable ASCII, or a
+// character the C library's UTF-8 locale gives exactly one column.
+bool TakesOneColumn(char32_t character) {
+  if (character >= 0x20 && character <= 0x7E) return true;
+  if (character < 0xA0) return false;
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (utf8 == static_cast<locale_t>(0)) std::abort();
+  const locale_t previous = uselocale(utf8);
+  const int columns = wcwidth(static_cast<wchar_t>(character));
+  uselocale(previous);
+  return columns == 1;
+}
+
+bool CanBeTaken(std::string_view line) {
+  std::size_t characters = 0;
+  while (!line.empty()) {
+    const Utf8Character first = FirstCharacter(line);
+    if (!first.valid || !TakesOneColumn(first.character)) return false;
+    line.remove_prefix(first.length);
+    ++characters;
+  }
+  return characters <= kMaxAnswerLength;
+}
+
+bool OnlyPrintable(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Character first = FirstCharacter(text);
+    if (!first.valid || !TakesOneColumn(first.character)) return false;
+    text.remove_prefix(first.length);
+  }
+  return true;
+}
+
+// The lines of the input as the asking rules see them: up to each LF, a CR
+// right before it dropped; the last one without its LF when it is not empty.
+struct InputLine {
+  std::string text;
+  bool taken = false;  // it can be taken exactly as it stands
+};
+
+std::vector<InputLine> InputLines(std::string_view input) {
+  std::vector<InputLine> lines;
+  while (!input.empty()) {
+    const std::size_t end = input.find('\n');
+    std::string_view line = input.substr(0, end);
+    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back({std::string(line), CanBeTaken(line)});
+    input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
+  }
+  return lines;
+}
+
 void CheckScreen(bool after_answer) {
   const Screen& screen = TheConsole().screen;
   Check(screen.region_top >= 1 && screen.region_top <= screen.region_bottom &&
@@ -115,8 +173,11 @@ void CheckScreen(bool after_answer) {
     Check(screen.row >= screen.region_top && screen.row <= screen.region_bottom,
           "cursor left the scroll region");
   for (const auto& row : screen.cells)
-    for (const char cell : row)
-      Check(cell >= 0x20 && cell <= 0x7E, "a cell holds a control byte", std::string(1, cell));
+    for (const Cell cell : row) {
+      std::string shown;
+      AppendUtf8(shown, cell);
+      Check(TakesOneColumn(cell), "a cell holds no printable character of one column", shown);
+    }
   if (after_answer)
     Check(screen.column == 1 && !screen.pending_wrap, "an answer not followed by a line end");
 }
@@ -129,7 +190,8 @@ struct Attempt {
 };
 
 Attempt TakeAttempt(std::string_view& transcript, const Setup& setup) {
-  const std::string shown_prompt = setup.prompt + (setup.question_mark ? "? " : "");
+  const std::string shown_prompt =
+      setup.prompt + (setup.question_mark == QuestionMark::kShown ? "? " : "");
   Check(transcript.substr(0, shown_prompt.size()) == shown_prompt, "attempt without its prompt",
         transcript);
   transcript.remove_prefix(shown_prompt.size());
@@ -138,8 +200,10 @@ Attempt TakeAttempt(std::string_view& transcript, const Setup& setup) {
   attempt.complete = end != std::string_view::npos;
   attempt.answer = std::string(transcript.substr(0, end));
   transcript.remove_prefix(attempt.complete ? end + 1 : transcript.size());
-  Check(attempt.answer.size() <= kMaxAnswerLength + (attempt.complete ? 0 : 7),
-        "answer line longer than 255", attempt.answer);
+  Check(OnlyPrintable(attempt.answer), "a control byte in an answer line", attempt.answer);
+  // A refused line shows one character past the limit, so it is seen to be too long.
+  Check(CharacterCount(attempt.answer) <= kMaxAnswerLength + 1, "answer line longer than 256",
+        attempt.answer);
   return attempt;
 }
 
@@ -152,20 +216,29 @@ void TakeFailureRows(std::string_view& transcript, ReadFailure failure) {
   transcript.remove_prefix(rows.size());
 }
 
-bool OnlyPrintable(std::string_view text) {
-  for (const char c : text)
-    if (c < 0x20 || c > 0x7E) return false;
-  return true;
+// The next attempt stands for the next input line: shown exactly when it can be
+// taken, otherwise refused with "Redo from start" alone. The reading of the
+// line when it was taken.
+Outcome CheckAttempt(std::string_view& transcript, const Attempt& attempt, Operation operation,
+                     const InputLine& line) {
+  if (!line.taken) {
+    TakeFailureRows(transcript, ReadFailure::kRedoFromStart);
+    return {ReadFailure::kRedoFromStart, {}, 0, 0};
+  }
+  Check(attempt.answer == line.text, "a line shown other than it stands", attempt.answer);
+  const Outcome read = Read(operation, attempt.answer);
+  if (read.failure != ReadFailure::kNone) TakeFailureRows(transcript, read.failure);
+  return read;
 }
 
 // The transcript of one ask operation that returned `got`.
 void CheckAnswered(std::string_view transcript, const Setup& setup, Operation operation,
-                   const Outcome& got) {
+                   const Outcome& got, const std::vector<InputLine>& lines, std::size_t& next) {
   for (;;) {
     const Attempt attempt = TakeAttempt(transcript, setup);
     Check(attempt.complete, "a value returned for an unfinished answer", attempt.answer);
-    Check(OnlyPrintable(attempt.answer), "a control byte in an answer line", attempt.answer);
-    const Outcome read = Read(operation, attempt.answer);
+    Check(next < lines.size(), "an answer past the end of the input", attempt.answer);
+    const Outcome read = CheckAttempt(transcript, attempt, operation, lines[next++]);
     if (read.failure == ReadFailure::kNone) {
       Check(transcript.empty(), "more asked after an answer that gave the items", transcript);
       Check(got.failure == ReadFailure::kNone, "failure returned");
@@ -173,34 +246,26 @@ void CheckAnswered(std::string_view transcript, const Setup& setup, Operation op
             "the value returned is not the reading of the answer", attempt.answer);
       return;
     }
-    TakeFailureRows(transcript, read.failure);
   }
 }
 
-// The transcript of one ask operation that was interrupted.
+// The transcript of one ask operation that the end of the input interrupted.
 void CheckInterrupted(std::string_view transcript, const Setup& setup, Operation operation,
-                      const Interruption& interruption) {
+                      const Interruption& interruption, const std::vector<InputLine>& lines,
+                      std::size_t& next) {
+  Check(interruption.cause == Interruption::Cause::kEndOfInput, "an unexpected interruption");
   for (;;) {
     const Attempt attempt = TakeAttempt(transcript, setup);
     if (!attempt.complete) {
       Check(transcript.empty(), "text after an interruption");
-      if (interruption.cause == Interruption::Cause::kBreak) {
-        const std::string_view answer = attempt.answer;
-        Check(answer.size() >= 7 && answer.substr(answer.size() - 7) == "*Break*",
-              "a break without *Break*", answer);
-        Check(answer.size() - 7 <= kMaxAnswerLength, "answer line longer than 255", answer);
-        Check(OnlyPrintable(answer), "a control byte in an answer line", answer);
-      } else {
-        Check(interruption.cause == Interruption::Cause::kEndOfInput, "an unexpected interruption");
-        Check(attempt.answer.empty(), "typed text lost at the end of the input", attempt.answer);
-      }
+      Check(attempt.answer.empty(), "typed text lost at the end of the input", attempt.answer);
+      Check(next == lines.size(), "input lines left at the end of the input");
       return;
     }
-    Check(OnlyPrintable(attempt.answer), "a control byte in an answer line", attempt.answer);
-    const Outcome read = Read(operation, attempt.answer);
+    Check(next < lines.size(), "an answer past the end of the input", attempt.answer);
+    const Outcome read = CheckAttempt(transcript, attempt, operation, lines[next++]);
     Check(read.failure != ReadFailure::kNone, "asked again after an answer that gave the items",
           attempt.answer);
-    TakeFailureRows(transcript, read.failure);
   }
 }
 
@@ -228,7 +293,7 @@ Setup ChooseSetup(std::string_view& bytes) {
   setup.bottom = setup.top + byte(1) % (kScreenRows - setup.top + 1);
   setup.row = setup.top + byte(2) % (setup.bottom - setup.top + 1);
   setup.column = 1 + byte(3) % kScreenColumns;
-  setup.question_mark = (byte(4) & 0x80) != 0;
+  setup.question_mark = (byte(4) & 0x80) != 0 ? QuestionMark::kShown : QuestionMark::kNone;
   for (int i = 0; i < (byte(4) & 0x7F) % 100; ++i) setup.prompt += static_cast<char>('A' + i % 26);
   bytes.remove_prefix(5);
   return setup;
@@ -238,7 +303,11 @@ void RunAsks(std::string_view bytes) {
   const Setup setup = ChooseSetup(bytes);
   const int keys = MemoryFile("keys", bytes);
   const int transcript = MemoryFile("transcript", {});
-  AttachConsole(keys, transcript);
+  const std::vector<InputLine> lines = InputLines(bytes);
+  std::size_t next_line = 0;
+  AttachConsoleAs(
+      keys, transcript,
+      TerminalSetup{InputMode::kStream, OutputMode::kTranscript, 0, 0, CharacterSet::kUtf8});
   SetPromptWindow(setup.top, setup.bottom);
   MoveCursor(setup.row, setup.column);
   off_t seen = static_cast<off_t>(ReadFrom(transcript, 0).size());
@@ -250,10 +319,11 @@ void RunAsks(std::string_view bytes) {
       Flush(TheConsole().terminal, TheConsole().screen);
       const std::string text = ReadFrom(transcript, seen);
       seen += static_cast<off_t>(text.size());
-      CheckAnswered(text, setup, operation, got);
+      CheckAnswered(text, setup, operation, got, lines, next_line);
       CheckScreen(true);
     } catch (const Interruption& interruption) {
-      CheckInterrupted(ReadFrom(transcript, seen), setup, operation, interruption);
+      CheckInterrupted(ReadFrom(transcript, seen), setup, operation, interruption, lines,
+                       next_line);
       CheckScreen(false);
       break;
     }

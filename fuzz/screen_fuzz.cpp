@@ -1,5 +1,5 @@
 // Fuzzes the console drawn on a terminal: arbitrary sequences of console
-// operations and keys, on terminals of several sizes that may change size.
+// operations and keys, on UTF-8 terminals of several sizes that may change size.
 //
 // After each operation the console's output so far goes to a terminal emulator
 // (libvterm), which must show exactly the screen model: every cell, and the
@@ -35,6 +35,10 @@ struct Size {
 constexpr std::array<Size, 6> kSizes = {Size{24, 80}, Size{25, 80}, Size{30, 100},
                                         Size{25, 81}, Size{23, 80}, Size{25, 79}};
 
+// Characters of one column beyond ASCII, of two and three bytes.
+constexpr std::array<std::string_view, 4> kNarrowCharacters = {"\xc3\xa9", "\xc3\x9f", "\xd0\x96",
+                                                               "\xe2\x82\xac"};
+
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "screen: %s\n%s\n", what, detail.c_str());
   std::abort();
@@ -59,15 +63,43 @@ struct Input {
     bytes.remove_prefix(1);
     return byte;
   }
-  // A printable text: the program prints only its own texts.
+  // A printable text: the program prints only its own texts and answers, so
+  // printable ASCII and characters of one column.
   std::string Text() {
     const int length = Take() % 120;
     std::string text;
-    for (int i = 0; i < length && !bytes.empty(); ++i)
-      text += static_cast<char>(0x20 + Take() % 95);
+    for (int i = 0; i < length && !bytes.empty(); ++i) {
+      const int byte = Take();
+      if (byte >= 0xF0) {
+        text += kNarrowCharacters[static_cast<std::size_t>(byte) % kNarrowCharacters.size()];
+      } else {
+        text += static_cast<char>(0x20 + byte % 95);
+      }
+    }
     return text;
   }
 };
+
+// Keys: ASCII as it is; a byte above it stands for a character of several bytes
+// (one the emulator and the C library agree takes one column, a wide one, a
+// combining one) or for bytes no UTF-8 text holds.
+std::string Keys(std::string_view bytes) {
+  static constexpr std::array<std::string_view, 8> kOtherKeys = {
+      "\xe4\xb8\xad", "\xcc\x81",         "\xff",    "\xc3", "\x80",
+      "\xed\xa0\x80", "\xf0\x9f\x98\x80", "\xe2\x82"};
+  std::string keys;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      keys += c;
+    } else if (byte < 0xC0) {
+      keys += kNarrowCharacters[byte % kNarrowCharacters.size()];
+    } else {
+      keys += kOtherKeys[byte % kOtherKeys.size()];
+    }
+  }
+  return keys;
+}
 
 struct Run {
   int output_fd = -1;
@@ -104,16 +136,20 @@ void CheckShown(Run& run) {
   if (!difference.empty()) Fail("the terminal does not show the model", difference);
 }
 
+QuestionMark ChooseQuestionMark(Input& input) {
+  return input.Take() % 2 == 0 ? QuestionMark::kShown : QuestionMark::kNone;
+}
+
 void Ask(Input& input) {
   switch (input.Take() % 3) {
     case 0:
-      AskText(input.Text(), input.Take() % 2 == 0);
+      AskText(input.Text(), ChooseQuestionMark(input));
       return;
     case 1:
-      AskInteger(input.Text(), input.Take() % 2 == 0);
+      AskInteger(input.Text(), ChooseQuestionMark(input));
       return;
     default:
-      AskIntegerPair(input.Text(), input.Take() % 2 == 0);
+      AskIntegerPair(input.Text(), ChooseQuestionMark(input));
       return;
   }
 }
@@ -195,7 +231,7 @@ void RunScreen(std::string_view bytes) {
   input.bytes.remove_suffix(key_count);
   testing::VtermOracle oracle(run.size.rows, run.size.columns);
   run.oracle = &oracle;
-  const int keys_fd = MemoryFile("keys", keys);
+  const int keys_fd = MemoryFile("keys", Keys(keys));
   run.output_fd = MemoryFile("screen", {});
   // The console's emergency handlers would hide a crash from the fuzzer.
   std::array<struct sigaction, kFatalSignals.size()> fuzzer_handlers{};
@@ -203,9 +239,9 @@ void RunScreen(std::string_view bytes) {
     sigaction(kFatalSignals[i], nullptr, &fuzzer_handlers[i]);
   // Ctrl+Z would stop the fuzzer itself; ignored, the console refuses it.
   signal(SIGTSTP, SIG_IGN);
-  AttachConsoleAs(
-      keys_fd, run.output_fd,
-      TerminalSetup{InputMode::kRaw, OutputMode::kScreen, run.size.rows, run.size.columns});
+  AttachConsoleAs(keys_fd, run.output_fd,
+                  TerminalSetup{InputMode::kRaw, OutputMode::kScreen, run.size.rows,
+                                run.size.columns, CharacterSet::kUtf8});
   for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
     sigaction(kFatalSignals[i], &fuzzer_handlers[i], nullptr);
   CheckShown(run);

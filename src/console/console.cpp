@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include "console/answer_reader.h"
+#include "console/characters.h"
 
 namespace skedwiz {
 namespace {
@@ -35,11 +36,26 @@ void WriteAtCursor(std::string_view text) {
   TranscriptWrite(TheTerminal(), text);
 }
 
-void EraseAnswer(std::string& line) {
-  while (!line.empty()) {
-    EraseBack(TheScreen());
-    line.pop_back();
-  }
+// An answer line being read: its text and how many characters it holds.
+struct AnswerLine {
+  std::string text;
+  std::size_t characters = 0;
+};
+
+void TypeCharacter(AnswerLine& line, char32_t character) {
+  PutCharacter(TheScreen(), character);
+  AppendUtf8(line.text, character);
+  ++line.characters;
+}
+
+void EraseCharacter(AnswerLine& line) {
+  EraseBack(TheScreen());
+  RemoveLastCharacter(line.text);
+  --line.characters;
+}
+
+void EraseAnswer(AnswerLine& line) {
+  while (line.characters > 0) EraseCharacter(line);
 }
 
 [[noreturn]] void Interrupt(const Key& key, const std::string& line) {
@@ -57,51 +73,98 @@ void EraseAnswer(std::string& line) {
   throw Interruption{Interruption::Cause::kEndOfInput, 0};
 }
 
-// Step 2 of asking: the answer line, echoed as it is typed, until Enter.
-std::string ReadAnswerLine() {
-  std::string line;
+// Step 2 of asking, from a keyboard: the answer line, echoed and edited as it
+// is typed, until Enter.
+std::string ReadTypedLine() {
+  AnswerLine line;
   for (;;) {
     const Key key = ReadKey(TheTerminal(), TheScreen());
     switch (key.kind) {
       case KeyKind::kCharacter:
-        if (line.size() == kMaxAnswerLength) {
+        if (line.characters == kMaxAnswerLength) {
           Bell(TheTerminal());
         } else {
-          PutByte(TheScreen(), key.byte);
-          line.push_back(key.byte);
+          TypeCharacter(line, key.character);
         }
         break;
       case KeyKind::kBackspace:
-        if (!line.empty()) {
-          EraseBack(TheScreen());
-          line.pop_back();
-        }
+        if (line.characters > 0) EraseCharacter(line);
         break;
       case KeyKind::kEraseLine:
         EraseAnswer(line);
         break;
       case KeyKind::kRefused:
+      case KeyKind::kSuspend:
         Bell(TheTerminal());
         break;
       case KeyKind::kEnter:
-        return line;
+        return line.text;
       case KeyKind::kEndOfInput:
         // A last answer without its newline still counts as typed.
-        if (!line.empty()) return line;
-        Interrupt(key, line);
+        if (!line.text.empty()) return line.text;
+        Interrupt(key, line.text);
       case KeyKind::kBreak:
       case KeyKind::kSignal:
-        Interrupt(key, line);
+        Interrupt(key, line.text);
     }
   }
 }
 
+// A line of text as it was read: what is shown of it, and whether it can be
+// taken exactly as it stands.
+struct TextLine {
+  AnswerLine shown;
+  bool refused = false;
+};
+
+// A character of a line of text. One that cannot enter an answer (a control
+// byte, invalid UTF-8, a wide character ...) shows as '?' and refuses the line;
+// so does a character past the longest answer, and what follows it is no
+// longer shown.
+void TakeTextCharacter(TextLine& line, const Key& key) {
+  if (line.shown.characters > kMaxAnswerLength) return;
+  if (line.shown.characters == kMaxAnswerLength || key.kind != KeyKind::kCharacter)
+    line.refused = true;
+  TypeCharacter(line.shown, key.kind == KeyKind::kCharacter ? key.character : kUnshownCharacter);
+}
+
+// Step 2 of asking, from redirected input or the terminal's own line editing:
+// the line as it stands, nothing in it edited, dropped or shortened.
+TextLine ReadTextLine() {
+  TextLine line;
+  for (;;) {
+    const Key key = ReadKey(TheTerminal(), TheScreen());
+    switch (key.kind) {
+      case KeyKind::kEnter:
+        return line;
+      case KeyKind::kEndOfInput:
+        // A last line without its newline still counts.
+        if (line.shown.characters > 0) return line;
+        Interrupt(key, line.shown.text);
+      case KeyKind::kBreak:
+      case KeyKind::kSignal:
+        Interrupt(key, line.shown.text);
+      default:
+        TakeTextCharacter(line, key);
+    }
+  }
+}
+
+// Step 2 of asking, from whichever input the console has. A typed line holds
+// only what the keys let in, so it is never refused as a whole.
+TextLine ReadAnswerLine() {
+  if (InputIsText(TheTerminal())) return ReadTextLine();
+  TextLine line;
+  line.shown.text = ReadTypedLine();
+  return line;
+}
+
 // Steps 1 to 3 of asking: prompt, answer line, line end.
-std::string AskLine(std::string_view prompt, bool question_mark) {
+TextLine AskLine(std::string_view prompt, QuestionMark question_mark) {
   WriteAtCursor(prompt);
-  if (question_mark) WriteAtCursor(kQuestionMark);
-  std::string line = ReadAnswerLine();
-  TranscriptWrite(TheTerminal(), line);
+  if (question_mark == QuestionMark::kShown) WriteAtCursor(kQuestionMark);
+  TextLine line = ReadAnswerLine();
+  TranscriptWrite(TheTerminal(), line.shown.text);
   EndLine();
   return line;
 }
@@ -119,9 +182,14 @@ void ReportBadAnswer(ReadFailure failure) {
 }
 
 template <typename Reader>
-auto Ask(std::string_view prompt, bool question_mark, Reader read) {
+auto Ask(std::string_view prompt, QuestionMark question_mark, Reader read) {
   for (;;) {
-    auto result = read(AskLine(prompt, question_mark));
+    const TextLine line = AskLine(prompt, question_mark);
+    if (line.refused) {
+      ReportBadAnswer(ReadFailure::kRedoFromStart);
+      continue;
+    }
+    auto result = read(line.shown.text);
     if (result.failure == ReadFailure::kNone) return result;
     ReportBadAnswer(result.failure);
   }
@@ -176,7 +244,7 @@ void MoveCursor(int row, int column) {
 }
 
 void PrintText(std::string_view text) {
-  if (FitLineEnd(TheScreen(), text.size())) TranscriptWrite(TheTerminal(), "\n");
+  if (FitLineEnd(TheScreen(), CharacterCount(text))) TranscriptWrite(TheTerminal(), "\n");
   WriteAtCursor(text);
 }
 
@@ -190,15 +258,16 @@ void WidenScrollRegion() {
   SetScrollRegion(TheScreen(), 1, kScreenRows);
 }
 
-std::string AskText(std::string_view prompt, bool question_mark) {
+std::string AskText(std::string_view prompt, QuestionMark question_mark) {
   return Ask(prompt, question_mark, ReadTextAnswer).value;
 }
 
-std::int16_t AskInteger(std::string_view prompt, bool question_mark) {
+std::int16_t AskInteger(std::string_view prompt, QuestionMark question_mark) {
   return Ask(prompt, question_mark, ReadIntegerAnswer).value;
 }
 
-std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt, bool question_mark) {
+std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt,
+                                                     QuestionMark question_mark) {
   const IntegerPairRead pair = Ask(prompt, question_mark, ReadIntegerPairAnswer);
   return {pair.first, pair.second};
 }

@@ -41,6 +41,7 @@ void AttachConsoleAs(int input_fd, int output_fd, const TerminalSetup& setup);
 // Sends what is left and gives the device back as it was found.
 void DetachConsole();
 
+// Characters, not bytes: an answer in UTF-8 may take more bytes than this.
 inline constexpr std::size_t kMaxAnswerLength = 255;
 
 // Output operations.
@@ -54,11 +55,15 @@ void PrintLine(std::string_view text);
 // failure report is written outside the prompt window's rules).
 void WidenScrollRegion();
 
+// Whether "? " follows the prompt of an ask operation.
+enum class QuestionMark : std::uint8_t { kShown, kNone };
+
 // Ask operations: show the prompt (and "? " with the question mark), read one
 // answer line, and repeat until it gives the wanted items.
-std::string AskText(std::string_view prompt, bool question_mark);
-std::int16_t AskInteger(std::string_view prompt, bool question_mark);
-std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt, bool question_mark);
+std::string AskText(std::string_view prompt, QuestionMark question_mark);
+std::int16_t AskInteger(std::string_view prompt, QuestionMark question_mark);
+std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt,
+                                                     QuestionMark question_mark);
 
 // The key wait after a failure: a short pause, typed-ahead keys discarded, then
 // one key read and not shown.

@@ -1,16 +1,21 @@
 #include "console/keys.h"
 
+#include "console/characters.h"
+
 namespace skedwiz {
 namespace {
 
 constexpr unsigned char kCtrlC = 0x03;
+constexpr unsigned char kBell = 0x07;
 constexpr unsigned char kCtrlH = 0x08;
 constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kCtrlU = 0x15;
-constexpr unsigned char kCtrlZ = 0x1A;
+constexpr unsigned char kCancel = 0x18;
+constexpr unsigned char kCtrlZ = 0x1A;  // also SUB, which cancels a string sequence
 constexpr unsigned char kEscape = 0x1B;
 constexpr unsigned char kDelete = 0x7F;
+constexpr int kMouseReportBytes = 3;
 
 using State = KeyDecoder::State;
 
@@ -21,9 +26,24 @@ struct ByteOutcome {
   bool complete = false;
 };
 
-ByteOutcome Complete(DecodedKey& out, KeyKind kind, char byte = 0) {
-  out = DecodedKey{KeyAction::kKey, Key{kind, byte, 0}};
+ByteOutcome Complete(Key& out, KeyKind kind, char32_t character = 0) {
+  out = Key{kind, character, 0};
   return {true, true};
+}
+
+// A sequence ends here; it gives no key.
+ByteOutcome Ignore(KeyDecoder& decoder) {
+  decoder.state = State::kGround;
+  return {};
+}
+
+ByteOutcome Continue() {
+  return {};
+}
+
+ByteOutcome Enter(KeyDecoder& decoder, State state) {
+  decoder.state = state;
+  return {};
 }
 
 // The sequence begun is over; the byte that ended it is decoded again.
@@ -32,19 +52,47 @@ ByteOutcome BreakOff(KeyDecoder& decoder) {
   return {false, false};
 }
 
-ByteOutcome BreakOffWithKey(KeyDecoder& decoder, DecodedKey& out, KeyKind kind) {
+ByteOutcome BreakOffWithKey(KeyDecoder& decoder, Key& out, KeyKind kind) {
   decoder.state = State::kGround;
-  out = DecodedKey{KeyAction::kKey, Key{kind, 0, 0}};
+  out = Key{kind, 0, 0};
   return {false, true};
 }
 
-ByteOutcome BeginUtf8(KeyDecoder& decoder, int continuation_bytes) {
+bool IsIntroducedString(unsigned char byte) {
+  return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
+}
+
+bool IsControl(unsigned char byte) {
+  return byte < 0x20 || byte == kDelete;
+}
+
+// A byte of 0x80 or more: the lead byte of a character of several bytes, or a
+// byte no UTF-8 text holds (refused on its own).
+ByteOutcome BeginCharacter(KeyDecoder& decoder, unsigned char lead, Key& out, bool alt) {
+  int continuation_bytes = 0;
+  char32_t bits = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    continuation_bytes = 1;
+    bits = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    continuation_bytes = 2;
+    bits = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    continuation_bytes = 3;
+    bits = lead & 0x07;
+  } else {
+    decoder.state = State::kGround;
+    return Complete(out, KeyKind::kRefused);
+  }
   decoder.state = State::kUtf8;
-  decoder.utf8_remaining = continuation_bytes;
+  decoder.remaining = continuation_bytes;
+  decoder.character = bits;
+  decoder.character_length = continuation_bytes + 1;
+  decoder.alt = alt;
   return {};
 }
 
-ByteOutcome DecodeGround(KeyDecoder& decoder, unsigned char byte, DecodedKey& out) {
+ByteOutcome DecodeKeyboardGround(KeyDecoder& decoder, unsigned char byte, Key& out) {
   const bool after_carriage_return = decoder.after_carriage_return;
   decoder.after_carriage_return = false;
   // A CR LF pair (a paste, or a file written elsewhere) is one Enter.
@@ -57,62 +105,104 @@ ByteOutcome DecodeGround(KeyDecoder& decoder, unsigned char byte, DecodedKey& ou
   if (byte == kDelete || byte == kCtrlH) return Complete(out, KeyKind::kBackspace);
   if (byte == kCtrlU) return Complete(out, KeyKind::kEraseLine);
   if (byte == kCtrlC) return Complete(out, KeyKind::kBreak);
-  if (byte == kCtrlZ) {
-    out = DecodedKey{KeyAction::kSuspend, Key{}};
-    return {true, true};
-  }
-  if (byte == kEscape) {
-    decoder.state = State::kEscape;
-    return {};
-  }
-  if (byte >= 0x20 && byte <= 0x7E)
-    return Complete(out, KeyKind::kCharacter, static_cast<char>(byte));
-  if (byte >= 0xC2 && byte <= 0xDF) return BeginUtf8(decoder, 1);
-  if (byte >= 0xE0 && byte <= 0xEF) return BeginUtf8(decoder, 2);
-  if (byte >= 0xF0 && byte <= 0xF4) return BeginUtf8(decoder, 3);
-  return Complete(out, KeyKind::kRefused);
+  if (byte == kCtrlZ) return Complete(out, KeyKind::kSuspend);
+  if (byte == kEscape) return Enter(decoder, State::kEscape);
+  if (byte >= 0x80) return BeginCharacter(decoder, byte, out, false);
+  if (IsControl(byte)) return Complete(out, KeyKind::kRefused);
+  return Complete(out, KeyKind::kCharacter, byte);
 }
 
-ByteOutcome DecodeEscape(KeyDecoder& decoder, unsigned char byte, DecodedKey& out) {
+// Text: a line ends at a LF, a CR right before it included; nothing else is a key.
+ByteOutcome DecodeTextGround(KeyDecoder& decoder, unsigned char byte, Key& out) {
+  if (byte == kLineFeed) return Complete(out, KeyKind::kEnter);
+  if (byte == kCarriageReturn) return Enter(decoder, State::kCarriageReturn);
+  if (byte >= 0x80) return BeginCharacter(decoder, byte, out, false);
+  if (IsControl(byte)) return Complete(out, KeyKind::kRefused);
+  return Complete(out, KeyKind::kCharacter, byte);
+}
+
+ByteOutcome DecodeCarriageReturn(KeyDecoder& decoder, unsigned char byte, Key& out) {
+  decoder.state = State::kGround;
+  if (byte == kLineFeed) return Complete(out, KeyKind::kEnter);
+  // A lone CR is no line end in text: it is refused, and the byte decoded again.
+  return BreakOffWithKey(decoder, out, KeyKind::kRefused);
+}
+
+ByteOutcome DecodeEscape(KeyDecoder& decoder, unsigned char byte, Key& out) {
   if (byte == '[') {
-    decoder.state = State::kCsi;
-    return {};
+    decoder.sequence_length = 0;
+    return Enter(decoder, State::kCsi);
   }
-  if (byte == 'O') {
-    decoder.state = State::kSs3;
-    return {};
-  }
-  // Anything else after Esc: the Esc was a key of its own.
-  return BreakOffWithKey(decoder, out, KeyKind::kEraseLine);
-}
-
-ByteOutcome DecodeCsi(KeyDecoder& decoder, unsigned char byte) {
-  // Parameter and intermediate bytes continue the sequence; a final byte ends it.
-  if (byte >= 0x20 && byte <= 0x3F) return {};
-  if (byte >= 0x40 && byte <= 0x7E) {
-    decoder.state = State::kGround;
-    return {};
-  }
-  return BreakOff(decoder);
-}
-
-ByteOutcome DecodeSs3(KeyDecoder& decoder, unsigned char byte) {
-  if (byte >= 0x20 && byte <= 0x7E) {
-    decoder.state = State::kGround;
-    return {};
-  }
-  return BreakOff(decoder);
-}
-
-ByteOutcome DecodeUtf8(KeyDecoder& decoder, unsigned char byte, DecodedKey& out) {
-  // One refusal for the whole character, also for one cut short.
-  if (byte < 0x80 || byte > 0xBF) return BreakOffWithKey(decoder, out, KeyKind::kRefused);
-  if (--decoder.utf8_remaining > 0) return {};
+  if (byte == 'O') return Enter(decoder, State::kSs3);
+  if (IsIntroducedString(byte)) return Enter(decoder, State::kString);
+  // Esc and then a control key (Esc, Enter, Backspace ...): two keys, the Esc
+  // being one of its own.
+  if (IsControl(byte)) return BreakOffWithKey(decoder, out, KeyKind::kEraseLine);
+  // Alt and a key: the answer line takes no such key.
+  if (byte >= 0x80) return BeginCharacter(decoder, byte, out, true);
   decoder.state = State::kGround;
   return Complete(out, KeyKind::kRefused);
 }
 
-ByteOutcome DecodeByte(KeyDecoder& decoder, unsigned char byte, DecodedKey& out) {
+ByteOutcome DecodeCsi(KeyDecoder& decoder, unsigned char byte) {
+  // Parameter and intermediate bytes continue the sequence; a final byte ends it.
+  if (byte >= 0x20 && byte <= 0x3F) {
+    ++decoder.sequence_length;
+    return Continue();
+  }
+  if (byte == 'M' && decoder.sequence_length == 0) {
+    // The old mouse report: button, column and row follow as one byte each,
+    // any value at all.
+    decoder.remaining = kMouseReportBytes;
+    return Enter(decoder, State::kMouse);
+  }
+  if (byte >= 0x40 && byte <= 0x7E) return Ignore(decoder);
+  return BreakOff(decoder);
+}
+
+ByteOutcome DecodeMouse(KeyDecoder& decoder) {
+  if (--decoder.remaining > 0) return Continue();
+  return Ignore(decoder);
+}
+
+ByteOutcome DecodeSs3(KeyDecoder& decoder, unsigned char byte) {
+  // Some terminals put a modifier parameter between ESC O and the final byte.
+  if (byte >= 0x20 && byte <= 0x3F) return Continue();
+  if (byte >= 0x40 && byte <= 0x7E) return Ignore(decoder);
+  return BreakOff(decoder);
+}
+
+ByteOutcome DecodeString(KeyDecoder& decoder, unsigned char byte) {
+  if (byte == kBell || byte == kCancel || byte == kCtrlZ) return Ignore(decoder);
+  if (byte == kEscape) return Enter(decoder, State::kStringEscape);
+  return Continue();
+}
+
+ByteOutcome DecodeStringEscape(KeyDecoder& decoder, unsigned char byte) {
+  if (byte == '\\') return Ignore(decoder);
+  // The string ended without its ST: the Esc begins whatever follows.
+  decoder.state = State::kEscape;
+  return {false, false};
+}
+
+ByteOutcome DecodeUtf8(KeyDecoder& decoder, unsigned char byte, Key& out) {
+  // One refusal for the whole character, also for one cut short.
+  if ((byte & 0xC0) != 0x80) return BreakOffWithKey(decoder, out, KeyKind::kRefused);
+  decoder.character = (decoder.character << 6) | (byte & 0x3F);
+  if (--decoder.remaining > 0) return Continue();
+  decoder.state = State::kGround;
+  const bool valid =
+      IsValidUtf8Form(decoder.character, static_cast<std::size_t>(decoder.character_length));
+  if (!valid || decoder.alt) return Complete(out, KeyKind::kRefused);
+  return Complete(out, KeyKind::kCharacter, decoder.character);
+}
+
+ByteOutcome DecodeGround(KeyDecoder& decoder, unsigned char byte, Key& out) {
+  if (decoder.input == KeyInput::kText) return DecodeTextGround(decoder, byte, out);
+  return DecodeKeyboardGround(decoder, byte, out);
+}
+
+ByteOutcome DecodeByte(KeyDecoder& decoder, unsigned char byte, Key& out) {
   switch (decoder.state) {
     case State::kGround:
       return DecodeGround(decoder, byte, out);
@@ -120,10 +210,18 @@ ByteOutcome DecodeByte(KeyDecoder& decoder, unsigned char byte, DecodedKey& out)
       return DecodeEscape(decoder, byte, out);
     case State::kCsi:
       return DecodeCsi(decoder, byte);
+    case State::kMouse:
+      return DecodeMouse(decoder);
     case State::kSs3:
       return DecodeSs3(decoder, byte);
+    case State::kString:
+      return DecodeString(decoder, byte);
+    case State::kStringEscape:
+      return DecodeStringEscape(decoder, byte);
     case State::kUtf8:
       return DecodeUtf8(decoder, byte, out);
+    case State::kCarriageReturn:
+      return DecodeCarriageReturn(decoder, byte, out);
   }
   return BreakOff(decoder);
 }
@@ -140,7 +238,7 @@ void PushBytes(KeyDecoder& decoder, std::string_view bytes) {
   decoder.bytes.append(bytes);
 }
 
-bool NextKey(KeyDecoder& decoder, DecodedKey& key) {
+bool NextKey(KeyDecoder& decoder, Key& key) {
   while (decoder.next < decoder.bytes.size()) {
     const auto byte = static_cast<unsigned char>(decoder.bytes[decoder.next]);
     const ByteOutcome outcome = DecodeByte(decoder, byte, key);
@@ -158,18 +256,14 @@ bool InSequence(const KeyDecoder& decoder) {
   return decoder.state != State::kGround;
 }
 
-bool EndSequence(KeyDecoder& decoder, DecodedKey& key) {
+bool EndSequence(KeyDecoder& decoder, Key& key) {
   const State state = decoder.state;
   decoder.state = State::kGround;
-  if (state == State::kEscape) {
-    key = DecodedKey{KeyAction::kKey, Key{KeyKind::kEraseLine, 0, 0}};
-    return true;
-  }
-  if (state == State::kUtf8) {
-    key = DecodedKey{KeyAction::kKey, Key{KeyKind::kRefused, 0, 0}};
-    return true;
-  }
-  return false;
+  if (state == State::kGround) return false;
+  // A lone Esc is the key; every other sequence or character cut short is a
+  // key the answer line does not take.
+  key = Key{state == State::kEscape ? KeyKind::kEraseLine : KeyKind::kRefused, 0, 0};
+  return true;
 }
 
 void DiscardPending(KeyDecoder& decoder) {

@@ -1,6 +1,18 @@
 // Key decoding: the bytes a keyboard (or a redirected input) sends, turned into
 // the keys the answer line knows.
 //
+// From a keyboard, escape sequences are parsed by their grammar and ignored
+// whole, whatever key or terminal reply they stand for:
+//   CSI  ESC [ parameters (0x30-0x3F) intermediates (0x20-0x2F) final (0x40-0x7E)
+//        ESC [ M and three bytes: the old mouse report
+//   SS3  ESC O, parameter bytes, one final byte
+//   OSC, DCS, APC, PM, SOS: ESC ] / P / _ / ^ / X up to ST (ESC \) or BEL
+// Esc followed by a character is Alt and that key (refused); Esc followed by
+// nothing (the caller's timeout) is Esc.
+//
+// Redirected input is text, not keystrokes: nothing in it edits the line, and
+// every byte that is no printable character is refused.
+//
 // Pure code: the caller reads the bytes and says when no more came in time.
 #pragma once
 
@@ -11,41 +23,52 @@
 namespace skedwiz {
 
 enum class KeyKind {
-  kCharacter,  // a printable byte, in `byte`
+  kCharacter,  // one character, in `character`: printable ASCII or any other
+               // valid UTF-8 form (whether it enters an answer the terminal decides)
   kEnter,
   kBackspace,   // Backspace, Ctrl+H
   kEraseLine,   // Esc, Ctrl+U
   kBreak,       // Ctrl+C typed, or SIGINT
+  kSuspend,     // Ctrl+Z
   kRefused,     // a key the answer line does not take: beep
   kSignal,      // SIGHUP or SIGTERM, in `signal_number`
   kEndOfInput,  // redirected input has ended
 };
 
+// The keys that change the answer line (refused while it cannot be seen).
+inline bool IsEditingKey(KeyKind kind) {
+  return kind == KeyKind::kCharacter || kind == KeyKind::kEnter || kind == KeyKind::kBackspace ||
+         kind == KeyKind::kEraseLine;
+}
+
 struct Key {
   KeyKind kind = KeyKind::kRefused;
-  char byte = 0;
+  char32_t character = 0;
   int signal_number = 0;
 };
 
-// What one decoded key asks for: a key for the answer line, or Ctrl+Z (the
-// terminal decides whether the program can stop).
-enum class KeyAction : std::uint8_t { kKey, kSuspend };
-
-struct DecodedKey {
-  KeyAction action = KeyAction::kKey;
-  Key key;
-};
+// What the bytes are: keys pressed on a keyboard, or lines of text.
+enum class KeyInput : std::uint8_t { kKeyboard, kText };
 
 struct KeyDecoder {
   enum class State : std::uint8_t {
     kGround,
-    kEscape,  // after Esc: a lone Esc, or the start of a sequence
-    kCsi,     // inside ESC [ ... final byte
-    kSs3,     // after ESC O: one more byte ends it
-    kUtf8,    // inside a multi-byte character
+    kEscape,          // after Esc: a lone Esc, Alt+key or the start of a sequence
+    kCsi,             // inside ESC [ ... final byte
+    kMouse,           // the three bytes of an old mouse report
+    kSs3,             // inside ESC O ... final byte
+    kString,          // inside OSC, DCS, APC, PM or SOS, up to ST or BEL
+    kStringEscape,    // an Esc inside a string: ST, or the start of what follows
+    kUtf8,            // inside a multi-byte character
+    kCarriageReturn,  // text: a CR, which only a LF right after makes a line end
   };
+  KeyInput input = KeyInput::kKeyboard;
   State state = State::kGround;
-  int utf8_remaining = 0;
+  int remaining = 0;         // kUtf8: continuation bytes to come; kMouse: report bytes
+  int sequence_length = 0;   // kCsi: bytes after ESC [
+  char32_t character = 0;    // kUtf8: the bits so far
+  int character_length = 0;  // kUtf8: the bytes of the whole character
+  bool alt = false;          // kUtf8: the character came after an Esc (Alt+key)
   // The last key was a CR: a LF right after it belongs to the same Enter.
   bool after_carriage_return = false;
   std::string bytes;  // read but not yet decoded
@@ -55,13 +78,13 @@ struct KeyDecoder {
 void PushBytes(KeyDecoder& decoder, std::string_view bytes);
 // Decodes the next key from the bytes pushed so far. False when they ran out
 // before a key was complete (ignored sequences give no key).
-bool NextKey(KeyDecoder& decoder, DecodedKey& key);
+bool NextKey(KeyDecoder& decoder, Key& key);
 // A sequence or a multi-byte character has begun and is not complete yet: the
 // caller waits only a short time for its remaining bytes.
 bool InSequence(const KeyDecoder& decoder);
 // No more bytes came: ends the sequence begun. True when that gives a key (a lone
-// Esc, or an incomplete character, refused).
-bool EndSequence(KeyDecoder& decoder, DecodedKey& key);
+// Esc; anything else cut short is refused).
+bool EndSequence(KeyDecoder& decoder, Key& key);
 // Forgets every byte not yet decoded and any sequence begun.
 void DiscardPending(KeyDecoder& decoder);
 

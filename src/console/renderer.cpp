@@ -16,8 +16,10 @@
 //                       the rest of the region moves up and blank rows come in
 //   CSI ? 25 h   DECTCEM  cursor visible (on the way out)
 //
-// The printable bytes 0x20 to 0x7E. A model cell holding any other byte is shown
-// as '?', so the terminal's cursor stays where the program thinks it is.
+// The printable bytes 0x20 to 0x7E and, on a UTF-8 terminal, the UTF-8 bytes of
+// any other character a cell holds (the console puts only characters of one
+// column there). A cell a terminal could not show is shown as '?', so the
+// terminal's cursor stays where the program thinks it is.
 //
 // The terminal's own wrap at its right edge is never used: the terminal may be
 // wider than 80 columns, and an 80-column one waits after its last column
@@ -99,14 +101,25 @@ void MoveCursorTo(Renderer& renderer, int row, int column, std::string& out) {
   CursorPosition(renderer, row, column, out);
 }
 
-char ShownByte(char byte) {
-  return byte >= 0x20 && byte <= 0x7E ? byte : '?';
+// Beyond ASCII and the C1 controls, to a terminal that takes UTF-8.
+bool ShownAsUtf8(const Renderer& renderer, Cell cell) {
+  return renderer.characters == CharacterSet::kUtf8 && cell >= 0xA0 && IsUnicodeScalar(cell);
 }
 
-void PutCell(Renderer& renderer, int row, int column, char byte, std::string& out) {
+void AppendCell(const Renderer& renderer, Cell cell, std::string& out) {
+  if (IsPrintableAscii(cell)) {
+    out += static_cast<char>(cell);
+  } else if (ShownAsUtf8(renderer, cell)) {
+    AppendUtf8(out, cell);
+  } else {
+    out += '?';
+  }
+}
+
+void PutCell(Renderer& renderer, int row, int column, Cell cell, std::string& out) {
   if (row > ShownRows(renderer)) return;
   MoveCursorTo(renderer, row, column, out);
-  out += ShownByte(byte);
+  AppendCell(renderer, cell, out);
   renderer.cursor_column = column == kScreenColumns ? kUnknown : column + 1;
 }
 
@@ -178,15 +191,15 @@ void PlaceCursor(Renderer& renderer, const Screen& screen, std::string& out) {
 bool ReplayChange(Renderer& renderer, const ScreenChange& change, std::string& out) {
   switch (change.kind) {
     case ScreenChange::Kind::kPut:
-      PutCell(renderer, change.row, change.column, change.byte, out);
+      PutCell(renderer, change.first_row, change.column, change.character, out);
       return true;
     case ScreenChange::Kind::kScroll:
-      return ScrollRows(renderer, change.row, change.column, out);
+      return ScrollRows(renderer, change.first_row, change.last_row, out);
     case ScreenChange::Kind::kClearRows:
-      ClearRows(renderer, change.row, change.column, out);
+      ClearRows(renderer, change.first_row, change.last_row, out);
       return true;
     case ScreenChange::Kind::kRegion:
-      SetRegion(renderer, change.row, change.column, out);
+      SetRegion(renderer, change.first_row, change.last_row, out);
       return true;
   }
   return false;
@@ -199,8 +212,8 @@ ScreenChange JoinAdjacentClears(const std::vector<ScreenChange>& changes, std::s
   ScreenChange joined = changes[i];
   if (joined.kind != ScreenChange::Kind::kClearRows) return joined;
   while (i + 1 < changes.size() && changes[i + 1].kind == ScreenChange::Kind::kClearRows &&
-         changes[i + 1].row == joined.column + 1) {
-    joined.column = changes[++i].column;
+         changes[i + 1].first_row == joined.last_row + 1) {
+    joined.last_row = changes[++i].last_row;
   }
   return joined;
 }
@@ -215,11 +228,11 @@ bool Replay(Renderer& renderer, const Screen& screen, std::string& out) {
 }
 
 void RedrawRow(Renderer& renderer, const Screen& screen, int row, std::string& out) {
-  const std::string text = RowText(screen, row);
-  const std::size_t end = text.find_last_not_of(kBlank);
-  if (end == std::string::npos) return;
-  for (std::size_t i = 0; i <= end; ++i)
-    PutCell(renderer, row, static_cast<int>(i) + 1, text[i], out);
+  const auto& cells = screen.cells[row - 1];
+  int end = kScreenColumns;
+  while (end > 0 && cells[end - 1] == static_cast<Cell>(kBlank)) --end;
+  for (int column = 1; column <= end; ++column)
+    PutCell(renderer, row, column, cells[column - 1], out);
 }
 
 void RedrawAll(Renderer& renderer, const Screen& screen, std::string& out) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "console/characters.h"
 #include "console/screen.h"
 
 namespace skedwiz {
@@ -30,6 +31,8 @@ struct Renderer {
   // The next drawing redraws everything (first drawing after a resize, after
   // the program was stopped and continued).
   bool redraw_all = false;
+  // Characters beyond ASCII are sent as UTF-8 only to a terminal that takes it.
+  CharacterSet characters = CharacterSet::kAscii;
 };
 
 // The renderer of a fresh terminal of this size: the model stands as it is

@@ -2,16 +2,42 @@
 
 #include <algorithm>
 
+#include "console/characters.h"
+
 namespace skedwiz {
 namespace {
 
-char& Cell(Screen& screen, int row, int column) {
+Cell& CellAt(Screen& screen, int row, int column) {
   return screen.cells[row - 1][column - 1];
 }
 
-void Record(Screen& screen, ScreenChange::Kind kind, int row, int column, char byte = kBlank) {
+void RecordPut(Screen& screen, int row, int column, Cell character) {
+  const auto row_number = static_cast<std::uint8_t>(row);
+  screen.changes.push_back({ScreenChange::Kind::kPut, row_number, row_number,
+                            static_cast<std::uint8_t>(column), character});
+}
+
+void RecordRows(Screen& screen, ScreenChange::Kind kind, int first_row, int last_row) {
   screen.changes.push_back(
-      {kind, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column), byte});
+      {kind, static_cast<std::uint8_t>(first_row), static_cast<std::uint8_t>(last_row), 0, kBlank});
+}
+
+// C0 and C1 controls and Delete move a terminal's cursor or change its modes.
+bool IsShowable(char32_t character) {
+  return character >= 0x20 && character != 0x7F && !(character >= 0x80 && character < 0xA0);
+}
+
+// The character a cell shows for the first character of `text`, and the bytes
+// it takes there.
+struct ShownCharacter {
+  Cell cell = kUnshownCharacter;
+  std::size_t length = 1;
+};
+
+ShownCharacter FirstShownCharacter(std::string_view text) {
+  const Utf8Character first = FirstCharacter(text);
+  if (!first.valid || !IsShowable(first.character)) return {kUnshownCharacter, first.length};
+  return {first.character, first.length};
 }
 
 void BlankRow(Screen& screen, int row) {
@@ -26,10 +52,10 @@ void MoveTo(Screen& screen, int row, int column) {
   screen.pending_wrap = false;
 }
 
-void PutByte(Screen& screen, char byte) {
+void PutCharacter(Screen& screen, Cell character) {
   if (screen.pending_wrap) LineEnd(screen);
-  Cell(screen, screen.row, screen.column) = byte;
-  Record(screen, ScreenChange::Kind::kPut, screen.row, screen.column, byte);
+  CellAt(screen, screen.row, screen.column) = character;
+  RecordPut(screen, screen.row, screen.column, character);
   if (screen.column == kScreenColumns) {
     screen.pending_wrap = true;
   } else {
@@ -53,7 +79,7 @@ void ScrollRegionUp(Screen& screen) {
   const int bottom = screen.region_bottom;
   for (int row = top; row < bottom; ++row) screen.cells[row - 1] = screen.cells[row];
   BlankRow(screen, bottom);
-  Record(screen, ScreenChange::Kind::kScroll, top, bottom);
+  RecordRows(screen, ScreenChange::Kind::kScroll, top, bottom);
 }
 
 void ClearRows(Screen& screen, int first_row, int last_row) {
@@ -61,17 +87,21 @@ void ClearRows(Screen& screen, int first_row, int last_row) {
   last_row = std::min(last_row, kScreenRows);
   if (first_row > last_row) return;
   for (int row = first_row; row <= last_row; ++row) BlankRow(screen, row);
-  Record(screen, ScreenChange::Kind::kClearRows, first_row, last_row);
+  RecordRows(screen, ScreenChange::Kind::kClearRows, first_row, last_row);
 }
 
 void SetScrollRegion(Screen& screen, int top, int bottom) {
   screen.region_top = std::clamp(top, 1, kScreenRows);
   screen.region_bottom = std::clamp(bottom, screen.region_top, kScreenRows);
-  Record(screen, ScreenChange::Kind::kRegion, screen.region_top, screen.region_bottom);
+  RecordRows(screen, ScreenChange::Kind::kRegion, screen.region_top, screen.region_bottom);
 }
 
 void WriteText(Screen& screen, std::string_view text) {
-  for (char byte : text) PutByte(screen, byte);
+  while (!text.empty()) {
+    const ShownCharacter shown = FirstShownCharacter(text);
+    PutCharacter(screen, shown.cell);
+    text.remove_prefix(shown.length);
+  }
 }
 
 bool FitLineEnd(Screen& screen, std::size_t length) {
@@ -95,13 +125,14 @@ void EraseBack(Screen& screen) {
     // is nothing left on the screen to blank.
     return;
   }
-  Cell(screen, screen.row, screen.column) = kBlank;
-  Record(screen, ScreenChange::Kind::kPut, screen.row, screen.column, kBlank);
+  CellAt(screen, screen.row, screen.column) = kBlank;
+  RecordPut(screen, screen.row, screen.column, kBlank);
 }
 
 std::string RowText(const Screen& screen, int row) {
-  const auto& cells = screen.cells[row - 1];
-  return std::string(cells.begin(), cells.end());
+  std::string text;
+  for (const Cell cell : screen.cells[row - 1]) AppendUtf8(text, cell);
+  return text;
 }
 
 }  // namespace skedwiz

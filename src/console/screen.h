@@ -18,26 +18,33 @@ inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
 inline constexpr char kBlank = ' ';
 
+// A cell holds one character that takes one column (the answer line takes no
+// other). Texts written to the screen are UTF-8; a byte that is no printable
+// character of it is shown as '?', so the screen never holds a control.
+using Cell = char32_t;
+inline constexpr Cell kUnshownCharacter = '?';
+
 struct ScreenChange {
   enum class Kind : std::uint8_t {
-    kPut,        // `byte` was written into the cell (row, column)
-    kScroll,     // rows first..last moved up by one; row `last` became blank
-    kClearRows,  // rows first..last became blank
-    kRegion,     // the scroll region became rows first..last
+    kPut,        // `character` was written into the cell (first_row, column)
+    kScroll,     // rows first_row..last_row moved up by one; last_row became blank
+    kClearRows,  // rows first_row..last_row became blank
+    kRegion,     // the scroll region became rows first_row..last_row
   };
-  Kind kind;
-  std::uint8_t row;     // kPut: the row; otherwise: the first row
-  std::uint8_t column;  // kPut: the column; otherwise: the last row
-  char byte;            // kPut: the byte written
+  Kind kind = Kind::kPut;
+  std::uint8_t first_row = 0;  // kPut: the cell's row
+  std::uint8_t last_row = 0;   // kPut: the same row
+  std::uint8_t column = 0;     // kPut only
+  Cell character = kBlank;     // kPut only
 };
 
 struct Screen {
   // cells[row - 1][column - 1]; rows and columns count from 1 everywhere else.
-  std::array<std::array<char, kScreenColumns>, kScreenRows> cells;
+  std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells;
   int row = 1;
   int column = 1;
-  // Set after a byte went into column 80: the cursor waits at the end of the row
-  // (shown in column 80). The next byte goes to column 1 of the next row; a line
+  // Set after a character went into column 80: the cursor waits at the end of the
+  // row (shown in column 80). The next one goes to column 1 of the next row; a line
   // end in this state moves down once. Only MoveTo and the primitives below clear it.
   bool pending_wrap = false;
   int region_top = 1;
@@ -50,23 +57,23 @@ struct Screen {
 };
 
 // Primitives. Every higher operation is built from these.
-void PutByte(Screen& screen, char byte);
+void PutCharacter(Screen& screen, Cell character);
 void LineEnd(Screen& screen);
 void ScrollRegionUp(Screen& screen);
 void ClearRows(Screen& screen, int first_row, int last_row);
 void MoveTo(Screen& screen, int row, int column);
 void SetScrollRegion(Screen& screen, int top, int bottom);
 
-// Writes the bytes at the cursor, wrapping at column 80 (no fit rule).
+// Writes the text's characters at the cursor, wrapping at column 80 (no fit rule).
 void WriteText(Screen& screen, std::string_view text);
-// The fit rule: makes a line end first when `length` does not fit into the rest of
-// the row and the cursor is not in column 1. Returns whether it made one.
+// The fit rule: makes a line end first when `length` characters do not fit into
+// the rest of the row and the cursor is not in column 1. Returns whether it made one.
 bool FitLineEnd(Screen& screen, std::size_t length);
-// Removes the byte before the cursor (the answer line's Backspace): the cell is
-// blanked and the cursor stands on it, going back across a wrapped row edge.
+// Removes the character before the cursor (the answer line's Backspace): the cell
+// is blanked and the cursor stands on it, going back across a wrapped row edge.
 void EraseBack(Screen& screen);
 
-// The 80 cells of one row as text.
+// The 80 cells of one row as UTF-8 text.
 std::string RowText(const Screen& screen, int row);
 
 }  // namespace skedwiz

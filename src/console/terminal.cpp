@@ -2,6 +2,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,14 +11,18 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <cwchar>
 
 namespace skedwiz {
 namespace {
 
-// How long the bytes after an Esc (or inside a multi-byte character) may take
-// to come before the Esc counts as a key of its own. Terminals send a whole
-// sequence at once; a person does not type Esc and the next key this fast.
-constexpr int kSequenceTimeoutMs = 50;
+// kSequenceTimeoutMs: a terminal sends a sequence at once, but the program is
+// also used over serial lines and remote logins, where its bytes come apart: a
+// byte takes 100 ms at 110 baud, and a packet lost on a remote login comes again
+// after at least 200 ms. Half a second covers both. The cost is small: a lone
+// Esc erases the answer half a second late, and a key pressed that soon after
+// Esc is taken as Alt and that key (refused with a beep, the answer left as it
+// was, so the operator sees that the Esc did nothing).
 // Bytes taken from a terminal in one read. Redirected input is read a byte at a
 // time, so nothing after the answers is taken from a stream the program shares.
 constexpr std::size_t kTerminalReadSize = 64;
@@ -197,6 +203,7 @@ void StartScreen(Terminal& terminal, const TerminalSetup& setup) {
   terminal.size_from_device = rows <= 0 || columns <= 0;
   if (terminal.size_from_device) AskTerminalSize(terminal, rows, columns);
   terminal.renderer = NewRenderer(rows, columns);
+  terminal.renderer.characters = setup.characters;
   terminal.undo.push_back({TerminalUndo::Kind::kScreenModes});
   g_signals.screen_fd = terminal.output_fd;
   PrepareEmergencyScreen("\x1b[r\x1b[?25h\r\n");
@@ -350,14 +357,39 @@ bool TakeSignal(Terminal& terminal, Screen& screen, Key& key) {
   return false;
 }
 
-bool IsEditingKey(KeyKind kind) {
-  return kind == KeyKind::kCharacter || kind == KeyKind::kEnter || kind == KeyKind::kBackspace ||
-         kind == KeyKind::kEraseLine;
+// The locale the width of a character is asked in: the environment's when it
+// is UTF-8, otherwise the C library's own UTF-8 one (a console set up for UTF-8
+// by a test). The program's locale itself stays "C" for everything it does.
+locale_t WidthLocale() {
+  static const locale_t locale = [] {
+    if (LocaleCharacterSet() == CharacterSet::kUtf8)
+      return newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    return newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  }();
+  return locale;
+}
+
+// The columns the locale gives a character (-1 for one it does not print).
+int CharacterColumns(char32_t character) {
+  const locale_t locale = WidthLocale();
+  if (locale == static_cast<locale_t>(0)) return -1;
+  const locale_t previous = uselocale(locale);
+  const int columns = wcwidth(static_cast<wchar_t>(character));
+  uselocale(previous);
+  return columns;
+}
+
+// Printable ASCII always; in a UTF-8 locale also every character that takes
+// exactly one column. Wide and zero-width ones would put the screen and the
+// model out of step.
+bool EntersAnswer(const Terminal& terminal, char32_t character) {
+  if (IsPrintableAscii(character)) return true;
+  return terminal.characters == CharacterSet::kUtf8 && CharacterColumns(character) == 1;
 }
 
 // Turns a decoded key into the key the console gets; false when it gives none.
-bool Accept(Terminal& terminal, Screen& screen, const DecodedKey& decoded, Key& key) {
-  if (decoded.action == KeyAction::kSuspend) {
+bool Accept(Terminal& terminal, Screen& screen, const Key& decoded, Key& key) {
+  if (decoded.kind == KeyKind::kSuspend) {
     if (terminal.input_mode == InputMode::kRaw && terminal.can_suspend) {
       Suspend(terminal, screen);
       return false;
@@ -365,11 +397,14 @@ bool Accept(Terminal& terminal, Screen& screen, const DecodedKey& decoded, Key& 
     key = Key{KeyKind::kRefused};
     return true;
   }
-  key = decoded.key;
+  key = decoded;
+  if (key.kind == KeyKind::kCharacter && !EntersAnswer(terminal, key.character))
+    key = Key{KeyKind::kRefused};
   // While the terminal is too small to show the screen, an answer cannot be
-  // seen: editing keys are refused until it grows.
+  // seen: typed editing keys are refused until it grows. Lines of redirected
+  // input are no one's typing and are taken as they stand.
   if (terminal.output_mode == OutputMode::kScreen && TooSmall(terminal.renderer) &&
-      IsEditingKey(key.kind)) {
+      !InputIsText(terminal) && IsEditingKey(key.kind)) {
     key = Key{KeyKind::kRefused};
   }
   return true;
@@ -415,6 +450,7 @@ InputWait WaitForInput(Terminal& terminal) {
 
 void OpenTerminal(Terminal& terminal, int input_fd, int output_fd) {
   TerminalSetup setup;
+  setup.characters = LocaleCharacterSet();
   const bool output_is_terminal = output_fd >= 0 && isatty(output_fd) == 1;
   const bool input_is_terminal = input_fd >= 0 && isatty(input_fd) == 1;
   if (output_fd < 0) {
@@ -436,6 +472,9 @@ void OpenTerminalAs(Terminal& terminal, int input_fd, int output_fd, const Termi
   terminal.output_fd = output_fd;
   terminal.input_mode = setup.input_mode;
   terminal.output_mode = setup.output_mode;
+  terminal.characters = setup.characters;
+  terminal.decoder.input =
+      setup.input_mode == InputMode::kRaw ? KeyInput::kKeyboard : KeyInput::kText;
   ClearSignalFlags();
   OpenWakePipe(terminal);
   InstallEndingHandlers(terminal);
@@ -473,7 +512,7 @@ Key ReadKey(Terminal& terminal, Screen& screen) {
   for (;;) {
     Key key;
     if (TakeSignal(terminal, screen, key)) return key;
-    DecodedKey decoded;
+    Key decoded;
     if (NextKey(terminal.decoder, decoded)) {
       if (Accept(terminal, screen, decoded, key)) return key;
       continue;
@@ -515,6 +554,23 @@ void DiscardTypedAhead(Terminal& terminal) {
 
 bool IsInteractive(const Terminal& terminal) {
   return terminal.input_mode == InputMode::kRaw && terminal.output_mode == OutputMode::kScreen;
+}
+
+bool InputIsText(const Terminal& terminal) {
+  return terminal.decoder.input == KeyInput::kText;
+}
+
+CharacterSet LocaleCharacterSet() {
+  // Asked of the locale the environment names for LC_CTYPE, as setlocale(LC_CTYPE,
+  // "") would pick it, without making it the program's own.
+  static const CharacterSet characters = [] {
+    const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (locale == static_cast<locale_t>(0)) return CharacterSet::kAscii;
+    const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+    freelocale(locale);
+    return utf8 ? CharacterSet::kUtf8 : CharacterSet::kAscii;
+  }();
+  return characters;
 }
 
 void ResizeTerminal(Terminal& terminal, int rows, int columns) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/characters.h"
 #include "console/keys.h"
 #include "console/renderer.h"
 #include "console/screen.h"
@@ -42,7 +43,13 @@ struct TerminalSetup {
   OutputMode output_mode = OutputMode::kNone;
   int rows = 0;  // the terminal's size; 0: asked from the terminal (and on resizes)
   int columns = 0;
+  // What enters an answer and what the screen may send: picked from the locale.
+  CharacterSet characters = CharacterSet::kAscii;
 };
+
+// How long the rest of an escape sequence (or of a character of several bytes)
+// may take to come after its first byte; see terminal.cpp for why this long.
+inline constexpr int kSequenceTimeoutMs = 500;
 
 // One change made to the device, with what undoes it.
 struct TerminalUndo {
@@ -63,6 +70,7 @@ struct Terminal {
   int output_fd = -1;
   InputMode input_mode = InputMode::kStream;
   OutputMode output_mode = OutputMode::kNone;
+  CharacterSet characters = CharacterSet::kAscii;
   std::string output;  // the bytes of the current step, sent in one write
   KeyDecoder decoder;
   Renderer renderer;
@@ -72,7 +80,7 @@ struct Terminal {
   bool output_closed = false;  // the transcript's reader has gone away
   bool can_suspend = false;    // Ctrl+Z stops the program
   termios raw_settings = {};
-  int emergency_row = 0;  // the row the emergency restore is prepared for
+  int emergency_row = 0;           // the row the emergency restore is prepared for
   std::vector<TerminalUndo> undo;  // in the order the changes were made
   // Counted for measurements: write calls made and bytes they took.
   std::size_t write_calls = 0;
@@ -97,6 +105,11 @@ void TranscriptWrite(Terminal& terminal, std::string_view text);
 void DiscardTypedAhead(Terminal& terminal);
 // Both standard input and output are terminals (the key wait is shown only then).
 bool IsInteractive(const Terminal& terminal);
+// The input is lines of text (redirected, or the terminal's own line editing),
+// not keys to edit an answer with.
+bool InputIsText(const Terminal& terminal);
+// The character set of the environment's locale, decided once.
+CharacterSet LocaleCharacterSet();
 // The terminal has a new size: everything is drawn again at the next flush.
 void ResizeTerminal(Terminal& terminal, int rows, int columns);
 

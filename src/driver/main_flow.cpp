@@ -35,7 +35,7 @@ std::string AskForEventFileName() {
   ClearPromptArea();
   MoveCursor(3, 1);
   PrintLine("Enter the complete path to BINKLEY.EVT including the trailing \\");
-  const std::string folder = AskText(" (Drive:\\directory\\):", false);
+  const std::string folder = AskText(" (Drive:\\directory\\):", QuestionMark::kNone);
   return EventFileName(folder);
 }
 
@@ -50,12 +50,12 @@ bool RunEventPass() {
   PrintLine("");
   ShowEventLine(event);
   PrintLine("");
-  if (IsYes(AskText("Should I write it to the BINKLEY.EVT  file (y,n)", true))) {
+  if (IsYes(AskText("Should I write it to the BINKLEY.EVT  file (y,n)", QuestionMark::kShown))) {
     WriteEventLine(event);
     PrintLine("");
   }
   PrintLine("");
-  return IsYes(AskText("Add another event to your BINKLEY.EVT file ", true));
+  return IsYes(AskText("Add another event to your BINKLEY.EVT file ", QuestionMark::kShown));
 }
 
 void RunSession() {

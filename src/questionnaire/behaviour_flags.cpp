@@ -35,7 +35,7 @@ void BlankLine() {
 }
 
 bool AskYes(std::string_view prompt) {
-  return IsYes(AskText(prompt, true));
+  return IsYes(AskText(prompt, QuestionMark::kShown));
 }
 
 std::string FlagIf(bool condition, std::string_view flag) {
@@ -61,7 +61,8 @@ void AskWait(FlagSlots& slots) {
   BlankLine();
   PrintLine("This next option tells Binkley how long to sit between attempting outbound");
   PrintLine("calls. This number is the number of seconds to wait. How long");
-  const std::int16_t wait = AskInteger("(enter 0 for default of 120 seconds)", true);
+  const std::int16_t wait =
+      AskInteger("(enter 0 for default of 120 seconds)", QuestionMark::kShown);
   // Zero or less means the mailer's own default: no flag at all.
   if (wait > 0) slots[kWait] = "A=" + NumberText(wait);
 }
@@ -71,8 +72,8 @@ void AskAttempts(FlagSlots& slots) {
   PrintLine("This next option limits the number of times Binkley will attempt to call out.");
   PrintLine("First number is the number of failed connects, (established carrier but failed)");
   PrintLine("The second number is the maximum number of attempts. (No answer, no session)");
-  const auto [connects, attempts] =
-      AskIntegerPair("The first number should be low, save toll charges. (Ex. 2,10)", true);
+  const auto [connects, attempts] = AskIntegerPair(
+      "The first number should be low, save toll charges. (Ex. 2,10)", QuestionMark::kShown);
   slots[kAttempts] = "T=" + NumberText(connects) + "," + NumberText(attempts);
 }
 
@@ -88,7 +89,8 @@ void AskDynamic(FlagSlots& slots) {
 void AskForceCall(FlagSlots& slots) {
   BlankLine();
   const std::string answer =
-      AskText("Do you want to force a call for a file request during this event (y,n)", true);
+      AskText("Do you want to force a call for a file request during this event (y,n)",
+              QuestionMark::kShown);
   slots[kForceCall] = FlagIf(UpperCase(answer) == "N", "X");
 }
 

@@ -35,7 +35,7 @@ std::string AskDays() {
   MoveCursor(kPipeHelpRow, 1);
   PrintLine("You can link days together with the pipe character (|) to run the event more");
   PrintLine("than one day. (Example: Tue|Thu) The event will run those days.");
-  return AskText("Enter the days you want this function to run: ", false);
+  return AskText("Enter the days you want this function to run: ", QuestionMark::kNone);
 }
 
 std::string AskTimeWindow() {
@@ -43,8 +43,10 @@ std::string AskTimeWindow() {
   MoveCursor(kFirstRow, 1);
   PrintLine("Enter the starting and ending times of the event, using the 24:00 hour time");
   PrintLine("method. (2:00 PM will 14:00)");
-  const std::string start = AskText("Enter the starting time of this event ##:## ", true);
-  const std::string end = AskText("Enter the ending time of this event ##:## ", true);
+  const std::string start =
+      AskText("Enter the starting time of this event ##:## ", QuestionMark::kShown);
+  const std::string end =
+      AskText("Enter the ending time of this event ##:## ", QuestionMark::kShown);
   return start + " " + end;
 }
 

@@ -28,7 +28,7 @@ std::int16_t AskLevel(std::string_view tag_name) {
   PrintText("Enter the errorlevel for ");
   PrintText(tag_name);
   PrintText("=");
-  return AskInteger("### or ## ", false);
+  return AskInteger("### or ## ", QuestionMark::kNone);
 }
 
 // The extension part of a tag item: a comma and the upper-cased answer.
@@ -36,7 +36,7 @@ std::string AskExtension(std::string_view tag_name) {
   PrintText("Enter the extension that will trigger");
   PrintText(tag_name);
   PrintText("=");
-  return "," + UpperCase(AskText(" (ex. TIC)", false));
+  return "," + UpperCase(AskText(" (ex. TIC)", QuestionMark::kNone));
 }
 
 // Tags 1 to 3 have no extension part; every later tag asks for its own.
@@ -63,7 +63,8 @@ std::string AskErrorlevelTags() {
   ClearPromptArea();
   PrintHelp();
   const std::int16_t count =
-      AskInteger("Enter the number of E=#'s for this event, start with (enter 0 to quit)", false);
+      AskInteger("Enter the number of E=#'s for this event, start with (enter 0 to quit)",
+                 QuestionMark::kNone);
   std::string field;
   // An int runs past 32767 without wrapping, so the largest count ends the loop too.
   for (int tag_number = 1; tag_number <= count; ++tag_number) AskAndAppendTag(field, tag_number);

@@ -87,7 +87,7 @@ TEST(Console, PrintLineOfEightyLeavesNoEmptyRow) {
 
 TEST(Console, AskTextShowsPromptQuestionMarkAndAnswer) {
   PromptWindowConsole console("  abc  \n");
-  EXPECT_EQ(AskText("Name", true), "abc");
+  EXPECT_EQ(AskText("Name", QuestionMark::kShown), "abc");
   EXPECT_EQ(console.Row(3), "Name?   abc");
   EXPECT_EQ(console.screen().row, 4);
   EXPECT_EQ(console.screen().column, 1);
@@ -95,7 +95,7 @@ TEST(Console, AskTextShowsPromptQuestionMarkAndAnswer) {
 
 TEST(Console, RefusedAnswerShowsEmptyRowMessageAndTheSamePromptAgain) {
   PromptWindowConsole console("y,n\nY\n");
-  EXPECT_EQ(AskText("Go on (y,n)", true), "Y");
+  EXPECT_EQ(AskText("Go on (y,n)", QuestionMark::kShown), "Y");
   EXPECT_EQ(console.Row(3), "Go on (y,n)? y,n");
   EXPECT_EQ(console.Row(4), "");
   EXPECT_EQ(console.Row(5), "Redo from start");
@@ -112,7 +112,7 @@ class BadInteger : public ::testing::TestWithParam<BadIntegerCase> {};
 
 TEST_P(BadInteger, IsAskedAgainWithItsMessageRows) {
   PromptWindowConsole console(GetParam().keys);
-  EXPECT_EQ(AskInteger("Count", false), 7);
+  EXPECT_EQ(AskInteger("Count", QuestionMark::kNone), 7);
   const std::vector<std::string>& rows = GetParam().rows;
   for (std::size_t i = 0; i < rows.size(); ++i)
     EXPECT_EQ(console.Row(3 + static_cast<int>(i)), rows[i]) << "row " << 3 + i;
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Console, AskIntegerPairGivesBothInTheOrderTyped) {
   PromptWindowConsole console("2 10\n 2 , 10 \n");
-  const auto [first, second] = AskIntegerPair("Attempts", true);
+  const auto [first, second] = AskIntegerPair("Attempts", QuestionMark::kShown);
   EXPECT_EQ(first, 2);
   EXPECT_EQ(second, 10);
   EXPECT_EQ(console.Row(5), "Redo from start");
@@ -138,8 +138,8 @@ TEST(Console, AskIntegerPairGivesBothInTheOrderTyped) {
 TEST(Console, AnswerWrapsPastColumnEightyAndBackspaceGoesBackAcrossTheRow) {
   // The prompt ends in column 78: the answer wraps after two characters.
   const std::string prompt(76, 'p');
-  PromptWindowConsole console("abcd\x7f\x7f\x7fXY\n");
-  EXPECT_EQ(AskText(prompt, true), "aXY");
+  PromptWindowConsole console("abcd\x7f\x7f\x7fXY\n", testing::kTypedKeys);
+  EXPECT_EQ(AskText(prompt, QuestionMark::kShown), "aXY");
   EXPECT_EQ(console.Row(3), prompt + "? aX");
   EXPECT_EQ(console.Row(4), "Y");
   EXPECT_EQ(console.screen().row, 5);
@@ -148,32 +148,34 @@ TEST(Console, AnswerWrapsPastColumnEightyAndBackspaceGoesBackAcrossTheRow) {
 TEST(Console, AnswerEndingInColumnEightyLeavesNoEmptyRow) {
   const std::string prompt(77, 'p');
   PromptWindowConsole console("abc\nnext\n");
-  EXPECT_EQ(AskText(prompt, false), "abc");
-  EXPECT_EQ(AskText("", false), "next");
+  EXPECT_EQ(AskText(prompt, QuestionMark::kNone), "abc");
+  EXPECT_EQ(AskText("", QuestionMark::kNone), "next");
   EXPECT_EQ(console.Row(3), prompt + "abc");
   EXPECT_EQ(console.Row(4), "next");
 }
 
 TEST(Console, EscAndCtrlUEraseEverythingTypedSoFar) {
   PromptWindowConsole console(
-      "wrong\x1b"
+      "wrong\x1b\x7f"
       "again\x15"
-      "right\n");
-  EXPECT_EQ(AskText("Q", false), "right");
+      "right\n",
+      testing::kTypedKeys);
+  EXPECT_EQ(AskText("Q", QuestionMark::kNone), "right");
   EXPECT_EQ(console.Row(3), "Qright");
 }
 
 TEST(Console, AnswerLineHoldsAtMost255Characters) {
-  PromptWindowConsole console(std::string(300, 'k') + "\n");
-  EXPECT_EQ(AskText("", false), std::string(255, 'k'));
+  PromptWindowConsole console(std::string(300, 'k') + "\n", testing::kTypedKeys);
+  EXPECT_EQ(AskText("", QuestionMark::kNone), std::string(255, 'k'));
 }
 
 TEST(Console, CtrlCWritesBreakRightAfterTheTypedTextAndInterrupts) {
   PromptWindowConsole console(
       "ab\x03"
-      "cd\n");
+      "cd\n",
+      testing::kTypedKeys);
   try {
-    AskText("Q? ", false);
+    AskText("Q? ", QuestionMark::kNone);
     FAIL() << "no interruption";
   } catch (const Interruption& interruption) {
     EXPECT_EQ(interruption.cause, Interruption::Cause::kBreak);
@@ -183,9 +185,9 @@ TEST(Console, CtrlCWritesBreakRightAfterTheTypedTextAndInterrupts) {
 
 TEST(Console, EndOfInputWhileAnAnswerIsAwaitedInterrupts) {
   PromptWindowConsole console("first\n");
-  EXPECT_EQ(AskText("Q", false), "first");
+  EXPECT_EQ(AskText("Q", QuestionMark::kNone), "first");
   try {
-    AskText("Q", false);
+    AskText("Q", QuestionMark::kNone);
     FAIL() << "no interruption";
   } catch (const Interruption& interruption) {
     EXPECT_EQ(interruption.cause, Interruption::Cause::kEndOfInput);
@@ -194,7 +196,7 @@ TEST(Console, EndOfInputWhileAnAnswerIsAwaitedInterrupts) {
 
 TEST(Console, LastAnswerWithoutItsNewlineStillCounts) {
   PromptWindowConsole console("tail");
-  EXPECT_EQ(AskText("Q", false), "tail");
+  EXPECT_EQ(AskText("Q", QuestionMark::kNone), "tail");
 }
 
 TEST(TextRules, IsYes) {

@@ -48,7 +48,7 @@ class DrawnScreen : public ::testing::TestWithParam<TerminalSize> {
 
   // What the console does for a typed key, a Backspace, an Enter.
   void Type(char byte) {
-    PutByte(screen(), byte);
+    PutCharacter(screen(), static_cast<unsigned char>(byte));
     Step(std::string("typing ") + byte);
   }
   void Backspace() {
@@ -158,7 +158,7 @@ TEST_P(DrawnScreen, EveryMixOfOperationsIsShownExactly) {
     const int what = pick(0, 99);
     const Screen& model = screen();
     if (what < 30) {
-      PutByte(screen(), static_cast<char>(pick(0x20, 0x7E)));
+      PutCharacter(screen(), static_cast<Cell>(pick(0x20, 0x7E)));
     } else if (what < 42) {
       EraseBack(screen());
     } else if (what < 54) {
@@ -250,7 +250,7 @@ TEST(DrawnScreenBytes, EchoBackspaceAndLineEndUseTheTerminalsOwnMoves) {
   SetPromptWindow(3, 18);
   PrintText("Days? ");
   console.Draw();
-  PutByte(console.screen(), 'M');
+  PutCharacter(console.screen(), 'M');
   console.Draw();
   EXPECT_EQ(console.output().substr(console.output().size() - 1), "M");
   const std::size_t before = console.output().size();

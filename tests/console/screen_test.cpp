@@ -121,7 +121,7 @@ TEST(Screen, EraseBackGoesBackAcrossTheRowEdge) {
 TEST(Screen, EraseBackNeverLeavesTheTopOfTheScrollRegion) {
   Screen screen;
   MoveTo(screen, 1, 80);
-  PutByte(screen, 'k');  // outside the region: must stay
+  PutCharacter(screen, 'k');  // outside the region: must stay
   SetScrollRegion(screen, 2, 2);
   MoveTo(screen, 2, 1);
   WriteText(screen, std::string(81, 'a'));  // the first 80 scroll out of the region

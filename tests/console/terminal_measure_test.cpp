@@ -63,10 +63,10 @@ TEST(TerminalCost, OneWritePerKeyAndOneBytePerEchoedCharacter) {
   for (int line = 1; line <= 4; ++line) PrintLine("Banner line " + std::to_string(line));
   SetPromptWindow(3, 18);
   ClearPromptArea();
-  AskText("Enter the days you want this function to run: ", false);
-  AskText("Enter the starting time of this event ##:## ", true);
-  AskInteger("How many minutes", true);
-  AskText("Should I write it", true);
+  AskText("Enter the days you want this function to run: ", QuestionMark::kNone);
+  AskText("Enter the starting time of this event ##:## ", QuestionMark::kShown);
+  AskInteger("How many minutes", QuestionMark::kShown);
+  AskText("Should I write it", QuestionMark::kShown);
   Flush(TheConsole().terminal, TheConsole().screen);
   const std::size_t write_calls = TheConsole().terminal.write_calls;
   const std::size_t bytes_written = TheConsole().terminal.bytes_written;

@@ -11,8 +11,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/console.h"
 #include "support/pty.h"
@@ -67,8 +69,18 @@ class WatchedTerminal {
   bool WaitForAllOutput() {
     Flush(TheConsole().terminal, TheConsole().screen);
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 10s,
-                             [&] { return received_ >= TheConsole().terminal.bytes_written; });
+    return changed_.wait_for(
+        lock, 10s, [&] { return received_ >= echoed_ + TheConsole().terminal.bytes_written; });
+  }
+  // Keys typed before the console makes the keyboard raw are echoed by the
+  // terminal itself: waits for that echo on row 1, so it is not counted as the
+  // console's output.
+  bool WaitForEcho(const std::string& text) {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, 10s, [&] { return oracle_.Row(1).rfind(text, 0) == 0; }))
+      return false;
+    echoed_ = received_;
+    return true;
   }
   std::string Difference() {
     std::lock_guard lock(mutex_);
@@ -92,6 +104,7 @@ class WatchedTerminal {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::size_t received_ = 0;
+  std::size_t echoed_ = 0;
   std::atomic<bool> stopping_ = false;
   std::thread reader_;
 };
@@ -130,9 +143,10 @@ TEST(TerminalOnPty, RawWhileRunningAndExactlyAsBeforeAfterwards) {
 TEST(TerminalOnPty, KeysTypedBeforeTheStartAreKept) {
   WatchedTerminal terminal(25, 80);
   terminal.pty().Type("early\r");
+  ASSERT_TRUE(terminal.WaitForEcho("early"));
   AttachedConsole console(terminal.fd());
   StartPromptWindow();
-  EXPECT_EQ(AskText("Name", true), "early");
+  EXPECT_EQ(AskText("Name", QuestionMark::kShown), "early");
   ASSERT_TRUE(terminal.WaitForAllOutput());
   EXPECT_EQ(terminal.Difference(), "");
   EXPECT_EQ(terminal.Row(3).substr(0, 12), "Name? early ");
@@ -148,17 +162,122 @@ TEST(TerminalOnPty, LoneEscErasesWithoutWaitingForAnotherKey) {
     if (terminal.WaitForRow(3, "Name? abc")) terminal.WaitForRow(3, "Name?    ");
     terminal.pty().Type("\x1b[Dok\r");
   });
-  const std::string answer = AskText("Name", true);
+  const std::string answer = AskText("Name", QuestionMark::kShown);
   typist.join();
   EXPECT_EQ(answer, "ok");
 }
 
-TEST(TerminalOnPty, OneBeepForARefusedCharacterOfSeveralBytes) {
+// The console on a UTF-8 terminal, given back at the end of the test.
+struct AttachedUtf8Console {
+  explicit AttachedUtf8Console(int fd) {
+    AttachConsoleAs(fd, fd,
+                    TerminalSetup{InputMode::kRaw, OutputMode::kScreen, 0, 0, CharacterSet::kUtf8});
+  }
+  ~AttachedUtf8Console() { DetachConsole(); }
+};
+
+// The bytes of keys coming apart, as over a slow link: each piece arrives a
+// while after the one before, but well within the wait for a sequence's rest.
+struct SplitCase {
+  const char* what;
+  std::vector<std::string> pieces;
+  std::string answer;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class SplitWithinTheTimeout : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitWithinTheTimeout, IsStillOneSequence) {
   WatchedTerminal terminal(25, 80);
-  terminal.pty().Type("\xc3\xa9\t\x1bOPx\r");
+  AttachedUtf8Console console(terminal.fd());
+  StartPromptWindow();
+  std::thread typist([&] {
+    if (!terminal.WaitForRow(3, "Name? ")) return;
+    for (const std::string& piece : GetParam().pieces) {
+      terminal.pty().Type(piece);
+      // The pause is what is tested: a fifth of the wait for the rest.
+      std::this_thread::sleep_for(std::chrono::milliseconds(kSequenceTimeoutMs / 5));
+    }
+  });
+  const std::string answer = AskText("Name", QuestionMark::kShown);
+  typist.join();
+  EXPECT_EQ(answer, GetParam().answer);
+  ASSERT_TRUE(terminal.WaitForAllOutput());
+  EXPECT_EQ(terminal.Bells(), 0);
+  EXPECT_EQ(terminal.Difference(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, SplitWithinTheTimeout,
+    ::testing::Values(
+        SplitCase{"arrow after its esc", {"ab", "\x1b", "[D", "c\r"}, "abc"},
+        SplitCase{"modified arrow inside", {"ab\x1b[", "1;5", "D", "c\r"}, "abc"},
+        SplitCase{"ss3 after its o", {"ab\x1bO", "P", "c\r"}, "abc"},
+        SplitCase{"colour reply", {"\x1b]11;rgb:0", "000/0000/0000\x1b", "\\x\r"}, "x"},
+        SplitCase{"device control reply", {"\x1bP1$r", "0m\x1b\\", "y\r"}, "y"},
+        SplitCase{"old mouse report", {"\x1b[M", " !", "!z\r"}, "z"},
+        SplitCase{"two-byte character", {"\xc3", "\xa9\r"}, "\xc3\xa9"},
+        SplitCase{"four-byte character", {"\xf0\x90", "\x8c", "\x80\r"}, "\xf0\x90\x8c\x80"}));
+
+TEST(TerminalOnPty, RestOfASequenceAfterTheTimeoutIsTypedAsKeys) {
+  WatchedTerminal terminal(25, 80);
   AttachedConsole console(terminal.fd());
   StartPromptWindow();
-  EXPECT_EQ(AskText("Name", true), "x");
+  std::thread typist([&] {
+    if (!terminal.WaitForRow(3, "Name? ")) return;
+    // Begun and not finished in time: refused with a beep, and what comes
+    // after is typed.
+    terminal.pty().Type("ab\x1b[1;");
+    if (terminal.WaitForBells(1)) terminal.pty().Type("5Dc\r");
+  });
+  const std::string answer = AskText("Name", QuestionMark::kShown);
+  typist.join();
+  EXPECT_EQ(answer, "ab5Dc");
+  ASSERT_TRUE(terminal.WaitForAllOutput());
+  EXPECT_EQ(terminal.Bells(), 1);
+  EXPECT_EQ(terminal.Difference(), "");
+}
+
+TEST(TerminalOnPty, EscWhoseSequenceComesTooLateErasesAndTheRestIsTyped) {
+  WatchedTerminal terminal(25, 80);
+  AttachedConsole console(terminal.fd());
+  StartPromptWindow();
+  std::thread typist([&] {
+    if (!terminal.WaitForRow(3, "Name? ")) return;
+    terminal.pty().Type("abc");
+    if (!terminal.WaitForRow(3, "Name? abc")) return;
+    terminal.pty().Type("\x1b");
+    if (terminal.WaitForRow(3, "Name?    ")) terminal.pty().Type("[Bd\r");
+  });
+  const std::string answer = AskText("Name", QuestionMark::kShown);
+  typist.join();
+  EXPECT_EQ(answer, "[Bd");
+}
+
+TEST(TerminalOnPty, TypedUtf8IsShownAsTheModelHasItAndBackspaceTakesAWholeCharacter) {
+  WatchedTerminal terminal(25, 80);
+  AttachedUtf8Console console(terminal.fd());
+  StartPromptWindow();
+  terminal.pty().Type("r\xc3\xa9s\xc3\xa9\x7f\xe2\x82\xac\xe4\xb8\xad\r");
+  EXPECT_EQ(AskText("Name", QuestionMark::kShown), "r\xc3\xa9s\xe2\x82\xac");
+  ASSERT_TRUE(terminal.WaitForAllOutput());
+  EXPECT_EQ(terminal.Row(3).substr(0, 14), "Name? r\xc3\xa9s\xe2\x82\xac ");
+  // The wide character was refused.
+  EXPECT_EQ(terminal.Bells(), 1);
+  EXPECT_EQ(terminal.Difference(), "");
+}
+
+TEST(TerminalOnPty, OneBeepForARefusedCharacterOfSeveralBytes) {
+  WatchedTerminal terminal(25, 80);
+  AttachedConsole console(terminal.fd());
+  // Typed once the keyboard is raw: the terminal's own echo would count as output.
+  // A wide character: no locale lets it into an answer.
+  terminal.pty().Type("\xe4\xb8\xad\t\x1bOPx\r");
+  StartPromptWindow();
+  EXPECT_EQ(AskText("Name", QuestionMark::kShown), "x");
   ASSERT_TRUE(terminal.WaitForAllOutput());
   EXPECT_EQ(terminal.Bells(), 2);
   EXPECT_EQ(terminal.Difference(), "");
@@ -173,7 +292,7 @@ TEST(TerminalOnPty, CtrlCBreaksAndTheTerminalIsGivenBack) {
     terminal.pty().Type(std::string("half\x03") + "after\r");
     StartPromptWindow();
     try {
-      AskText("Folder", true);
+      AskText("Folder", QuestionMark::kShown);
       ADD_FAILURE() << "Ctrl+C did not end the question";
     } catch (const Interruption& interruption) {
       EXPECT_EQ(interruption.cause, Interruption::Cause::kBreak);
@@ -201,7 +320,7 @@ TEST_P(SignalDuringKeyWait, WakesTheWaitAndEndsTheQuestion) {
       if (terminal.WaitForRow(3, "Days?")) kill(getpid(), GetParam().signal_number);
     });
     try {
-      AskText("Days", true);
+      AskText("Days", QuestionMark::kShown);
       ADD_FAILURE() << "the signal did not end the question";
     } catch (const Interruption& interruption) {
       EXPECT_EQ(interruption.cause, GetParam().cause);
@@ -237,7 +356,7 @@ TEST(TerminalOnPty, TooSmallTerminalShowsItsSizeAndIsRedrawnWhenItGrows) {
     kill(getpid(), SIGWINCH);
     if (terminal.WaitForRow(3, "Days? ")) terminal.pty().Type("Mon\r");
   });
-  const std::string answer = AskText("Days", true);
+  const std::string answer = AskText("Days", QuestionMark::kShown);
   operator_.join();
   EXPECT_EQ(answer, "Mon");
   ASSERT_TRUE(terminal.WaitForAllOutput());

@@ -114,31 +114,31 @@ INSTANTIATE_TEST_SUITE_P(
                                OutputMode::kNone, false}));
 
 TEST(ConsoleThroughPipes, TranscriptHoldsPromptsAnswersAndLineEndsOnly) {
-  PipedConsole console("  abc \r\n\x01\x1b[Ax\n");
+  PipedConsole console("  abc \r\n\x01\x1b[Ax\nx\n");
   ClearScreen();
   SetPromptWindow(3, 18);
-  EXPECT_EQ(AskText("Name", true), "abc");
-  EXPECT_EQ(AskText("Again", false), "x");
-  EXPECT_EQ(console.Transcript(), "Name?   abc \nAgainx\n");
+  EXPECT_EQ(AskText("Name", QuestionMark::kShown), "abc");
+  EXPECT_EQ(AskText("Again", QuestionMark::kNone), "x");
+  // The refused line is shown with '?' for what no answer holds.
+  EXPECT_EQ(console.Transcript(), "Name?   abc \nAgain??[Ax\n\nRedo from start\nAgainx\n");
 }
 
-TEST(ConsoleThroughPipes, CarriageReturnAloneAndCrLfEachEndOneAnswer) {
-  PipedConsole console("one\rtwo\r\nthree\n");
+TEST(ConsoleThroughPipes, CrLfEndsOneAnswerAndALoneCarriageReturnRefusesTheLine) {
+  PipedConsole console("one\rtwo\r\nthree\r\n");
   ClearScreen();
   SetPromptWindow(3, 18);
-  EXPECT_EQ(AskText("A", true), "one");
-  EXPECT_EQ(AskText("B", true), "two");
-  EXPECT_EQ(AskText("C", true), "three");
+  EXPECT_EQ(AskText("A", QuestionMark::kShown), "three");
+  EXPECT_EQ(console.Transcript(), "A? one?two\n\nRedo from start\nA? three\n");
 }
 
 TEST(ConsoleThroughPipes, EndOfInputEndsEveryLaterQuestionToo) {
   PipedConsole console("last");
   ClearScreen();
   SetPromptWindow(3, 18);
-  EXPECT_EQ(AskText("First", true), "last");
+  EXPECT_EQ(AskText("First", QuestionMark::kShown), "last");
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
-      AskText("Next", true);
+      AskText("Next", QuestionMark::kShown);
       ADD_FAILURE() << "an answer after the end of the input";
     } catch (const Interruption& interruption) {
       EXPECT_EQ(interruption.cause, Interruption::Cause::kEndOfInput);
@@ -147,12 +147,12 @@ TEST(ConsoleThroughPipes, EndOfInputEndsEveryLaterQuestionToo) {
   EXPECT_EQ(console.Transcript(), "First? last\nNext? Next? ");
 }
 
-TEST(ConsoleThroughPipes, EscAtTheEndOfTheInputStillErases) {
+TEST(ConsoleThroughPipes, EscInTheLastLineRefusesItBeforeTheEndOfInput) {
   PipedConsole console("typed\x1b");
   ClearScreen();
   SetPromptWindow(3, 18);
-  EXPECT_THROW(AskText("Name", true), Interruption);
-  EXPECT_EQ(TheConsole().screen.cells[2][6], ' ');
+  EXPECT_THROW(AskText("Name", QuestionMark::kShown), Interruption);
+  EXPECT_EQ(console.Transcript(), "Name? typed?\n\nRedo from start\nName? ");
 }
 
 TEST(ConsoleThroughPipes, TranscriptReaderGoneEndsTheRunInsteadOfTheProgram) {
@@ -165,8 +165,8 @@ TEST(ConsoleThroughPipes, TranscriptReaderGoneEndsTheRunInsteadOfTheProgram) {
   ClearScreen();
   SetPromptWindow(3, 18);
   try {
-    AskText("Name", true);
-    AskText("Name", true);
+    AskText("Name", QuestionMark::kShown);
+    AskText("Name", QuestionMark::kShown);
     ADD_FAILURE() << "the run went on without a reader";
   } catch (const Interruption& interruption) {
     EXPECT_EQ(interruption.cause, Interruption::Cause::kSignal);
@@ -188,7 +188,7 @@ TEST(ConsoleWithOutputRedirected, UsesTheTerminalsOwnLineEditingUntouched) {
   pty.Type("helo\x7flo\n");
   ClearScreen();
   SetPromptWindow(3, 18);
-  EXPECT_EQ(AskText("Greeting", true), "hello");
+  EXPECT_EQ(AskText("Greeting", QuestionMark::kShown), "hello");
   DetachConsole();
   EXPECT_EQ(transcript.ReadAll(), "Greeting? hello\n");
   EXPECT_EQ(TerminalSettings(pty.program_fd()), before);

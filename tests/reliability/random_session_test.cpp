@@ -5,11 +5,14 @@
 // reaches the output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "console/characters.h"
 #include "reliability/piped_program.h"
 #include "reliability/sweep.h"
 #include "support/program_run.h"
@@ -69,7 +72,20 @@ std::string Session(int seed, const std::string& folder_answer) {
   return input;
 }
 
-// Only whole lines that each begin with "Event " and hold printable bytes.
+// Printable characters only: ASCII, or valid UTF-8 that is no C1 control (an
+// answer in a UTF-8 locale holds such characters as they were given).
+bool IsPrintableText(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Character first = FirstCharacter(text);
+    if (!first.valid || first.character < 0x20 || first.character == 0x7F ||
+        (first.character >= 0x80 && first.character < 0xA0))
+      return false;
+    text.remove_prefix(first.length);
+  }
+  return true;
+}
+
+// Only whole lines that each begin with "Event " and hold printable characters.
 std::string CheckEventLines(const std::string& file) {
   std::size_t start = 0;
   while (start < file.size()) {
@@ -77,8 +93,7 @@ std::string CheckEventLines(const std::string& file) {
     if (end == std::string::npos) return "a line without its line end at " + std::to_string(start);
     const std::string line = file.substr(start, end - start);
     if (line.rfind("Event ", 0) != 0) return "a line not an event line: " + Shown(line);
-    for (const char c : line)
-      if (c < 0x20 || c > 0x7E) return "a control byte in " + Shown(line);
+    if (!IsPrintableText(line)) return "a control byte in " + Shown(line);
     start = end + 2;
   }
   return "";
@@ -98,8 +113,10 @@ SessionResult RunSession(int seed) {
   std::string problems;
   if (run.exit_status != 0 && run.exit_status != 1 && run.exit_status != 130)
     Note(problems, "exit status " + std::to_string(run.exit_status));
-  for (const char c : run.output) {
-    if ((c >= 0 && c < 0x20 && c != '\n') || c == 0x7F || (c & 0x80) != 0) {
+  std::string_view rest = run.output;
+  for (std::size_t end; !rest.empty(); rest.remove_prefix(std::min(end + 1, rest.size()))) {
+    end = rest.find('\n');
+    if (!IsPrintableText(rest.substr(0, end))) {
       Note(problems, "a control byte in the transcript");
       break;
     }

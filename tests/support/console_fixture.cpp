@@ -8,6 +8,16 @@
 namespace skedwiz::testing {
 
 TypedConsole::TypedConsole(std::string_view keys, int output_fd) {
+  OpenKeys(keys);
+  AttachConsole(read_fd_, output_fd);
+}
+
+TypedConsole::TypedConsole(std::string_view keys, const TerminalSetup& setup, int output_fd) {
+  OpenKeys(keys);
+  AttachConsoleAs(read_fd_, output_fd, setup);
+}
+
+void TypedConsole::OpenKeys(std::string_view keys) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe");
   // Answers of a test are short; a pipe holds 64 KiB, so one write never blocks.
@@ -29,7 +39,6 @@ TypedConsole::TypedConsole(std::string_view keys, int output_fd) {
     close(fds[1]);
     read_fd_ = fds[0];
   }
-  AttachConsole(read_fd_, output_fd);
 }
 
 TypedConsole::~TypedConsole() {
@@ -45,6 +54,13 @@ std::string TypedConsole::Row(int row) const {
 
 PromptWindowConsole::PromptWindowConsole(std::string_view keys, int output_fd)
     : console_(keys, output_fd) {
+  ClearScreen();
+  SetPromptWindow(3, 18);
+}
+
+PromptWindowConsole::PromptWindowConsole(std::string_view keys, const TerminalSetup& setup,
+                                         int output_fd)
+    : console_(keys, setup, output_fd) {
   ClearScreen();
   SetPromptWindow(3, 18);
 }

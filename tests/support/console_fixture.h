@@ -14,6 +14,9 @@ namespace skedwiz::testing {
 class TypedConsole {
  public:
   explicit TypedConsole(std::string_view keys, int output_fd = -1);
+  // The pipe read as the setup says (a keyboard whose keys edit the answer,
+  // the characters a UTF-8 locale takes ...).
+  TypedConsole(std::string_view keys, const TerminalSetup& setup, int output_fd = -1);
   ~TypedConsole();
   TypedConsole(const TypedConsole&) = delete;
   TypedConsole& operator=(const TypedConsole&) = delete;
@@ -22,6 +25,8 @@ class TypedConsole {
   std::string Row(int row) const;  // the row with its trailing blanks dropped
 
  private:
+  // The keyboard's pipe (or file) with the keys in it, not attached yet.
+  void OpenKeys(std::string_view keys);
   int read_fd_ = -1;
 };
 
@@ -29,6 +34,7 @@ class TypedConsole {
 class PromptWindowConsole {
  public:
   explicit PromptWindowConsole(std::string_view keys, int output_fd = -1);
+  PromptWindowConsole(std::string_view keys, const TerminalSetup& setup, int output_fd = -1);
 
   const Screen& screen() const { return console_.screen(); }
   std::string Row(int row) const { return console_.Row(row); }
@@ -36,5 +42,15 @@ class PromptWindowConsole {
  private:
   TypedConsole console_;
 };
+
+// Keys as a keyboard sends them (Backspace, Esc and Ctrl+C edit and break), in
+// a UTF-8 locale.
+inline constexpr TerminalSetup kTypedKeys{InputMode::kRaw, OutputMode::kNone, 0, 0,
+                                          CharacterSet::kUtf8};
+// Lines of text as redirected input gives them, in a UTF-8 locale and in another.
+inline constexpr TerminalSetup kUtf8Text{InputMode::kStream, OutputMode::kNone, 0, 0,
+                                         CharacterSet::kUtf8};
+inline constexpr TerminalSetup kAsciiText{InputMode::kStream, OutputMode::kNone, 0, 0,
+                                          CharacterSet::kAscii};
 
 }  // namespace skedwiz::testing

@@ -21,8 +21,9 @@ DrawnConsole::DrawnConsole(int rows, int columns, std::string_view keys) : oracl
   fcntl(output_read_fd_, F_SETFL, O_NONBLOCK);
   // Room for any one step's output, so the console never waits for the reader.
   fcntl(output_write_fd_, F_SETPIPE_SZ, 1 << 20);
-  AttachConsoleAs(keys_fd_, output_write_fd_,
-                  TerminalSetup{InputMode::kRaw, OutputMode::kScreen, rows, columns});
+  AttachConsoleAs(
+      keys_fd_, output_write_fd_,
+      TerminalSetup{InputMode::kRaw, OutputMode::kScreen, rows, columns, CharacterSet::kUtf8});
 }
 
 DrawnConsole::~DrawnConsole() {

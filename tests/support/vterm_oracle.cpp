@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "console/characters.h"
 #include "console/screen.h"
 
 namespace skedwiz::testing {
@@ -57,7 +58,7 @@ std::string VtermOracle::Row(int row) const {
     VTermScreenCell cell = {};
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
     const uint32_t c = cell.chars[0];
-    text.push_back(c == 0 ? ' ' : (c < 0x80 ? static_cast<char>(c) : '#'));
+    AppendUtf8(text, c == 0 ? U' ' : static_cast<char32_t>(c));
   }
   return text;
 }

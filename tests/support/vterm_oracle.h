@@ -27,7 +27,7 @@ class VtermOracle {
   void Resize(int rows, int columns);
   int rows() const { return rows_; }
   int columns() const { return columns_; }
-  // Row `row` (from 1), all columns, a blank for an empty cell.
+  // Row `row` (from 1), all columns in UTF-8, a blank for an empty cell.
   std::string Row(int row) const;
   int CursorRow() const;  // from 1
   int CursorColumn() const;
