@@ -42,58 +42,62 @@ void EraseAnswer(std::string& line) {
   }
 }
 
-[[noreturn]] void Interrupt(const Key& key, const std::string& line) {
+// The answer line as the run ends while it is typed: after a break "*Break*"
+// right behind the typed text, the keys still waiting thrown away.
+void EndAnswerLine(const Interruption& interruption, const std::string& line) {
   Terminal& terminal = TheTerminal();
-  if (key.kind == KeyKind::kBreak) {
+  if (interruption.cause == Interruption::Cause::kBreak) {
     DiscardTypedAhead(terminal);
     TranscriptWrite(terminal, line);
     WriteAtCursor(kBreakText);
-    Flush(terminal, TheScreen());
-    throw Interruption{Interruption::Cause::kBreak, 0};
   }
   Flush(terminal, TheScreen());
-  if (key.kind == KeyKind::kSignal)
-    throw Interruption{Interruption::Cause::kSignal, key.signal_number};
-  throw Interruption{Interruption::Cause::kEndOfInput, 0};
+}
+
+// Takes one key into the answer line; true when the key ends it (Enter).
+bool TakeKey(const Key& key, std::string& line) {
+  switch (key.kind) {
+    case KeyKind::kCharacter:
+      if (line.size() == kMaxAnswerLength) {
+        Bell(TheTerminal());
+      } else {
+        PutByte(TheScreen(), key.byte);
+        line.push_back(key.byte);
+      }
+      return false;
+    case KeyKind::kBackspace:
+      if (!line.empty()) {
+        EraseBack(TheScreen());
+        line.pop_back();
+      }
+      return false;
+    case KeyKind::kEraseLine:
+      EraseAnswer(line);
+      return false;
+    case KeyKind::kRefused:
+      Bell(TheTerminal());
+      return false;
+    case KeyKind::kEnter:
+      return true;
+    case KeyKind::kBreak:
+      throw Interruption{Interruption::Cause::kBreak, 0};
+  }
+  return false;
 }
 
 // Step 2 of asking: the answer line, echoed as it is typed, until Enter.
 std::string ReadAnswerLine() {
   std::string line;
-  for (;;) {
-    const Key key = ReadKey(TheTerminal(), TheScreen());
-    switch (key.kind) {
-      case KeyKind::kCharacter:
-        if (line.size() == kMaxAnswerLength) {
-          Bell(TheTerminal());
-        } else {
-          PutByte(TheScreen(), key.byte);
-          line.push_back(key.byte);
-        }
-        break;
-      case KeyKind::kBackspace:
-        if (!line.empty()) {
-          EraseBack(TheScreen());
-          line.pop_back();
-        }
-        break;
-      case KeyKind::kEraseLine:
-        EraseAnswer(line);
-        break;
-      case KeyKind::kRefused:
-        Bell(TheTerminal());
-        break;
-      case KeyKind::kEnter:
-        return line;
-      case KeyKind::kEndOfInput:
-        // A last answer without its newline still counts as typed.
-        if (!line.empty()) return line;
-        Interrupt(key, line);
-      case KeyKind::kBreak:
-      case KeyKind::kSignal:
-        Interrupt(key, line);
+  try {
+    while (!TakeKey(ReadKey(TheTerminal(), TheScreen()), line)) {
     }
+  } catch (const Interruption& interruption) {
+    // A last answer without its newline still counts as typed.
+    if (interruption.cause == Interruption::Cause::kEndOfInput && !line.empty()) return line;
+    EndAnswerLine(interruption, line);
+    throw;
   }
+  return line;
 }
 
 // Steps 1 to 3 of asking: prompt, answer line, line end.
@@ -209,7 +213,11 @@ void WaitForKeyPress() {
   const timespec pause{0, 500'000'000};
   nanosleep(&pause, nullptr);
   DiscardTypedAhead(terminal);
-  ReadKey(terminal, TheScreen());
+  try {
+    ReadKey(terminal, TheScreen());
+  } catch (const Interruption&) {
+    // The run is ending anyway: nothing more to wait for.
+  }
 }
 
 bool ConsoleIsInteractive() {

@@ -22,7 +22,7 @@ struct ByteOutcome {
 };
 
 ByteOutcome Complete(DecodedKey& out, KeyKind kind, char byte = 0) {
-  out = DecodedKey{KeyAction::kKey, Key{kind, byte, 0}};
+  out = DecodedKey{KeyAction::kKey, Key{kind, byte}};
   return {true, true};
 }
 
@@ -34,7 +34,7 @@ ByteOutcome BreakOff(KeyDecoder& decoder) {
 
 ByteOutcome BreakOffWithKey(KeyDecoder& decoder, DecodedKey& out, KeyKind kind) {
   decoder.state = State::kGround;
-  out = DecodedKey{KeyAction::kKey, Key{kind, 0, 0}};
+  out = DecodedKey{KeyAction::kKey, Key{kind, 0}};
   return {false, true};
 }
 
@@ -162,11 +162,11 @@ bool EndSequence(KeyDecoder& decoder, DecodedKey& key) {
   const State state = decoder.state;
   decoder.state = State::kGround;
   if (state == State::kEscape) {
-    key = DecodedKey{KeyAction::kKey, Key{KeyKind::kEraseLine, 0, 0}};
+    key = DecodedKey{KeyAction::kKey, Key{KeyKind::kEraseLine, 0}};
     return true;
   }
   if (state == State::kUtf8) {
-    key = DecodedKey{KeyAction::kKey, Key{KeyKind::kRefused, 0, 0}};
+    key = DecodedKey{KeyAction::kKey, Key{KeyKind::kRefused, 0}};
     return true;
   }
   return false;

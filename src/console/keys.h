@@ -13,18 +13,15 @@ namespace skedwiz {
 enum class KeyKind {
   kCharacter,  // a printable byte, in `byte`
   kEnter,
-  kBackspace,   // Backspace, Ctrl+H
-  kEraseLine,   // Esc, Ctrl+U
-  kBreak,       // Ctrl+C typed, or SIGINT
-  kRefused,     // a key the answer line does not take: beep
-  kSignal,      // SIGHUP or SIGTERM, in `signal_number`
-  kEndOfInput,  // redirected input has ended
+  kBackspace,  // Backspace, Ctrl+H
+  kEraseLine,  // Esc, Ctrl+U
+  kBreak,      // Ctrl+C
+  kRefused,    // a key the answer line does not take: beep
 };
 
 struct Key {
   KeyKind kind = KeyKind::kRefused;
   char byte = 0;
-  int signal_number = 0;
 };
 
 // What one decoded key asks for: a key for the answer line, or Ctrl+Z (the

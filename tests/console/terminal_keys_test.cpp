@@ -25,10 +25,6 @@ std::string Name(const DecodedKey& decoded) {
       return "break";
     case KeyKind::kRefused:
       return "beep";
-    case KeyKind::kSignal:
-      return "signal";
-    case KeyKind::kEndOfInput:
-      return "end";
   }
   return "?";
 }

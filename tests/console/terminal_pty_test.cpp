@@ -62,13 +62,13 @@ class WatchedTerminal {
     pty_.Resize(rows, columns);
     oracle_.Resize(rows, columns);
   }
-  // Sends what the console has not drawn yet, and waits until every byte it
-  // wrote has reached the emulator.
+  // Sends what the console has not drawn yet, and waits until the emulator
+  // shows the model (every byte has come: the last ones place the cursor).
   bool WaitForAllOutput() {
     Flush(TheConsole().terminal, TheConsole().screen);
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 10s,
-                             [&] { return received_ >= TheConsole().terminal.bytes_written; });
+    return changed_.wait_for(
+        lock, 10s, [&] { return DifferenceFromModel(oracle_, TheConsole().screen).empty(); });
   }
   std::string Difference() {
     std::lock_guard lock(mutex_);
@@ -82,7 +82,6 @@ class WatchedTerminal {
       if (bytes.empty()) continue;
       std::lock_guard lock(mutex_);
       oracle_.Feed(bytes);
-      received_ += bytes.size();
       changed_.notify_all();
     }
   }
@@ -91,7 +90,6 @@ class WatchedTerminal {
   VtermOracle oracle_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::size_t received_ = 0;
   std::atomic<bool> stopping_ = false;
   std::thread reader_;
 };
