@@ -32,6 +32,7 @@ enum class FailurePlace {
   kWrite,       // writing out the full buffer while appending a line
   kClose,       // writing out the rest of the buffer and closing
   kEndOfInput,  // redirected input ended while an answer was awaited
+  kMainFlow,    // the run itself: out of memory, or an exception nobody expected
 };
 
 struct RunError {
