@@ -32,6 +32,7 @@
 #include "console/renderer.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace skedwiz {
@@ -344,24 +345,23 @@ std::string TooSmallMessage(int rows, int columns) {
 
 std::vector<std::string> BreakBetweenWords(std::string_view text, int width) {
   const std::size_t room = static_cast<std::size_t>(std::max(width, 1));
-  // A text that fits keeps its blanks as they are.
-  if (text.size() <= room) return {std::string(text)};
   std::vector<std::string> rows;
   std::string row;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = std::min(text.find(kBlank, at), text.size());
-    std::string_view word = text.substr(at, end - at);
-    at = end + 1;
-    if (word.empty()) continue;
-    if (!row.empty()) {
-      if (row.size() + 1 + word.size() <= room) {
-        row += kBlank;
-        row += word;
-        continue;
-      }
-      rows.push_back(std::move(row));
-      row.clear();
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t word_start = std::min(text.find_first_not_of(kBlank, at), text.size());
+    const std::size_t word_end = std::min(text.find(kBlank, word_start), text.size());
+    const std::string_view gap = text.substr(at, word_start - at);
+    std::string_view word = text.substr(word_start, word_end - word_start);
+    at = word_end;
+    // Blanks between words on one row stay as they are.
+    if (row.size() + gap.size() + word.size() <= room) {
+      row += gap;
+      row += word;
+      continue;
     }
+    // The blanks where a row breaks are dropped.
+    if (!row.empty()) rows.push_back(std::exchange(row, {}));
     for (; word.size() > room; word.remove_prefix(room)) rows.emplace_back(word.substr(0, room));
     row = word;
   }
