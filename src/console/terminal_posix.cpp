@@ -130,7 +130,7 @@ void ActOnSignals(Terminal& terminal, Screen& screen) {
     throw Interruption{Interruption::Cause::kSignal, SIGPIPE};
   }
   if (EndingSignal() != 0) throw Interruption{Interruption::Cause::kSignal, EndingSignal()};
-  if (TakeInterrupt()) throw Interruption{Interruption::Cause::kBreak, SIGINT};
+  if (TakeInterrupt()) throw Interruption{Interruption::Cause::kBreak, 0};
   if (TakeStop()) Suspend(terminal, screen);
   // Continued after a stop the program did not ask for (SIGSTOP).
   if (TakeContinue()) {
