@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "reliability/piped_program.h"
 #include "reliability/session_script.h"
 #include "reliability/sweep.h"
+#include "reliability/terminal_program.h"
 #include "support/program_run.h"
 
 namespace skedwiz {
@@ -146,6 +148,50 @@ TEST(WaysOut, AFailedCloseAfterATerminationSignalExitsWithOne) {
   EXPECT_EQ(program.exit_status, 1);
   EXPECT_NE(program.output.find("Disk full in module SKEDWIZ  at address"), std::string::npos)
       << Shown(program.output);
+}
+
+bool IsRaw(int fd) {
+  termios settings{};
+  return tcgetattr(fd, &settings) == 0 && (settings.c_lflag & ICANON) == 0;
+}
+
+// Stopped from outside (SIGSTOP, no Ctrl+Z) while something else sets the
+// terminal back to line editing, then continued: the program takes the
+// terminal back (raw again, the screen drawn anew) and the answer goes on.
+TEST(WaysOut, ContinuedAfterAStopFromOutsideTakesTheTerminalBack) {
+  TempFolder folder;
+  reliability::TerminalProgram program;
+  reliability::TerminalProgramGuard guard{program};
+  const std::string before = testing::TerminalSettings(program.pty.program_fd());
+  termios cooked{};
+  ASSERT_EQ(tcgetattr(program.pty.program_fd(), &cooked), 0);
+  reliability::StartInTerminal(program, folder.path());
+  ASSERT_TRUE(reliability::WaitForCursorAfter(program, reliability::prompt::kFolder));
+  program.pty.Type(folder.Answer() + "\r");
+  ASSERT_TRUE(reliability::WaitForCursorAfter(program, reliability::prompt::kDays));
+  program.pty.Type("Sat");
+  ASSERT_TRUE(
+      reliability::WaitForCursorAfter(program, std::string(reliability::prompt::kDays) + "Sat"));
+  kill(program.pid, SIGSTOP);
+  int status = 0;
+  ASSERT_EQ(waitpid(program.pid, &status, WUNTRACED), program.pid);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  // What a shell does while the job is stopped: its own modes, its own screen.
+  ASSERT_EQ(tcsetattr(program.pty.program_fd(), TCSANOW, &cooked), 0);
+  program.screen.Feed("\x1b[H\x1b[2J$ ");
+  kill(program.pid, SIGCONT);
+  ASSERT_TRUE(
+      reliability::WaitForCursorAfter(program, std::string(reliability::prompt::kDays) + "Sat"))
+      << reliability::ScreenText(program);
+  EXPECT_TRUE(IsRaw(program.pty.program_fd()));
+  EXPECT_TRUE(reliability::WaitForShown(program, "*******************"));
+  program.pty.Type("|Sun\r");
+  ASSERT_TRUE(reliability::WaitForCursorAfter(program, reliability::prompt::kStart))
+      << reliability::ScreenText(program);
+  kill(program.pid, SIGTERM);
+  ASSERT_TRUE(reliability::WaitForTerminalExit(program, ""));
+  EXPECT_EQ(program.exit_status, 128 + SIGTERM);
+  EXPECT_EQ(testing::TerminalSettings(program.pty.program_fd()), before);
 }
 
 struct ClosedRun {
