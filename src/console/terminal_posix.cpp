@@ -106,6 +106,12 @@ void TakeBack(Terminal& terminal) {
   }
 }
 
+// What Flush does, for the device's own steps.
+void DrawAndSend(Terminal& terminal, Screen& screen) {
+  DrawChanges(terminal, screen);
+  SendOutput(terminal);
+}
+
 void PutBackHandlers() {
   for (auto saved = g_device.actions.rbegin(); saved != g_device.actions.rend(); ++saved)
     PutBack(*saved);
@@ -115,11 +121,11 @@ void PutBackHandlers() {
 // Ctrl+Z: the terminal as it was, the program stopped; taken back and drawn
 // again when it is continued.
 void Suspend(Terminal& terminal, Screen& screen) {
-  Flush(terminal, screen);
+  DrawAndSend(terminal, screen);
   GiveBack(terminal, screen);
   StopProgram();
   TakeBack(terminal);
-  Flush(terminal, screen);
+  DrawAndSend(terminal, screen);
 }
 
 // Acts on the signals that came since the last look; a run-ending one is thrown.
@@ -135,9 +141,9 @@ void ActOnSignals(Terminal& terminal, Screen& screen) {
   // Continued after a stop the program did not ask for (SIGSTOP).
   if (TakeContinue()) {
     TakeBack(terminal);
-    Flush(terminal, screen);
+    DrawAndSend(terminal, screen);
   }
-  if (ResizePending()) Flush(terminal, screen);
+  if (ResizePending()) DrawAndSend(terminal, screen);
 }
 
 bool IsEditingKey(KeyKind kind) {
@@ -297,7 +303,7 @@ void PrepareEmergencyRestore(const Terminal& terminal, std::string_view bytes) {
 }
 
 Key ReadKey(Terminal& terminal, Screen& screen) {
-  Flush(terminal, screen);
+  DrawAndSend(terminal, screen);
   for (;;) {
     ActOnSignals(terminal, screen);
     DecodedKey decoded;
