@@ -275,7 +275,8 @@ TEST_P(FatalSignal, GivesTheTerminalBackAndStillEndsTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crashes, FatalSignal,
-                         ::testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT));
+                         ::testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS,
+                                           SIGTRAP));
 
 }  // namespace
 }  // namespace skedwiz
