@@ -9,10 +9,10 @@
 //
 // One header for every platform: terminal.cpp holds what is the same everywhere
 // (the step's output, the transcript, driving the renderer), terminal_posix.cpp
-// the device itself.
+// the device itself: the functions below its line, and ReadKey and
+// DiscardTypedAhead, which wait on it and flush it.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
