@@ -12,9 +12,11 @@
 // the cursor stands on the screen inside the scroll region, in column 1, and
 // no cell of the screen holds anything but a printable character of one column.
 #include <locale.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +34,7 @@ namespace skedwiz {
 namespace {
 
 constexpr int kMaxAsks = 64;
+constexpr std::array kFuzzerSignals = {SIGALRM, SIGUSR1, SIGUSR2, SIGINT, SIGTERM};
 // A prompt of up to 101 characters and 255 typed after it, from any column.
 constexpr int kRowsOfLongestAttempt = 6;
 
@@ -305,9 +308,16 @@ void RunAsks(std::string_view bytes) {
   const int transcript = MemoryFile("transcript", {});
   const std::vector<InputLine> lines = InputLines(bytes);
   std::size_t next_line = 0;
+  // The console's handlers would hide the fuzzer's timeout alarm and its ways
+  // to stop; a signal of the fuzzer's must not end an ask.
+  std::array<struct sigaction, kFuzzerSignals.size()> fuzzer_handlers{};
+  for (std::size_t i = 0; i < kFuzzerSignals.size(); ++i)
+    sigaction(kFuzzerSignals[i], nullptr, &fuzzer_handlers[i]);
   AttachConsoleAs(
       keys, transcript,
       TerminalSetup{InputMode::kStream, OutputMode::kTranscript, 0, 0, CharacterSet::kUtf8});
+  for (std::size_t i = 0; i < kFuzzerSignals.size(); ++i)
+    sigaction(kFuzzerSignals[i], &fuzzer_handlers[i], nullptr);
   SetPromptWindow(setup.top, setup.bottom);
   MoveCursor(setup.row, setup.column);
   off_t seen = static_cast<off_t>(ReadFrom(transcript, 0).size());

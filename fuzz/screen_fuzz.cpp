@@ -25,7 +25,9 @@ namespace skedwiz {
 namespace {
 
 constexpr int kMaxSteps = 60;
-constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The fuzzer's own handlers: crashes, its timeout alarm, its ways to stop.
+constexpr std::array kFuzzerSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGSYS,
+                                       SIGTRAP, SIGALRM, SIGUSR1, SIGUSR2, SIGINT,  SIGTERM};
 
 struct Size {
   int rows;
@@ -233,17 +235,17 @@ void RunScreen(std::string_view bytes) {
   run.oracle = &oracle;
   const int keys_fd = MemoryFile("keys", Keys(keys));
   run.output_fd = MemoryFile("screen", {});
-  // The console's emergency handlers would hide a crash from the fuzzer.
-  std::array<struct sigaction, kFatalSignals.size()> fuzzer_handlers{};
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
-    sigaction(kFatalSignals[i], nullptr, &fuzzer_handlers[i]);
+  // The console's handlers would hide a crash or the fuzzer's timeout from it.
+  std::array<struct sigaction, kFuzzerSignals.size()> fuzzer_handlers{};
+  for (std::size_t i = 0; i < kFuzzerSignals.size(); ++i)
+    sigaction(kFuzzerSignals[i], nullptr, &fuzzer_handlers[i]);
   // Ctrl+Z would stop the fuzzer itself; ignored, the console refuses it.
   signal(SIGTSTP, SIG_IGN);
   AttachConsoleAs(keys_fd, run.output_fd,
                   TerminalSetup{InputMode::kRaw, OutputMode::kScreen, run.size.rows,
                                 run.size.columns, CharacterSet::kUtf8});
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
-    sigaction(kFatalSignals[i], &fuzzer_handlers[i], nullptr);
+  for (std::size_t i = 0; i < kFuzzerSignals.size(); ++i)
+    sigaction(kFuzzerSignals[i], &fuzzer_handlers[i], nullptr);
   CheckShown(run);
   for (int step = 0; step < kMaxSteps && !input.Empty(); ++step) {
     const bool going_on = Step(run, input);

@@ -58,56 +58,64 @@ void EraseAnswer(AnswerLine& line) {
   while (line.characters > 0) EraseCharacter(line);
 }
 
-[[noreturn]] void Interrupt(const Key& key, const std::string& line) {
+// The answer line as the run ends while it is typed: after a break "*Break*"
+// right behind the typed text, the keys still waiting thrown away.
+void EndAnswerLine(const Interruption& interruption, const std::string& line) {
   Terminal& terminal = TheTerminal();
-  if (key.kind == KeyKind::kBreak) {
+  if (interruption.cause == Interruption::Cause::kBreak) {
     DiscardTypedAhead(terminal);
     TranscriptWrite(terminal, line);
     WriteAtCursor(kBreakText);
-    Flush(terminal, TheScreen());
-    throw Interruption{Interruption::Cause::kBreak, 0};
   }
   Flush(terminal, TheScreen());
-  if (key.kind == KeyKind::kSignal)
-    throw Interruption{Interruption::Cause::kSignal, key.signal_number};
-  throw Interruption{Interruption::Cause::kEndOfInput, 0};
+}
+
+// Takes one typed key into the answer line; true when the key ends it (Enter).
+bool TakeTypedKey(const Key& key, AnswerLine& line) {
+  switch (key.kind) {
+    case KeyKind::kCharacter:
+      if (line.characters == kMaxAnswerLength) {
+        Bell(TheTerminal());
+      } else {
+        TypeCharacter(line, key.character);
+      }
+      return false;
+    case KeyKind::kBackspace:
+      if (line.characters > 0) EraseCharacter(line);
+      return false;
+    case KeyKind::kEraseLine:
+      EraseAnswer(line);
+      return false;
+    case KeyKind::kRefused:
+    case KeyKind::kSuspend:
+      Bell(TheTerminal());
+      return false;
+    case KeyKind::kEnter:
+      return true;
+    case KeyKind::kBreak:
+      throw Interruption{Interruption::Cause::kBreak, 0};
+  }
+  return false;
+}
+
+bool IsEndOfInput(const Interruption& interruption) {
+  return interruption.cause == Interruption::Cause::kEndOfInput;
 }
 
 // Step 2 of asking, from a keyboard: the answer line, echoed and edited as it
 // is typed, until Enter.
 std::string ReadTypedLine() {
   AnswerLine line;
-  for (;;) {
-    const Key key = ReadKey(TheTerminal(), TheScreen());
-    switch (key.kind) {
-      case KeyKind::kCharacter:
-        if (line.characters == kMaxAnswerLength) {
-          Bell(TheTerminal());
-        } else {
-          TypeCharacter(line, key.character);
-        }
-        break;
-      case KeyKind::kBackspace:
-        if (line.characters > 0) EraseCharacter(line);
-        break;
-      case KeyKind::kEraseLine:
-        EraseAnswer(line);
-        break;
-      case KeyKind::kRefused:
-      case KeyKind::kSuspend:
-        Bell(TheTerminal());
-        break;
-      case KeyKind::kEnter:
-        return line.text;
-      case KeyKind::kEndOfInput:
-        // A last answer without its newline still counts as typed.
-        if (!line.text.empty()) return line.text;
-        Interrupt(key, line.text);
-      case KeyKind::kBreak:
-      case KeyKind::kSignal:
-        Interrupt(key, line.text);
+  try {
+    while (!TakeTypedKey(ReadKey(TheTerminal(), TheScreen()), line)) {
     }
+  } catch (const Interruption& interruption) {
+    // A last answer without its newline still counts as typed.
+    if (IsEndOfInput(interruption) && !line.text.empty()) return line.text;
+    EndAnswerLine(interruption, line.text);
+    throw;
   }
+  return line.text;
 }
 
 // A line of text as it was read: what is shown of it, and whether it can be
@@ -128,26 +136,28 @@ void TakeTextCharacter(TextLine& line, const Key& key) {
   TypeCharacter(line.shown, key.kind == KeyKind::kCharacter ? key.character : kUnshownCharacter);
 }
 
+// Takes one key into a line of text; true when the key ends it (Enter).
+bool TakeTextKey(const Key& key, TextLine& line) {
+  if (key.kind == KeyKind::kEnter) return true;
+  if (key.kind == KeyKind::kBreak) throw Interruption{Interruption::Cause::kBreak, 0};
+  TakeTextCharacter(line, key);
+  return false;
+}
+
 // Step 2 of asking, from redirected input or the terminal's own line editing:
 // the line as it stands, nothing in it edited, dropped or shortened.
 TextLine ReadTextLine() {
   TextLine line;
-  for (;;) {
-    const Key key = ReadKey(TheTerminal(), TheScreen());
-    switch (key.kind) {
-      case KeyKind::kEnter:
-        return line;
-      case KeyKind::kEndOfInput:
-        // A last line without its newline still counts.
-        if (line.shown.characters > 0) return line;
-        Interrupt(key, line.shown.text);
-      case KeyKind::kBreak:
-      case KeyKind::kSignal:
-        Interrupt(key, line.shown.text);
-      default:
-        TakeTextCharacter(line, key);
+  try {
+    while (!TakeTextKey(ReadKey(TheTerminal(), TheScreen()), line)) {
     }
+  } catch (const Interruption& interruption) {
+    // A last line without its newline still counts.
+    if (IsEndOfInput(interruption) && line.shown.characters > 0) return line;
+    EndAnswerLine(interruption, line.shown.text);
+    throw;
   }
+  return line;
 }
 
 // Step 2 of asking, from whichever input the console has. A typed line holds
@@ -278,7 +288,11 @@ void WaitForKeyPress() {
   const timespec pause{0, 500'000'000};
   nanosleep(&pause, nullptr);
   DiscardTypedAhead(terminal);
-  ReadKey(terminal, TheScreen());
+  try {
+    ReadKey(terminal, TheScreen());
+  } catch (const Interruption&) {
+    // The run is ending anyway: nothing more to wait for.
+  }
 }
 
 bool ConsoleIsInteractive() {

@@ -2,8 +2,9 @@
 //
 // Its state (the screen model and the device) is one struct held here. The
 // program attaches it to standard input and output; tests attach it to pipes or
-// pseudo-terminals. Run-ending events (Ctrl+C, a hang-up or termination signal,
-// the end of redirected input) leave the ask operations as an `Interruption`.
+// pseudo-terminals. Run-ending events (Ctrl+C, a signal that ends the process,
+// the end of redirected input) leave the ask operations as an `Interruption`
+// (terminal.h).
 #pragma once
 
 #include <cstdint>
@@ -15,16 +16,6 @@
 #include "console/terminal.h"
 
 namespace skedwiz {
-
-struct Interruption {
-  enum class Cause {
-    kBreak,       // Ctrl+C, or SIGINT: "*Break*" has been written
-    kSignal,      // SIGHUP or SIGTERM
-    kEndOfInput,  // redirected input ended while an answer was awaited
-  };
-  Cause cause;
-  int signal_number = 0;
-};
 
 struct Console {
   Screen screen;
@@ -66,7 +57,7 @@ std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt,
                                                      QuestionMark question_mark);
 
 // The key wait after a failure: a short pause, typed-ahead keys discarded, then
-// one key read and not shown.
+// one key read and not shown. A run-ending event ends the wait too.
 void WaitForKeyPress();
 // Both standard input and output are the terminal.
 bool ConsoleIsInteractive();

@@ -27,7 +27,7 @@ struct ByteOutcome {
 };
 
 ByteOutcome Complete(Key& out, KeyKind kind, char32_t character = 0) {
-  out = Key{kind, character, 0};
+  out = Key{kind, character};
   return {true, true};
 }
 
@@ -54,7 +54,7 @@ ByteOutcome BreakOff(KeyDecoder& decoder) {
 
 ByteOutcome BreakOffWithKey(KeyDecoder& decoder, Key& out, KeyKind kind) {
   decoder.state = State::kGround;
-  out = Key{kind, 0, 0};
+  out = Key{kind, 0};
   return {false, true};
 }
 
@@ -262,7 +262,7 @@ bool EndSequence(KeyDecoder& decoder, Key& key) {
   if (state == State::kGround) return false;
   // A lone Esc is the key; every other sequence or character cut short is a
   // key the answer line does not take.
-  key = Key{state == State::kEscape ? KeyKind::kEraseLine : KeyKind::kRefused, 0, 0};
+  key = Key{state == State::kEscape ? KeyKind::kEraseLine : KeyKind::kRefused, 0};
   return true;
 }
 

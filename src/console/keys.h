@@ -28,11 +28,9 @@ enum class KeyKind {
   kEnter,
   kBackspace,   // Backspace, Ctrl+H
   kEraseLine,   // Esc, Ctrl+U
-  kBreak,       // Ctrl+C typed, or SIGINT
+  kBreak,       // Ctrl+C
   kSuspend,     // Ctrl+Z
   kRefused,     // a key the answer line does not take: beep
-  kSignal,      // SIGHUP or SIGTERM, in `signal_number`
-  kEndOfInput,  // redirected input has ended
 };
 
 // The keys that change the answer line (refused while it cannot be seen).
@@ -44,7 +42,6 @@ inline bool IsEditingKey(KeyKind kind) {
 struct Key {
   KeyKind kind = KeyKind::kRefused;
   char32_t character = 0;
-  int signal_number = 0;
 };
 
 // What the bytes are: keys pressed on a keyboard, or lines of text.

@@ -16,6 +16,12 @@
 //                       the rest of the region moves up and blank rows come in
 //   CSI ? 25 h   DECTCEM  cursor visible (on the way out)
 //
+// A terminal too small for the screen gets a plain form instead, laid out by
+// the program row by row: CSI r, CSI H, CSI J, then its rows joined by CR LF,
+// none wider than the terminal.
+//
+// The restore in haste of a fatal fault sends CSI r, CSI r H, CSI ? 25 h, CR LF.
+//
 // The printable bytes 0x20 to 0x7E and, on a UTF-8 terminal, the UTF-8 bytes of
 // any other character a cell holds (the console puts only characters of one
 // column there). A cell a terminal could not show is shown as '?', so the
@@ -28,6 +34,7 @@
 #include "console/renderer.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace skedwiz {
@@ -251,20 +258,43 @@ void RedrawAll(Renderer& renderer, const Screen& screen, std::string& out) {
   renderer.redraw_all = false;
 }
 
-void ShowTooSmall(Renderer& renderer, std::string& out) {
+void ShowTooSmall(Renderer& renderer, std::vector<std::string> rows, std::string& out) {
   out += "\x1b[r\x1b[H\x1b[J";
-  out += TooSmallMessage(renderer.rows, renderer.columns);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) out += "\r\n";
+    for (std::string_view text = rows[i]; !text.empty();) {
+      const Utf8Character next = FirstCharacter(text);
+      AppendCell(renderer, next.valid ? next.character : U'?', out);
+      text.remove_prefix(next.length);
+    }
+  }
+  renderer.too_small_rows = std::move(rows);
   renderer.region_top = 1;
   renderer.region_bottom = renderer.rows;
   ForgetCursor(renderer);
   renderer.redraw_all = false;
 }
 
-// The row under the too-small message, where the shell can go on.
-int RowAfterMessage(const Renderer& renderer) {
-  const int length = static_cast<int>(TooSmallMessage(renderer.rows, renderer.columns).size());
-  const int columns = std::max(renderer.columns, 1);
-  return std::min((length + columns - 1) / columns + 1, std::max(renderer.rows, 1));
+// The row under the plain form, where the shell can go on.
+int RowAfterTooSmall(const Renderer& renderer) {
+  const int shown = static_cast<int>(renderer.too_small_rows.size());
+  return std::min(shown + 1, std::max(renderer.rows, 1));
+}
+
+// The model's rows that hold text, from a few above the cursor down to its row.
+constexpr int kModelRowsWhileTooSmall = 3;
+std::vector<std::string> ModelRowsAtCursor(const Screen& screen) {
+  std::vector<std::string> rows;
+  for (int row = std::max(screen.row - kModelRowsWhileTooSmall + 1, 1); row <= screen.row; ++row) {
+    std::string text = RowText(screen, row);
+    const std::size_t end = text.find_last_not_of(kBlank);
+    if (end != std::string::npos) rows.push_back(text.substr(0, end + 1));
+  }
+  return rows;
+}
+
+void AppendRows(std::vector<std::string>& rows, const std::vector<std::string>& more) {
+  rows.insert(rows.end(), more.begin(), more.end());
 }
 
 }  // namespace
@@ -293,9 +323,12 @@ bool TooSmall(const Renderer& renderer) {
 
 void Render(Renderer& renderer, const Screen& screen, std::string& out) {
   if (TooSmall(renderer)) {
-    if (renderer.redraw_all) ShowTooSmall(renderer, out);
+    std::vector<std::string> rows = TooSmallRows(renderer, screen);
+    if (renderer.redraw_all || rows != renderer.too_small_rows)
+      ShowTooSmall(renderer, std::move(rows), out);
     return;
   }
+  renderer.too_small_rows.clear();
   if (!renderer.redraw_all) {
     Renderer attempt = renderer;
     std::string bytes;
@@ -313,7 +346,7 @@ void RenderRestore(Renderer& renderer, const Screen& screen, std::string& out) {
   renderer.region_top = 1;
   renderer.region_bottom = renderer.rows;
   if (TooSmall(renderer)) {
-    CursorPosition(renderer, RowAfterMessage(renderer), 1, out);
+    CursorPosition(renderer, RowAfterTooSmall(renderer), 1, out);
   } else {
     // The scroll region's reset sent the cursor home; back to where the model has it.
     CursorPosition(renderer, std::min(screen.row, ShownRows(renderer)), screen.column, out);
@@ -325,6 +358,51 @@ std::string TooSmallMessage(int rows, int columns) {
   return "SKEDWIZ needs a terminal of at least " + std::to_string(kMinimumColumns) + "x" +
          std::to_string(kMinimumRows) + "; this one is " + std::to_string(columns) + "x" +
          std::to_string(rows) + ".";
+}
+
+std::vector<std::string> BreakBetweenWords(std::string_view text, int width) {
+  const std::size_t room = static_cast<std::size_t>(std::max(width, 1));
+  std::vector<std::string> rows;
+  std::string row;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t word_start = std::min(text.find_first_not_of(kBlank, at), text.size());
+    const std::size_t word_end = std::min(text.find(kBlank, word_start), text.size());
+    const std::string_view gap = text.substr(at, word_start - at);
+    std::string_view word = text.substr(word_start, word_end - word_start);
+    at = word_end;
+    // Blanks between words on one row stay as they are.
+    if (row.size() + gap.size() + word.size() <= room) {
+      row += gap;
+      row += word;
+      continue;
+    }
+    // The blanks where a row breaks are dropped.
+    if (!row.empty()) rows.push_back(std::exchange(row, {}));
+    for (; word.size() > room; word.remove_prefix(room)) rows.emplace_back(word.substr(0, room));
+    row = word;
+  }
+  if (!row.empty()) rows.push_back(std::move(row));
+  return rows;
+}
+
+std::vector<std::string> TooSmallRows(const Renderer& renderer, const Screen& screen) {
+  std::vector<std::string> rows =
+      BreakBetweenWords(TooSmallMessage(renderer.rows, renderer.columns), renderer.columns);
+  const std::vector<std::string> model = ModelRowsAtCursor(screen);
+  if (!model.empty()) rows.emplace_back();
+  for (const std::string& text : model) AppendRows(rows, BreakBetweenWords(text, renderer.columns));
+  // The last rows matter most (the key wait): the first ones give way.
+  const std::size_t most = static_cast<std::size_t>(std::max(renderer.rows, 1));
+  if (rows.size() > most) rows.erase(rows.begin(), rows.end() - static_cast<std::ptrdiff_t>(most));
+  return rows;
+}
+
+std::string EmergencyRestore(int row) {
+  std::string out = "\x1b[r";
+  AppendSequence(out, std::max(row, 1), 'H');
+  out += "\x1b[?25h\r\n";
+  return out;
 }
 
 }  // namespace skedwiz

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/characters.h"
 #include "console/screen.h"
@@ -33,6 +34,8 @@ struct Renderer {
   bool redraw_all = false;
   // Characters beyond ASCII are sent as UTF-8 only to a terminal that takes it.
   CharacterSet characters = CharacterSet::kAscii;
+  // While the terminal is too small: the rows of the plain form it shows.
+  std::vector<std::string> too_small_rows;
 };
 
 // The renderer of a fresh terminal of this size: the model stands as it is
@@ -53,5 +56,18 @@ void RenderRestore(Renderer& renderer, const Screen& screen, std::string& out);
 
 // The message shown instead of the screen on a terminal that is too small.
 std::string TooSmallMessage(int rows, int columns);
+// What a terminal too small for the screen shows instead, one text per row,
+// none wider than the terminal: the message, broken between words, then the
+// rows of the model around the cursor that hold text (a question, a failure
+// report, the key wait), so the operator sees why a key is awaited.
+std::vector<std::string> TooSmallRows(const Renderer& renderer, const Screen& screen);
+// `text` in rows of at most `width` characters, broken between words; a word
+// longer than a row is broken where the row ends.
+std::vector<std::string> BreakBetweenWords(std::string_view text, int width);
+
+// The bytes that give a terminal back its modes with nothing known of what it
+// shows (the restore in haste before a fatal fault ends the program): the whole
+// scroll region, the cursor visible, on the row under `row`.
+std::string EmergencyRestore(int row);
 
 }  // namespace skedwiz

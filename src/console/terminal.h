@@ -6,16 +6,15 @@
 // transcript is written; with input redirected its bytes are read as if typed.
 // Every change made to the terminal is recorded with its undo and undone, in
 // reverse, on every way out.
+//
+// One header for every platform: terminal.cpp holds what is the same everywhere
+// (the step's output, the transcript, driving the renderer), terminal_posix.cpp
+// the device itself: the functions below its line, and ReadKey and
+// DiscardTypedAhead, which wait on it and flush it.
 #pragma once
 
-#include <signal.h>
-#include <termios.h>
-
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/characters.h"
 #include "console/keys.h"
@@ -51,18 +50,16 @@ struct TerminalSetup {
 // may take to come after its first byte; see terminal.cpp for why this long.
 inline constexpr int kSequenceTimeoutMs = 500;
 
-// One change made to the device, with what undoes it.
-struct TerminalUndo {
-  enum class Kind : std::uint8_t {
-    kWakePipe,        // the pipe that wakes a key wait when a signal comes
-    kSignalAction,    // a signal handler installed; `action` is the old one
-    kLineDiscipline,  // the keyboard in raw mode; `settings` are the old ones
-    kScreenModes,     // the scroll region set; the cursor's visibility
+// A run-ending event the device saw. ReadKey throws it; the main flow turns it
+// into its end processing.
+struct Interruption {
+  enum class Cause {
+    kBreak,       // Ctrl+C, or SIGINT
+    kSignal,      // another signal that ends the process, in `signal_number`
+    kEndOfInput,  // redirected input ended while a key was awaited
   };
-  Kind kind = Kind::kWakePipe;
+  Cause cause = Cause::kBreak;
   int signal_number = 0;
-  struct sigaction action = {};
-  termios settings = {};
 };
 
 struct Terminal {
@@ -79,12 +76,7 @@ struct Terminal {
   bool output_failed = false;
   bool output_closed = false;  // the transcript's reader has gone away
   bool can_suspend = false;    // Ctrl+Z stops the program
-  termios raw_settings = {};
-  int emergency_row = 0;           // the row the emergency restore is prepared for
-  std::vector<TerminalUndo> undo;  // in the order the changes were made
-  // Counted for measurements: write calls made and bytes they took.
-  std::size_t write_calls = 0;
-  std::size_t bytes_written = 0;
+  int emergency_row = 0;       // the row the emergency restore is prepared for
 };
 
 // Picks the modes from what the descriptors are and prepares the device.
@@ -96,7 +88,8 @@ void CloseTerminal(Terminal& terminal, Screen& screen);
 
 // Sends everything that changed on the screen (and any transcript text) in one write.
 void Flush(Terminal& terminal, Screen& screen);
-// Flushes, then waits for the next key.
+// Flushes, then waits for the next key. A run-ending event (Ctrl+C, a signal
+// that ends the process, the end of redirected input) is thrown as an Interruption.
 Key ReadKey(Terminal& terminal, Screen& screen);
 void Bell(Terminal& terminal);
 // Text for the plain transcript; ignored unless the output is a transcript.
@@ -112,5 +105,39 @@ bool InputIsText(const Terminal& terminal);
 CharacterSet LocaleCharacterSet();
 // The terminal has a new size: everything is drawn again at the next flush.
 void ResizeTerminal(Terminal& terminal, int rows, int columns);
+
+// ---- The device: one implementation per platform. ----
+
+// Standard input, output or error closed when the program starts is opened on
+// the null device, before anything else can take its number (a pipe taking
+// descriptor 0 would be read as the keyboard, a file taking 1 would get the
+// transcript). The first thing the program does.
+void OpenClosedStandardStreams();
+
+bool IsTerminalDevice(int fd);
+// Records and makes the changes the modes need (handlers, raw mode, screen modes).
+void OpenDevice(Terminal& terminal, const TerminalSetup& setup);
+// Undoes every recorded change, in reverse; the screen modes through `output`.
+void CloseDevice(Terminal& terminal, Screen& screen);
+// Sends `bytes`; a device that fails or blocks past a run-ending signal is given up.
+void WriteToDevice(Terminal& terminal, std::string_view bytes);
+// The size the terminal reports; the classic 24x80 when it does not know.
+void AskTerminalSize(const Terminal& terminal, int& rows, int& columns);
+// The window changed its size since the last look.
+bool TakeResizeNotice();
+// The bytes the restore in haste (a fatal fault) sends.
+void PrepareEmergencyRestore(const Terminal& terminal, std::string_view bytes);
+
+// ---- Shared code the device uses. ----
+
+// Renders what changed on the screen into the step's output, without sending it.
+void DrawChanges(Terminal& terminal, Screen& screen);
+// Sends the step's output.
+void SendOutput(Terminal& terminal);
+// The scroll region, the cursor's place and its visibility given back, sent.
+void SendScreenRestore(Terminal& terminal, const Screen& screen);
+// The terminal shows something the program did not draw: its size asked again
+// and everything drawn at the next flush.
+void ForgetShownScreen(Terminal& terminal);
 
 }  // namespace skedwiz

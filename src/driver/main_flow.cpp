@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <exception>
+#include <new>
 #include <string>
 
 #include "console/console.h"
@@ -23,6 +25,8 @@ constexpr std::string_view kBanner[] = {
 constexpr int kRuleLength = 79;
 constexpr std::string_view kModuleName = "SKEDWIZ ";
 constexpr std::string_view kInputPastEnd = "Input past end of file";
+constexpr std::string_view kOutOfMemory = "Out of memory";
+constexpr std::string_view kInternalError = "Internal error";
 
 // The banner, the prompt window and the folder question.
 std::string AskForEventFileName() {
@@ -75,17 +79,31 @@ void ReportLine(std::string_view message, std::string_view location) {
   PrintLine(line);
 }
 
-// The end processing after a failure or an interruption.
-int EndRun(int status, bool wait_for_key) {
-  if (EventFileIsOpen()) {
-    try {
-      CloseEventFile();
-    } catch (const RunError& error) {
-      ReportRunError(error);
-      if (status == kExitNormal || status == kExitBreak) status = kExitFailure;
-    }
+// Step 1 of the end processing: an event file still open is closed. A close
+// that fails is reported, and the run ends with 1 whatever it was ending for:
+// the other statuses promise that the confirmed lines are in the file.
+int CloseWhatIsOpen(int status) {
+  if (!EventFileIsOpen()) return status;
+  try {
+    CloseEventFile();
+  } catch (const RunError& error) {
+    ReportRunError(error);
+    return kExitFailure;
   }
-  if (wait_for_key && ConsoleIsInteractive()) {
+  return status;
+}
+
+// The end processing where the terminal may be gone or a supervisor is
+// stopping the program (a signal that ends the process): no key wait.
+int EndRun(int status) {
+  return CloseWhatIsOpen(status);
+}
+
+// The end processing after a failure report or Ctrl+C: the key wait, when
+// both standard input and output are the terminal.
+int EndRunWithKeyWait(int status) {
+  status = CloseWhatIsOpen(status);
+  if (ConsoleIsInteractive()) {
     PrintLine("");
     PrintText("Hit any key to return to system");
     WaitForKeyPress();
@@ -97,15 +115,25 @@ int EndRun(int status, bool wait_for_key) {
 int EndInterruptedRun(const Interruption& interruption) {
   switch (interruption.cause) {
     case Interruption::Cause::kBreak:
-      return EndRun(kExitBreak, true);
+      return EndRunWithKeyWait(kExitBreak);
     case Interruption::Cause::kSignal:
-      // The terminal may be gone, or a supervisor is stopping the program: no key wait.
-      return EndRun(128 + interruption.signal_number, false);
+      return EndRun(128 + interruption.signal_number);
     case Interruption::Cause::kEndOfInput:
       ReportLine(kInputPastEnd, FailureLocation(FailurePlace::kEndOfInput));
-      return EndRun(kExitFailure, true);
+      return EndRunWithKeyWait(kExitFailure);
   }
   return kExitFailure;
+}
+
+// A failure outside the event file (memory ran out, or an exception nobody
+// expected): reported in the same form, the confirmed lines kept. The report
+// itself may find no memory; the file is closed all the same.
+int EndFailedRun(std::string_view message) {
+  try {
+    ReportLine(message, FailureLocation(FailurePlace::kMainFlow));
+  } catch (const std::bad_alloc&) {
+  }
+  return EndRunWithKeyWait(kExitFailure);
 }
 
 }  // namespace
@@ -121,9 +149,13 @@ int RunMainFlow() {
     RunSession();
   } catch (const RunError& error) {
     ReportRunError(error);
-    status = EndRun(kExitFailure, true);
+    status = EndRunWithKeyWait(kExitFailure);
   } catch (const Interruption& interruption) {
     status = EndInterruptedRun(interruption);
+  } catch (const std::bad_alloc&) {
+    status = EndFailedRun(kOutOfMemory);
+  } catch (const std::exception&) {
+    status = EndFailedRun(kInternalError);
   }
   DetachConsole();
   return status;

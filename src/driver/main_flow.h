@@ -8,9 +8,9 @@ namespace skedwiz {
 
 // Exit statuses.
 inline constexpr int kExitNormal = 0;
-inline constexpr int kExitFailure = 1;
-inline constexpr int kExitBreak = 130;  // 128 + SIGINT
-// A hang-up or termination signal ends with 128 plus the signal's number.
+inline constexpr int kExitFailure = 1;  // a failure report, or a failed close
+inline constexpr int kExitBreak = 130;  // Ctrl+C, SIGINT: 128 + 2
+// Every other signal that ends the process ends it with 128 plus its number.
 
 // Runs the program on standard input and output and returns its exit status.
 int RunMainFlow();

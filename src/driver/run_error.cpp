@@ -12,6 +12,8 @@ std::string FailureLocation(FailurePlace place) {
       return "1F3A:0689";
     case FailurePlace::kEndOfInput:
       return "1F3A:07D2";
+    case FailurePlace::kMainFlow:
+      return "1F3A:0935";
   }
   return "1F3A:0000";
 }

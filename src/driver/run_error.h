@@ -11,6 +11,7 @@ enum class FailurePlace {
   kWrite,       // appending a confirmed line
   kClose,       // making the file durable and closing it
   kEndOfInput,  // redirected input ended while an answer was awaited
+  kMainFlow,    // the run itself: out of memory, or an exception nobody expected
 };
 
 struct RunError {

@@ -31,10 +31,6 @@ std::string Name(const Key& key) {
       return "suspend";
     case KeyKind::kRefused:
       return "beep";
-    case KeyKind::kSignal:
-      return "signal";
-    case KeyKind::kEndOfInput:
-      return "end";
   }
   return "?";
 }

@@ -68,8 +68,6 @@ TEST(TerminalCost, OneWritePerKeyAndOneBytePerEchoedCharacter) {
   AskInteger("How many minutes", QuestionMark::kShown);
   AskText("Should I write it", QuestionMark::kShown);
   Flush(TheConsole().terminal, TheConsole().screen);
-  const std::size_t write_calls = TheConsole().terminal.write_calls;
-  const std::size_t bytes_written = TheConsole().terminal.bytes_written;
 
   std::vector<std::string> writes;
   char buffer[65536];
@@ -84,10 +82,11 @@ TEST(TerminalCost, OneWritePerKeyAndOneBytePerEchoedCharacter) {
   close(packets[0]);
   close(packets[1]);
 
-  // One write before each key wait, one for the last drawing.
-  ASSERT_EQ(write_calls, keys.size() + 1);
-  ASSERT_EQ(writes.size(), write_calls);
-  std::cout << "run: " << keys.size() << " keys, " << write_calls << " write calls, "
+  // One write before each key wait, one for the last drawing: a packet each.
+  ASSERT_EQ(writes.size(), keys.size() + 1);
+  std::size_t bytes_written = 0;
+  for (const std::string& bytes : writes) bytes_written += bytes.size();
+  std::cout << "run: " << keys.size() << " keys, " << writes.size() << " write calls, "
             << bytes_written << " bytes\n";
   std::cout << "write 0 (banner and first prompt): " << writes[0].size() << " bytes\n";
   std::size_t echo_bytes = 0;

@@ -64,23 +64,19 @@ class WatchedTerminal {
     pty_.Resize(rows, columns);
     oracle_.Resize(rows, columns);
   }
-  // Sends what the console has not drawn yet, and waits until every byte it
-  // wrote has reached the emulator.
+  // Sends what the console has not drawn yet, and waits until the emulator
+  // shows the model (every byte has come: the last ones place the cursor).
   bool WaitForAllOutput() {
     Flush(TheConsole().terminal, TheConsole().screen);
     std::unique_lock lock(mutex_);
     return changed_.wait_for(
-        lock, 10s, [&] { return received_ >= echoed_ + TheConsole().terminal.bytes_written; });
+        lock, 10s, [&] { return DifferenceFromModel(oracle_, TheConsole().screen).empty(); });
   }
   // Keys typed before the console makes the keyboard raw are echoed by the
-  // terminal itself: waits for that echo on row 1, so it is not counted as the
-  // console's output.
+  // terminal itself: waits for that echo on row 1.
   bool WaitForEcho(const std::string& text) {
     std::unique_lock lock(mutex_);
-    if (!changed_.wait_for(lock, 10s, [&] { return oracle_.Row(1).rfind(text, 0) == 0; }))
-      return false;
-    echoed_ = received_;
-    return true;
+    return changed_.wait_for(lock, 10s, [&] { return oracle_.Row(1).rfind(text, 0) == 0; });
   }
   std::string Difference() {
     std::lock_guard lock(mutex_);
@@ -94,7 +90,6 @@ class WatchedTerminal {
       if (bytes.empty()) continue;
       std::lock_guard lock(mutex_);
       oracle_.Feed(bytes);
-      received_ += bytes.size();
       changed_.notify_all();
     }
   }
@@ -103,8 +98,6 @@ class WatchedTerminal {
   VtermOracle oracle_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::size_t received_ = 0;
-  std::size_t echoed_ = 0;
   std::atomic<bool> stopping_ = false;
   std::thread reader_;
 };
@@ -396,7 +389,8 @@ TEST_P(FatalSignal, GivesTheTerminalBackAndStillEndsTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crashes, FatalSignal,
-                         ::testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT));
+                         ::testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS,
+                                           SIGTRAP));
 
 }  // namespace
 }  // namespace skedwiz

@@ -52,6 +52,8 @@ std::string PlaceName(FailurePlace place) {
       return "the close";
     case FailurePlace::kEndOfInput:
       return "the end of input";
+    case FailurePlace::kMainFlow:
+      return "the run itself";
   }
   return "nowhere";
 }
@@ -118,7 +120,7 @@ bool IsLocation(const std::string& text) {
 TEST(FailureLocation, EachPlaceHasItsOwnAddress) {
   std::set<std::string> seen;
   for (const FailurePlace place : {FailurePlace::kOpen, FailurePlace::kWrite, FailurePlace::kClose,
-                                   FailurePlace::kEndOfInput}) {
+                                   FailurePlace::kEndOfInput, FailurePlace::kMainFlow}) {
     const std::string location = FailureLocation(place);
     EXPECT_TRUE(IsLocation(location)) << location;
     EXPECT_TRUE(seen.insert(location).second) << location << " used twice";

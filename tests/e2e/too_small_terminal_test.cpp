@@ -1,0 +1,42 @@
+// The whole program in a terminal too small for its screen, from the start:
+// the question being asked, and after Ctrl+C "*Break*" and the key wait, are
+// shown under the message, laid out by the program (the emulator's autowrap is
+// off), and a key ends the run with the terminal given back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "reliability/terminal_program.h"
+#include "support/program_run.h"
+
+namespace skedwiz {
+namespace {
+
+TEST(TooSmallTerminal, CtrlCShowsBreakAndTheKeyWaitUnderTheMessage) {
+  testing::TempFolder folder;
+  reliability::TerminalProgram program;
+  reliability::TerminalProgramGuard guard{program};
+  program.pty.Resize(12, 40);
+  program.screen.Resize(12, 40);
+  program.screen.Feed("\x1b[?7l");
+  const std::string before = testing::TerminalSettings(program.pty.program_fd());
+  reliability::StartInTerminal(program, folder.path());
+  ASSERT_TRUE(reliability::WaitForShown(program, "(Drive:\\directory\\):"))
+      << reliability::ScreenText(program);
+  program.pty.Type("\x03");
+  ASSERT_TRUE(reliability::WaitForShown(program, "Hit any key to return to system"))
+      << reliability::ScreenText(program);
+  EXPECT_EQ(program.screen.Row(1).substr(0, 36), "SKEDWIZ needs a terminal of at least");
+  EXPECT_NE(reliability::ScreenText(program).find("(Drive:\\directory\\):*Break*"),
+            std::string::npos)
+      << reliability::ScreenText(program);
+  ASSERT_TRUE(reliability::WaitForTerminalExit(program, "x"));
+  EXPECT_EQ(program.exit_status, 130);
+  EXPECT_EQ(testing::TerminalSettings(program.pty.program_fd()), before);
+  const reliability::TerminalModes modes = reliability::ModesAfter(program.sent, 12);
+  EXPECT_TRUE(modes.whole_region);
+  EXPECT_TRUE(modes.cursor_visible);
+}
+
+}  // namespace
+}  // namespace skedwiz

@@ -1,0 +1,186 @@
+// Every signal whose default action ends the process, sent after a confirmed
+// line while the program waits at the add-another question, in a real terminal
+// (a pseudo-terminal that is the program's controlling terminal) and through
+// pipes. The confirmed line is in the file byte for byte, the terminal is given
+// back as it was (settings, scroll region, cursor), and the exit status is
+// 128 + the signal's number (130 for SIGINT, which also shows "*Break*").
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "reliability/interruption_points.h"
+#include "reliability/piped_program.h"
+#include "reliability/session_script.h"
+#include "reliability/sweep.h"
+#include "reliability/terminal_program.h"
+#include "support/program_run.h"
+
+namespace skedwiz {
+namespace {
+
+using reliability::Note;
+using reliability::Question;
+using reliability::Shown;
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+namespace prompt = reliability::prompt;
+
+// The platform's signals whose default action ends the process, but for
+// SIGKILL and SIGSTOP (no program can catch them), SIGXFSZ (the event file
+// turns a file-size limit into a failed write) and the faults (SIGSEGV and the
+// like end the program at once after an emergency restore).
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {
+      SIGHUP,    SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+      SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE,
+#ifdef SIGPOLL
+      SIGPOLL,
+#endif
+#ifdef SIGPWR
+      SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+      SIGSTKFLT,
+#endif
+  };
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+    signals.push_back(signal_number);
+  return signals;
+}
+
+int ExpectedStatus(int signal_number) {
+  return 128 + signal_number;  // SIGINT is 2: 130, the status of Ctrl+C
+}
+
+std::string Name(int signal_number) {
+  const char* name = sigabbrev_np(signal_number);
+  if (name != nullptr) return std::string("SIG") + name;
+  return "SIGRTMIN+" + std::to_string(signal_number - SIGRTMIN);
+}
+
+// The session up to the add-another question of one written event.
+std::vector<Question> SessionIn(const TempFolder& folder) {
+  return reliability::SessionQuestions(folder.Answer(), {{reliability::CallingEvent()}});
+}
+
+std::string ExpectedFile() {
+  return reliability::kOldLines + reliability::CallingEvent().line;
+}
+
+void CheckFile(std::string& problems, const std::string& path) {
+  const std::string file = ReadFileBytes(path);
+  if (file != ExpectedFile())
+    Note(problems, "the event file holds " + Shown(file) + ", not " + Shown(ExpectedFile()));
+}
+
+std::string SignalInTerminal(int signal_number) {
+  TempFolder folder;
+  const std::string path = folder.path() + "/binkley.evt";
+  WriteFileBytes(path, reliability::kOldFile);
+  const std::vector<Question> questions = SessionIn(folder);
+  reliability::TerminalProgram program;
+  reliability::TerminalProgramGuard guard{program};
+  const std::string before = testing::TerminalSettings(program.pty.program_fd());
+  reliability::StartInTerminal(program, folder.path());
+  // Once the folder is asked the keyboard is raw: the other answers can come at once.
+  if (!reliability::WaitForCursorAfter(program, prompt::kFolder)) return "no folder question";
+  program.pty.Type(reliability::AnswersBefore(questions, questions.size() - 1) + "y");
+  if (!reliability::WaitForCursorAfter(program, std::string(prompt::kAddAnother) + "y"))
+    return "the add-another question was never asked; the cursor row holds " +
+           Shown(reliability::BeforeCursor(program));
+  kill(program.pid, signal_number);
+  const bool breaks = signal_number == SIGINT;
+  std::string problems;
+  if (breaks && !reliability::WaitForShown(program, "Hit any key to return to system"))
+    Note(problems, "no key wait after SIGINT");
+  if (!reliability::WaitForTerminalExit(program, breaks ? "x" : ""))
+    return problems + " the program did not end";
+  if (program.exit_status != ExpectedStatus(signal_number))
+    Note(problems, "exit status " + std::to_string(program.exit_status.value_or(-1)));
+  CheckFile(problems, path);
+  if (testing::TerminalSettings(program.pty.program_fd()) != before)
+    Note(problems, "the terminal settings were not given back");
+  const reliability::TerminalModes modes =
+      reliability::ModesAfter(program.sent, reliability::kTerminalRows);
+  if (!modes.whole_region) Note(problems, "the scroll region was not reset");
+  if (!modes.cursor_visible) Note(problems, "the cursor was left hidden");
+  return problems;
+}
+
+std::string SignalThroughPipes(int signal_number) {
+  TempFolder folder;
+  const std::string path = folder.path() + "/binkley.evt";
+  WriteFileBytes(path, reliability::kOldFile);
+  const std::vector<Question> questions = SessionIn(folder);
+  reliability::PipedProgram program;
+  reliability::ProgramGuard guard{program};
+  reliability::StartProgram(program, reliability::ProgramOptions{folder.path(), {}, {}});
+  reliability::Type(program, reliability::AnswersBefore(questions, questions.size() - 1) + "y");
+  if (!reliability::WaitForOutput(program, prompt::kAddAnother))
+    return "the add-another question was never asked; output " + Shown(program.output);
+  kill(program.pid, signal_number);
+  if (!reliability::WaitForExit(program)) return "the program did not end after the signal";
+  std::string problems;
+  if (program.exit_status != ExpectedStatus(signal_number))
+    Note(problems, "exit status " + std::to_string(program.exit_status.value_or(-1)));
+  const bool breaks = program.output.find("*Break*") != std::string::npos;
+  if (breaks != (signal_number == SIGINT)) Note(problems, breaks ? "a *Break*" : "no *Break*");
+  CheckFile(problems, path);
+  return problems;
+}
+
+template <typename Check>
+void Sweep(const std::vector<int>& signals, Check check) {
+  const std::vector<std::string> problems = reliability::RunSweep(signals, check);
+  for (std::size_t i = 0; i < signals.size(); ++i)
+    EXPECT_TRUE(problems[i].empty()) << Name(signals[i]) << ": " << problems[i];
+}
+
+TEST(EndingSignalSweep, EverySignalInATerminalKeepsTheLineAndGivesTheTerminalBack) {
+  Sweep(EndingSignals(), SignalInTerminal);
+}
+
+TEST(EndingSignalSweep, EverySignalThroughPipesKeepsTheLine) {
+  // With the transcript on a pipe SIGPIPE is ignored: a reader that goes away
+  // shows as a failed write (the broken-output tests).
+  std::vector<int> signals;
+  for (const int signal_number : EndingSignals())
+    if (signal_number != SIGPIPE) signals.push_back(signal_number);
+  Sweep(signals, SignalThroughPipes);
+}
+
+// A signal ignored when the program starts (as nohup does) stays ignored: the
+// run goes on to its normal end.
+TEST(EndingSignalSweep, ASignalIgnoredAtStartStaysIgnored) {
+  for (const int signal_number : {SIGUSR1, SIGQUIT, SIGALRM}) {
+    SCOPED_TRACE(Name(signal_number));
+    TempFolder folder;
+    const std::string path = folder.path() + "/binkley.evt";
+    WriteFileBytes(path, reliability::kOldFile);
+    const std::vector<Question> questions = SessionIn(folder);
+    reliability::PipedProgram program;
+    reliability::ProgramGuard guard{program};
+    // The child inherits the ignoring; the test takes its own action back at once.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old = {};
+    sigaction(signal_number, &ignore, &old);
+    reliability::StartProgram(program, reliability::ProgramOptions{folder.path(), {}, {}});
+    sigaction(signal_number, &old, nullptr);
+    reliability::Type(program, reliability::AnswersBefore(questions, questions.size() - 1));
+    ASSERT_TRUE(reliability::WaitForOutput(program, prompt::kAddAnother)) << Shown(program.output);
+    kill(program.pid, signal_number);
+    reliability::Type(program, "n\n");
+    reliability::CloseInput(program);
+    ASSERT_TRUE(reliability::WaitForExit(program));
+    EXPECT_EQ(program.exit_status, 0);
+    EXPECT_EQ(ReadFileBytes(path), ExpectedFile());
+  }
+}
+
+}  // namespace
+}  // namespace skedwiz
