@@ -7,16 +7,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "console/console.h"
 #include "support/pty.h"
-#include "support/vterm_oracle.h"
+#include "support/watched_terminal.h"
 
 namespace skedwiz {
 namespace {
@@ -24,77 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::PseudoTerminal;
 using testing::TerminalSettings;
-using testing::VtermOracle;
-
-// A pseudo-terminal whose output is read all the time into an emulator, so the
-// console never waits for its reader and a test can wait for what it shows.
-class WatchedTerminal {
- public:
-  WatchedTerminal(int rows, int columns)
-      : pty_(rows, columns), oracle_(rows, columns), reader_([this] { Read(); }) {}
-  ~WatchedTerminal() {
-    stopping_ = true;
-    reader_.join();
-  }
-
-  PseudoTerminal& pty() { return pty_; }
-  int fd() const { return pty_.program_fd(); }
-
-  // Polls what the emulator shows until `row` starts with `text`.
-  bool WaitForRow(int row, const std::string& text) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 10s, [&] { return oracle_.Row(row).rfind(text, 0) == 0; });
-  }
-  std::string Row(int row) {
-    std::lock_guard lock(mutex_);
-    return oracle_.Row(row);
-  }
-  int Bells() {
-    std::lock_guard lock(mutex_);
-    return oracle_.bells();
-  }
-  bool WaitForBells(int count) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 10s, [&] { return oracle_.bells() >= count; });
-  }
-  void Resize(int rows, int columns) {
-    std::lock_guard lock(mutex_);
-    pty_.Resize(rows, columns);
-    oracle_.Resize(rows, columns);
-  }
-  // Sends what the console has not drawn yet, and waits until every byte it
-  // wrote has reached the emulator.
-  bool WaitForAllOutput() {
-    Flush(TheConsole().terminal, TheConsole().screen);
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 10s,
-                             [&] { return received_ >= TheConsole().terminal.bytes_written; });
-  }
-  std::string Difference() {
-    std::lock_guard lock(mutex_);
-    return DifferenceFromModel(oracle_, TheConsole().screen);
-  }
-
- private:
-  void Read() {
-    while (!stopping_) {
-      const std::string bytes = pty_.ReadBytes(1, 20ms);
-      if (bytes.empty()) continue;
-      std::lock_guard lock(mutex_);
-      oracle_.Feed(bytes);
-      received_ += bytes.size();
-      changed_.notify_all();
-    }
-  }
-
-  PseudoTerminal pty_;
-  VtermOracle oracle_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::size_t received_ = 0;
-  std::atomic<bool> stopping_ = false;
-  std::thread reader_;
-};
+using testing::WatchedTerminal;
 
 // The console attached to the terminal, given back at the end of the test.
 struct AttachedConsole {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bytes.h"
 #include "support/console_fixture.h"
 
 namespace skedwiz {
@@ -34,12 +35,6 @@ std::string Transcript(const std::string& keys, Run run) {
   for (int byte; (byte = std::fgetc(file)) != EOF;) text += static_cast<char>(byte);
   std::fclose(file);
   return text;
-}
-
-int Occurrences(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
 }
 
 struct TagsCase {
@@ -134,8 +129,8 @@ TEST(AskErrorlevelTags, CountOf12AsksTwelveLevelsAndNineExtensions) {
   const std::string transcript =
       Transcript(Typed(answers), [&field] { field = AskErrorlevelTags(); });
   EXPECT_EQ(field, expected);
-  EXPECT_EQ(Occurrences(transcript, "### or ## "), 12);
-  EXPECT_EQ(Occurrences(transcript, " (ex. TIC)"), 9);
+  EXPECT_EQ(testing::CountOf(transcript, "### or ## "), 12);
+  EXPECT_EQ(testing::CountOf(transcript, " (ex. TIC)"), 9);
   EXPECT_NE(transcript.find("Enter the errorlevel for E12=### or ## 12\n"
                             "Enter the extension that will triggerE12= (ex. TIC)x12\n"),
             std::string::npos);

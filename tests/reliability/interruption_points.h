@@ -1,8 +1,6 @@
 // The points at which the interruption sweeps end a run: every question of a
 // whole event on both behaviour branches, each with an event confirmed before
 // it, and what the event file must hold afterwards.
-//
-// Header only: the test folders compile their *_test.cpp files alone.
 #pragma once
 
 #include <cstddef>
