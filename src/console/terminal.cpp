@@ -247,7 +247,10 @@ void TakeNewSize(Terminal& terminal) {
 }
 
 // Renders what changed on the screen into the step's output, without sending it.
+// With no output at all nothing takes the changes: they stay in the model's log
+// for whoever attached the console that way to read (the benchmark does).
 void DrawChanges(Terminal& terminal, Screen& screen) {
+  if (terminal.output_mode == OutputMode::kNone) return;
   if (terminal.output_mode == OutputMode::kScreen) {
     if (g_signals.resized) {
       g_signals.resized = 0;

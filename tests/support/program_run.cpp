@@ -151,9 +151,10 @@ void Kill(pid_t& pid) {
 
 // --- Pipes ---
 
-void StartProgram(PipedProgram& program, const ProgramOptions& options) {
+void StartProgram(PipedProgram& program, const ProgramOptions& options,
+                  const std::vector<std::string>& command) {
   Exec exec;
-  MakeExec(exec, {}, false);
+  MakeExec(exec, command, false);
   int in[2];
   int out[2];
   Check(pipe2(in, O_CLOEXEC) == 0, "pipe");
@@ -220,7 +221,7 @@ bool WaitForExit(PipedProgram& program) {
     ReadOutput(program, std::min(MillisecondsUntil(deadline), 100));
   while (program.pid > 0 && MillisecondsUntil(deadline) > 0) {
     if (const std::optional<int> status = Reap(program.pid, false)) program.exit_status = status;
-    if (program.pid > 0) poll(nullptr, 0, 5);
+    if (program.pid > 0) poll(nullptr, 0, 1);
   }
   if (program.pid <= 0) return true;
   Kill(program.pid);
@@ -234,10 +235,11 @@ void StopProgram(PipedProgram& program) {
   program.output_fd = -1;
 }
 
-ProgramRun RunToEnd(const ProgramOptions& options, std::string_view input) {
+ProgramRun RunToEnd(const ProgramOptions& options, std::string_view input,
+                    const std::vector<std::string>& command) {
   PipedProgram program;
   ProgramGuard guard{program};
-  StartProgram(program, options);
+  StartProgram(program, options, command);
   Exchange(program, input, std::chrono::steady_clock::now() + kProgramDeadline);
   ProgramRun run;
   run.ended = WaitForExit(program);

@@ -64,7 +64,9 @@ struct PipedProgram {
   std::optional<int> exit_status;  // 128 + n when signal n ended it
 };
 
-void StartProgram(PipedProgram& program, const ProgramOptions& options);
+// Starts `command` (the program when empty).
+void StartProgram(PipedProgram& program, const ProgramOptions& options,
+                  const std::vector<std::string>& command = {});
 void CloseInput(PipedProgram& program);
 // False when the program no longer takes input.
 bool Type(PipedProgram& program, std::string_view keys);
@@ -86,7 +88,8 @@ struct ProgramGuard {
 
 // Feeds all the input (the write end then closed, so the program sees the end
 // of it) while collecting the output, and waits for the exit.
-ProgramRun RunToEnd(const ProgramOptions& options, std::string_view input);
+ProgramRun RunToEnd(const ProgramOptions& options, std::string_view input,
+                    const std::vector<std::string>& command = {});
 // The same in `folder`, with nothing else set.
 ProgramRun RunProgram(const std::string& folder, const std::string& input);
 

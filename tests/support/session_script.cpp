@@ -104,6 +104,12 @@ EventScript TaggedEvent(const std::string& days, const std::vector<std::string>&
   return event;
 }
 
+std::vector<SessionEvent> CallingEvents(int count) {
+  std::vector<SessionEvent> passes(static_cast<std::size_t>(count), {CallingEvent()});
+  if (!passes.empty()) passes.back().another = false;
+  return passes;
+}
+
 std::vector<Question> EventQuestions(const SessionEvent& pass) {
   std::vector<Question> questions = pass.event.questions;
   questions.push_back({prompt::kWrite, pass.write ? "y" : "n"});

@@ -83,6 +83,9 @@ struct SessionEvent {
   bool another = true;
 };
 
+// `count` calling events, each written, the last one without another.
+std::vector<SessionEvent> CallingEvents(int count);
+
 std::vector<Question> EventQuestions(const SessionEvent& pass);
 // Every question of a session in order, the folder question first.
 std::vector<Question> SessionQuestions(const std::string& folder_answer,
