@@ -9,7 +9,6 @@
 // line's reading, and the value returned the reading of the last line. After
 // each operation the cursor stands on the screen inside the scroll region, in
 // column 1, and no cell of the screen holds anything but printable text.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -21,6 +20,7 @@
 
 #include "console/answer_reader.h"
 #include "console/console.h"
+#include "memory_file.h"
 
 namespace skedwiz {
 namespace {
@@ -40,29 +40,8 @@ void Check(bool ok, const char* what, std::string_view detail = {}) {
   if (!ok) Fail(what, detail);
 }
 
-int MemoryFile(const char* name, std::string_view bytes) {
-  const int fd = memfd_create(name, MFD_CLOEXEC);
-  if (fd < 0) std::abort();
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
-    if (n <= 0) std::abort();
-    sent += static_cast<std::size_t>(n);
-  }
-  lseek(fd, 0, SEEK_SET);
-  return fd;
-}
-
-std::string ReadFrom(int fd, off_t offset) {
-  std::string bytes;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = pread(fd, chunk, sizeof chunk, offset);
-    if (n <= 0) return bytes;
-    bytes.append(chunk, static_cast<std::size_t>(n));
-    offset += n;
-  }
-}
+using fuzz::MemoryFile;
+using fuzz::ReadFrom;
 
 enum class Operation : std::uint8_t { kText, kInteger, kPair };
 
