@@ -3,12 +3,12 @@
 #include <chrono>
 
 #include "console/console.h"
+#include "support/program_run.h"
 
 namespace skedwiz::testing {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr auto kDeadline = 10s;
 
 }  // namespace
 
@@ -22,7 +22,7 @@ WatchedTerminal::~WatchedTerminal() {
 
 bool WatchedTerminal::WaitForRow(int row, const std::string& text) {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, kDeadline,
+  return changed_.wait_for(lock, kProgramDeadline,
                            [&] { return watch_.oracle().Row(row).rfind(text, 0) == 0; });
 }
 
@@ -38,7 +38,8 @@ int WatchedTerminal::Bells() {
 
 bool WatchedTerminal::WaitForBells(int count) {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, kDeadline, [&] { return watch_.oracle().bells() >= count; });
+  return changed_.wait_for(lock, kProgramDeadline,
+                           [&] { return watch_.oracle().bells() >= count; });
 }
 
 void WatchedTerminal::Resize(int rows, int columns) {
@@ -50,8 +51,9 @@ void WatchedTerminal::Resize(int rows, int columns) {
 bool WatchedTerminal::WaitForAllOutput() {
   Flush(TheConsole().terminal, TheConsole().screen);
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(
-      lock, kDeadline, [&] { return watch_.sent().size() >= TheConsole().terminal.bytes_written; });
+  return changed_.wait_for(lock, kProgramDeadline, [&] {
+    return watch_.sent().size() >= TheConsole().terminal.bytes_written;
+  });
 }
 
 std::string WatchedTerminal::Difference() {
