@@ -26,6 +26,7 @@
 #include "session_figures.h"
 #include "strace_log.h"
 #include "support/bytes.h"
+#include "support/program_run.h"
 #include "support/session_script.h"
 #include "terminal_bench.h"
 
@@ -92,12 +93,6 @@ void PrintTable(const std::vector<Row>& rows) {
     std::printf("%-40s %-24s %-26s %-18s %s\n", row.figure.c_str(), row.measured.c_str(),
                 row.reference.c_str(), row.target.c_str(), MetText(row.met));
   }
-}
-
-std::string TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "skedwiz-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return "";
-  return pattern;
 }
 
 std::string SelfPath() {
@@ -379,11 +374,8 @@ Options ParseOptions(int argc, char** argv) {
 }
 
 int RunBench(const Options& options) {
-  const std::string folder = TempFolder();
-  if (folder.empty()) {
-    std::perror("temporary folder");
-    return 1;
-  }
+  const testing::TempFolder temporary;
+  const std::string& folder = temporary.path();
   const std::string strace = FindStrace();
   std::printf("SKEDWIZ benchmark: %s%s\n\n", options.program.c_str(),
               strace.empty() ? " (strace not found: write calls and reads not counted)" : "");
@@ -405,8 +397,6 @@ int RunBench(const Options& options) {
       session.keys.size(), session.model.size(), session.run.exit_status);
   PrintTable(rows);
   PrintSteps(session, options.steps);
-  std::error_code error;
-  std::filesystem::remove_all(folder, error);
   return 0;
 }
 
