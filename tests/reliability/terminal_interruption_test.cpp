@@ -83,13 +83,13 @@ std::string EndInTerminalAt(const InterruptionPoint& point, const Way& way) {
   for (std::size_t i = 0; i < point.index; ++i) {
     if (!reliability::WaitForCursorAfter(program, ShownBeforeAnswer(questions, i)))
       return "question " + std::to_string(i) + " never asked; the cursor row holds " +
-             Shown(program.watch.BeforeCursor());
+             Shown(reliability::BeforeCursor(program));
     program.pty.Type(questions[i].answer + "\r");
   }
   const std::string at_point = ShownBeforeAnswer(questions, point.index);
   if (!reliability::WaitForCursorAfter(program, at_point))
     return "the question was never asked; the cursor row holds " +
-           Shown(program.watch.BeforeCursor());
+           Shown(reliability::BeforeCursor(program));
   program.pty.Type("y");
   if (!reliability::WaitForCursorAfter(program, at_point + "y")) return "the key was not shown";
   End(program, way);
