@@ -374,7 +374,7 @@ Options ParseOptions(int argc, char** argv) {
 }
 
 int RunBench(const Options& options) {
-  const testing::TempFolder temporary;
+  const testing::TempFolder temporary("skedwiz-bench");
   const std::string& folder = temporary.path();
   const std::string strace = FindStrace();
   std::printf("SKEDWIZ benchmark: %s%s\n\n", options.program.c_str(),

@@ -368,9 +368,11 @@ int HangUpAndWait(TerminalProgram& program, std::chrono::milliseconds limit) {
 
 // --- Files and folders ---
 
-TempFolder::TempFolder() {
+TempFolder::TempFolder(std::string_view prefix) {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/skedwiz-test-XXXXXX";
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/";
+  pattern += prefix;
+  pattern += "-XXXXXX";
   Check(mkdtemp(pattern.data()) != nullptr, "mkdtemp");
   path_ = pattern;
 }

@@ -170,7 +170,8 @@ struct TerminalProgramGuard {
 // A fresh temporary folder, removed with everything in it at destruction.
 class TempFolder {
  public:
-  TempFolder();
+  // Named `prefix` and six random characters, in TMPDIR or /tmp.
+  explicit TempFolder(std::string_view prefix = "skedwiz-test");
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
