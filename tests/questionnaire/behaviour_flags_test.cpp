@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "support/console_fixture.h"
+#include "support/session_script.h"
 
 namespace skedwiz {
 namespace {
 
 using testing::AnswerKeys;
 using testing::PromptWindowConsole;
+namespace prompt = testing::prompt;
 
 // The field cut at every blank: flag texts never hold one, so a well-formed
 // field always gives exactly twelve slots.
@@ -30,18 +32,23 @@ std::vector<std::string> Slots(const std::string& field) {
   return slots;
 }
 
-// The answers of the calling branch in the order the questions come.
+// The answers of the calling branch in the order the questions come: those of
+// the session script's calling event unless a test says otherwise.
+std::string Calling(std::string_view prompt) {
+  return testing::AnswerTo(testing::CallingEvent(), prompt);
+}
+
 struct CallingAnswers {
-  std::string crash_mail = "y";
-  std::string ignore_cm = "y";
-  std::string long_distance = "y";
-  std::string wait = "60";
-  std::string attempts = "2,10";
-  std::string dynamic = "y";
-  std::string force_call = "n";
-  std::string inbound_requests = "y";
-  std::string human_callers = "y";
-  std::string forced = "n";
+  std::string crash_mail = Calling(prompt::kCrashMail);
+  std::string ignore_cm = Calling(prompt::kIgnoreCm);
+  std::string long_distance = Calling(prompt::kLongDistance);
+  std::string wait = Calling(prompt::kWait);
+  std::string attempts = Calling(prompt::kAttempts);
+  std::string dynamic = Calling(prompt::kDynamic);
+  std::string force_call = Calling(prompt::kForceCall);
+  std::string inbound_requests = Calling(prompt::kInbound);
+  std::string human_callers = Calling(prompt::kHumanCallers);
+  std::string forced = Calling(prompt::kForced);
 };
 
 std::string TypedCalling(const CallingAnswers& a) {

@@ -104,6 +104,12 @@ EventScript TaggedEvent(const std::string& days, const std::vector<std::string>&
   return event;
 }
 
+std::string AnswerTo(const EventScript& event, std::string_view prompt) {
+  for (const Question& question : event.questions)
+    if (question.prompt == prompt) return question.answer;
+  return "";
+}
+
 std::vector<SessionEvent> CallingEvents(int count) {
   std::vector<SessionEvent> passes(static_cast<std::size_t>(count), {CallingEvent()});
   if (!passes.empty()) passes.back().another = false;

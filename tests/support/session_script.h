@@ -76,6 +76,9 @@ EventScript ShortEvent();
 EventScript TaggedEvent(const std::string& days, const std::vector<std::string>& levels,
                         const std::vector<std::string>& extensions);
 
+// The event's answer to the question with this prompt; empty when it asks none.
+std::string AnswerTo(const EventScript& event, std::string_view prompt);
+
 // One event of a session with its two closing answers.
 struct SessionEvent {
   EventScript event;
