@@ -1,5 +1,7 @@
 #include "support/watched_terminal.h"
 
+#include <unistd.h>
+
 #include <chrono>
 
 #include "console/console.h"
@@ -48,12 +50,17 @@ void WatchedTerminal::Resize(int rows, int columns) {
   watch_.Resize(rows, columns);
 }
 
+// A marker written to the terminal after the console's last write arrives after
+// every byte of it; the emulator ignores it (an operating system command of no
+// meaning).
 bool WatchedTerminal::WaitForAllOutput() {
   Flush(TheConsole().terminal, TheConsole().screen);
+  const std::string marker = "\x1b]7777;watched " + std::to_string(++markers_) + "\x07";
+  if (write(pty_.program_fd(), marker.data(), marker.size()) != static_cast<ssize_t>(marker.size()))
+    return false;
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, kProgramDeadline, [&] {
-    return watch_.sent().size() >= TheConsole().terminal.bytes_written;
-  });
+  return changed_.wait_for(lock, kProgramDeadline,
+                           [&] { return watch_.sent().find(marker) != std::string::npos; });
 }
 
 std::string WatchedTerminal::Difference() {

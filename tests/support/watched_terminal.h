@@ -44,6 +44,7 @@ class WatchedTerminal {
   ScreenWatch watch_;
   std::mutex mutex_;
   std::condition_variable changed_;
+  int markers_ = 0;  // written by the test's thread only
   std::atomic<bool> stopping_ = false;
   std::thread reader_;
 };
