@@ -62,8 +62,13 @@ void MakeExec(Exec& exec, const std::vector<std::string>& command, bool terminal
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
   }
   if (chdir(options.folder.c_str()) != 0) _exit(126);
-  // execvpe searches PATH for a bare command name, as a shell does.
-  execvpe(exec.argv[0], exec.argv.data(), exec.envp.data());
+  // A path is started as it stands (execve is async-signal-safe); only a bare
+  // command name is looked up in PATH, as a shell does.
+  if (std::strchr(exec.argv[0], '/') != nullptr) {
+    execve(exec.argv[0], exec.argv.data(), exec.envp.data());
+  } else {
+    execvpe(exec.argv[0], exec.argv.data(), exec.envp.data());
+  }
   _exit(127);
 }
 
