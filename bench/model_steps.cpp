@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -24,13 +26,16 @@
 namespace skedwiz::bench {
 namespace {
 
-// The flow waits for a key in poll: the system call it is blocked in, as
-// the kernel shows it, names it (x86-64 numbers: poll, ppoll).
+// The flow waits for a key in poll: the system call it is blocked in, as the
+// kernel shows it, names it.
 bool WaitsInPoll(pid_t thread) {
   std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
-  std::string call;
+  long call = -1;
   in >> call;
-  return call == "7" || call == "271";
+#ifdef SYS_poll
+  if (call == SYS_poll) return true;
+#endif
+  return call == SYS_ppoll;
 }
 
 std::size_t Unread(int fd) {
@@ -47,14 +52,18 @@ struct Flow {
   std::atomic<bool> ended{false};
 };
 
-// Until the flow has taken every key typed and waits for the next, or has ended.
-void WaitForKeyWait(const Flow& flow) {
+// Until the flow has taken every key typed and waits for the next, or has ended;
+// false when it did neither in a generous time (no step can be told then).
+bool WaitForKeyWait(const Flow& flow) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!flow.ended &&
          (flow.thread_id == 0 || Unread(flow.read_fd) > 0 || !WaitsInPoll(flow.thread_id))) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::yield();
   }
   // The flow is blocked in the kernel or gone: what it wrote is there to read.
   std::atomic_thread_fence(std::memory_order_seq_cst);
+  return true;
 }
 
 void TakeStep(std::vector<ModelStep>& steps, std::size_t& taken) {
@@ -83,12 +92,13 @@ std::vector<ModelStep> RecordSession(const std::string& keys) {
   });
   std::vector<ModelStep> steps;
   std::size_t taken = 0;
-  WaitForKeyWait(flow);
+  // The flow stuck out of sight: the child ends, the thread with it.
+  if (!WaitForKeyWait(flow)) _exit(3);
   TakeStep(steps, taken);
   for (const char key : keys) {
     if (flow.ended) break;
     if (write(flow.keyboard_fd, &key, 1) != 1) break;
-    WaitForKeyWait(flow);
+    if (!WaitForKeyWait(flow)) _exit(3);
     if (!flow.ended) TakeStep(steps, taken);
   }
   close(flow.keyboard_fd);
