@@ -57,6 +57,7 @@ TEST(TerminalOnPty, RawWhileRunningAndExactlyAsBeforeAfterwards) {
 TEST(TerminalOnPty, KeysTypedBeforeTheStartAreKept) {
   WatchedTerminal terminal(25, 80);
   terminal.pty().Type("early\r");
+  ASSERT_TRUE(terminal.WaitForEcho("early"));
   AttachedConsole console(terminal.fd());
   StartPromptWindow();
   EXPECT_EQ(AskText("Name", true), "early");

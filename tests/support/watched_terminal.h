@@ -31,6 +31,9 @@ class WatchedTerminal {
   int Bells();
   bool WaitForBells(int count);
   void Resize(int rows, int columns);
+  // Keys typed before the console makes the keyboard raw are echoed by the
+  // terminal itself: waits for that echo on row 1.
+  bool WaitForEcho(const std::string& text) { return WaitForRow(1, text); }
   // Sends what the console has not drawn yet, and waits until every byte it
   // wrote has reached the emulator.
   bool WaitForAllOutput();
