@@ -32,7 +32,7 @@ deps:
 	fi
 
 $(BUILD)/build.ninja: CMakeLists.txt
-	cmake -S . -B $(BUILD) -G Ninja -DSKEDWIZ_WERROR=$(WERROR)
+	cmake -S . -B $(BUILD) -G Ninja -DSKEDWIZ_WERROR=$(WERROR) -DSKEDWIZ_BENCH=ON
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -40,6 +40,7 @@ build: deps $(BUILD)/build.ninja
 run: build
 	$(BUILD)/skedwiz
 
+# `build` also builds the benchmark (not run here), so it cannot rot.
 test: build fuzz-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(call run-fuzzers,$(FUZZ_TEST_SECONDS))

@@ -24,8 +24,10 @@
 #include "model_steps.h"
 #include "screen_check.h"
 #include "session_figures.h"
-#include "session_script.h"
 #include "strace_log.h"
+#include "support/bytes.h"
+#include "support/program_run.h"
+#include "support/session_script.h"
 #include "terminal_bench.h"
 
 namespace skedwiz::bench {
@@ -91,12 +93,6 @@ void PrintTable(const std::vector<Row>& rows) {
     std::printf("%-40s %-24s %-26s %-18s %s\n", row.figure.c_str(), row.measured.c_str(),
                 row.reference.c_str(), row.target.c_str(), MetText(row.met));
   }
-}
-
-std::string TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "skedwiz-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return "";
-  return pattern;
 }
 
 std::string SelfPath() {
@@ -220,6 +216,12 @@ void AddScreenChecks(const Session& session, std::vector<Row>& rows) {
                   "every step", Check(!session.model.empty(), session.least_mismatch < 0)});
 }
 
+// The bytes shown escaped, cut after `limit` of them.
+std::string Cut(const std::string& bytes, std::size_t limit) {
+  if (bytes.size() <= limit) return testing::Shown(bytes);
+  return testing::Shown(bytes.substr(0, limit)) + "...";
+}
+
 void PrintSteps(const Session& session, bool all) {
   if (!StepsAgree(session)) return;
   std::vector<std::size_t> order(session.model.size());
@@ -240,8 +242,8 @@ void PrintSteps(const Session& session, bool all) {
     std::printf("  step %zu (%s): %ld bytes, %d writes; least %zu\n", i,
                 KeyName(session.keys, i).c_str(), session.run.bytes[i], session.run.writes[i],
                 session.least[i].size());
-    std::printf("    program: %s\n", Escaped(session.run.received[i], limit).c_str());
-    std::printf("    least:   %s\n", Escaped(session.least[i], limit).c_str());
+    std::printf("    program: %s\n", Cut(session.run.received[i], limit).c_str());
+    std::printf("    least:   %s\n", Cut(session.least[i], limit).c_str());
   }
 }
 
@@ -249,8 +251,11 @@ Session MeasureSession(const Options& options, const std::string& folder,
                        const std::string& strace) {
   Session session;
   const std::string answer = folder + "/";
-  session.keys = SessionKeys(answer, kPtyEnter);
-  session.model = RunModelSession(SessionKeys(answer, kPipeEnter));
+  // The folder answer, one event down the calling branch, write it, no other.
+  const std::vector<testing::Question> questions =
+      testing::SessionQuestions(answer, testing::CallingEvents(1));
+  session.keys = testing::Typed(questions, std::string(1, kPtyEnter));
+  session.model = RunModelSession(testing::Typed(questions, std::string(1, kPipeEnter)));
   session.least = LeastOutput(session.model);
   session.least_mismatch = FirstMismatch(session.model, session.least);
   session.run = RunSession(options.program, folder, session.keys, strace);
@@ -369,11 +374,8 @@ Options ParseOptions(int argc, char** argv) {
 }
 
 int RunBench(const Options& options) {
-  const std::string folder = TempFolder();
-  if (folder.empty()) {
-    std::perror("temporary folder");
-    return 1;
-  }
+  const testing::TempFolder temporary("skedwiz-bench");
+  const std::string& folder = temporary.path();
   const std::string strace = FindStrace();
   std::printf("SKEDWIZ benchmark: %s%s\n\n", options.program.c_str(),
               strace.empty() ? " (strace not found: write calls and reads not counted)" : "");
@@ -395,8 +397,6 @@ int RunBench(const Options& options) {
       session.keys.size(), session.model.size(), session.run.exit_status);
   PrintTable(rows);
   PrintSteps(session, options.steps);
-  std::error_code error;
-  std::filesystem::remove_all(folder, error);
   return 0;
 }
 

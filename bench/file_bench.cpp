@@ -6,14 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "clock.h"
 #include "driver/event_file.h"
-#include "session_script.h"
 #include "strace_log.h"
+#include "support/bytes.h"
+#include "support/program_run.h"
+#include "support/session_script.h"
 
 namespace skedwiz::bench {
 namespace {
@@ -47,35 +47,11 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-long CountLines(const std::string& bytes) {
-  long lines = 0;
-  for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
-       at = bytes.find("\r\n", at + 2))
-    ++lines;
-  return lines;
-}
-
 int WaitStatus(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-[[noreturn]] void ExecPiped(const std::string& program, const std::string& folder, int input_fd) {
-  dup2(input_fd, STDIN_FILENO);
-  close(input_fd);
-  const int null_fd = open("/dev/null", O_WRONLY);
-  dup2(null_fd, STDOUT_FILENO);
-  dup2(null_fd, STDERR_FILENO);
-  if (chdir(folder.c_str()) != 0) _exit(126);
-  execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-  _exit(127);
 }
 
 }  // namespace
@@ -147,21 +123,15 @@ ReadCount TraceAppendReads(const std::string& strace, const std::string& self,
 double PipedSeconds(const std::string& program, const std::string& folder, int events) {
   const std::string event_file = folder + "/binkley.evt";
   unlink(event_file.c_str());
-  const std::string script = PipedScript(folder + "/", events);
-  int input[2];
-  if (pipe(input) != 0) return -1;
+  const std::string script =
+      testing::Typed(testing::SessionQuestions(folder + "/", testing::CallingEvents(events)));
   const double start = SteadySeconds();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(input[1]);
-    ExecPiped(program, folder, input[0]);
-  }
-  close(input[0]);
-  const bool sent = WriteAll(input[1], script);
-  close(input[1]);
-  const int status = pid < 0 ? -1 : WaitStatus(pid);
+  const testing::ProgramRun run =
+      testing::RunToEnd(testing::ProgramOptions{folder, {}, "/dev/null"}, script, {program});
   const double seconds = SteadySeconds() - start;
-  if (!sent || status != 0 || CountLines(ReadFile(event_file)) != events) return -1;
+  if (!run.ended || run.exit_status != 0 ||
+      testing::CountOf(testing::ReadFileBytes(event_file), "\r\n") != events)
+    return -1;
   return seconds;
 }
 

@@ -1,62 +1,111 @@
 #include "model_steps.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "console/console.h"
 #include "driver/main_flow.h"
 
-// The steps are taken where the console hands the screen to the device: the
-// benchmark is linked with the linker wrapping ReadKey, Flush and CloseTerminal
-// (which draws the last changes itself), so every call
-// the console makes to them passes here first, while the changes of the step are
-// still in the model (the device clears them once it has drawn them).
-extern "C" {
-skedwiz::Key __real__ZN7skedwiz7ReadKeyERNS_8TerminalERNS_6ScreenE(skedwiz::Terminal& terminal,
-                                                                   skedwiz::Screen& screen);
-void __real__ZN7skedwiz5FlushERNS_8TerminalERNS_6ScreenE(skedwiz::Terminal& terminal,
-                                                         skedwiz::Screen& screen);
-skedwiz::Key __wrap__ZN7skedwiz7ReadKeyERNS_8TerminalERNS_6ScreenE(skedwiz::Terminal& terminal,
-                                                                   skedwiz::Screen& screen);
-void __wrap__ZN7skedwiz5FlushERNS_8TerminalERNS_6ScreenE(skedwiz::Terminal& terminal,
-                                                         skedwiz::Screen& screen);
-void __real__ZN7skedwiz13CloseTerminalERNS_8TerminalERNS_6ScreenE(skedwiz::Terminal& terminal,
-                                                                  skedwiz::Screen& screen);
-void __wrap__ZN7skedwiz13CloseTerminalERNS_8TerminalERNS_6ScreenE(skedwiz::Terminal& terminal,
-                                                                  skedwiz::Screen& screen);
-}
+// The steps are read from the screen model's own log. The main flow runs on a
+// thread of its own, on a console attached to a pipe keyboard and to no output
+// (so nothing draws the changes and takes them out of the log), and the keys go
+// in one at a time. Once the flow has taken a key and waits for the next one,
+// everything the log gained since the last wait is that key's step.
 
 namespace skedwiz::bench {
 namespace {
 
-// The record of the run in the child process; nothing else uses it.
-struct Recording {
-  std::vector<ModelStep> steps;
-  ModelStep current;
+// The flow waits for a key in poll: the system call it is blocked in, as the
+// kernel shows it, names it.
+bool WaitsInPoll(pid_t thread) {
+  std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  long call = -1;
+  in >> call;
+#ifdef SYS_poll
+  if (call == SYS_poll) return true;
+#endif
+  return call == SYS_ppoll;
+}
+
+std::size_t Unread(int fd) {
+  int count = 0;
+  ioctl(fd, FIONREAD, &count);
+  return static_cast<std::size_t>(count);
+}
+
+// The flow on its thread and the keyboard it reads.
+struct Flow {
+  int keyboard_fd = -1;  // the write end
+  int read_fd = -1;
+  std::atomic<pid_t> thread_id{0};
+  std::atomic<bool> ended{false};
 };
 
-Recording& TheRecording() {
-  static Recording recording;
-  return recording;
+// Until the flow has taken every key typed and waits for the next, or has ended;
+// false when it did neither in a generous time (no step can be told then).
+bool WaitForKeyWait(const Flow& flow) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!flow.ended &&
+         (flow.thread_id == 0 || Unread(flow.read_fd) > 0 || !WaitsInPoll(flow.thread_id))) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  // The flow is blocked in the kernel or gone: what it wrote is there to read.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  return true;
 }
 
-void TakeChanges(const Screen& screen) {
-  auto& changes = TheRecording().current.changes;
-  changes.insert(changes.end(), screen.changes.begin(), screen.changes.end());
+void TakeStep(std::vector<ModelStep>& steps, std::size_t& taken) {
+  const Screen& screen = TheConsole().screen;
+  ModelStep step;
+  step.changes.assign(screen.changes.begin() + static_cast<std::ptrdiff_t>(taken),
+                      screen.changes.end());
+  taken = screen.changes.size();
+  step.row = screen.row;
+  step.column = screen.column;
+  step.pending_wrap = screen.pending_wrap;
+  steps.push_back(std::move(step));
 }
 
-void EndStep(const Screen& screen) {
-  Recording& recording = TheRecording();
-  recording.current.row = screen.row;
-  recording.current.column = screen.column;
-  recording.current.pending_wrap = screen.pending_wrap;
-  recording.steps.push_back(std::move(recording.current));
-  recording.current = ModelStep{};
+std::vector<ModelStep> RecordSession(const std::string& keys) {
+  int keyboard[2];
+  if (pipe(keyboard) != 0) return {};
+  Flow flow;
+  flow.keyboard_fd = keyboard[1];
+  flow.read_fd = keyboard[0];
+  AttachConsoleAs(flow.read_fd, -1, TerminalSetup{InputMode::kStream, OutputMode::kNone, 0, 0});
+  std::thread runner([&flow] {
+    flow.thread_id = gettid();
+    RunMainFlowOnConsole();
+    flow.ended = true;
+  });
+  std::vector<ModelStep> steps;
+  std::size_t taken = 0;
+  // The flow stuck out of sight: the child ends, the thread with it.
+  if (!WaitForKeyWait(flow)) _exit(3);
+  TakeStep(steps, taken);
+  for (const char key : keys) {
+    if (flow.ended) break;
+    if (write(flow.keyboard_fd, &key, 1) != 1) break;
+    if (!WaitForKeyWait(flow)) _exit(3);
+    if (!flow.ended) TakeStep(steps, taken);
+  }
+  close(flow.keyboard_fd);
+  runner.join();
+  TakeStep(steps, taken);
+  close(flow.read_fd);
+  return steps;
 }
 
 struct StepHeader {
@@ -119,20 +168,9 @@ std::vector<ModelStep> ParseSteps(const std::string& data) {
 }
 
 [[noreturn]] void RunChild(const std::string& keys, int result_fd) {
-  int keyboard[2];
-  if (pipe(keyboard) != 0) _exit(2);
-  // The session is far smaller than a pipe's buffer: all keys go in at once.
-  if (!WriteAll(keyboard[1], keys.data(), keys.size())) _exit(2);
-  close(keyboard[1]);
-  dup2(keyboard[0], STDIN_FILENO);
-  close(keyboard[0]);
-  const int null_fd = open("/dev/null", O_WRONLY);
-  dup2(null_fd, STDOUT_FILENO);
-  close(null_fd);
-  RunMainFlow();
-  TakeChanges(TheConsole().screen);
-  EndStep(TheConsole().screen);
-  SendSteps(result_fd, TheRecording().steps);
+  // The flow writes its transcript nowhere, and the event file in the folder
+  // the keys name.
+  SendSteps(result_fd, RecordSession(keys));
   _exit(0);
 }
 
@@ -181,22 +219,3 @@ std::vector<ModelStep> RunModelSession(const std::string& keys) {
 }
 
 }  // namespace skedwiz::bench
-
-extern "C" skedwiz::Key __wrap__ZN7skedwiz7ReadKeyERNS_8TerminalERNS_6ScreenE(
-    skedwiz::Terminal& terminal, skedwiz::Screen& screen) {
-  skedwiz::bench::TakeChanges(screen);
-  skedwiz::bench::EndStep(screen);
-  return __real__ZN7skedwiz7ReadKeyERNS_8TerminalERNS_6ScreenE(terminal, screen);
-}
-
-extern "C" void __wrap__ZN7skedwiz5FlushERNS_8TerminalERNS_6ScreenE(skedwiz::Terminal& terminal,
-                                                                    skedwiz::Screen& screen) {
-  skedwiz::bench::TakeChanges(screen);
-  __real__ZN7skedwiz5FlushERNS_8TerminalERNS_6ScreenE(terminal, screen);
-}
-
-extern "C" void __wrap__ZN7skedwiz13CloseTerminalERNS_8TerminalERNS_6ScreenE(
-    skedwiz::Terminal& terminal, skedwiz::Screen& screen) {
-  skedwiz::bench::TakeChanges(screen);
-  __real__ZN7skedwiz13CloseTerminalERNS_8TerminalERNS_6ScreenE(terminal, screen);
-}

@@ -27,9 +27,9 @@ Grid BlankGrid();
 // Replays one change of the model on a grid of cells (grid[row - 1][column - 1]).
 void ApplyChange(Grid& grid, const ScreenChange& change);
 
-// Runs the real main flow in a child process with a pipe as its keyboard, the
-// `keys` in it, and no screen (its plain transcript goes to /dev/null), and
-// returns the model's changes of every step. Empty when they could not be seen.
+// Runs the real main flow in a child process, on a console attached to a pipe
+// keyboard that gets the `keys` one at a time and to no output, and returns the
+// model's changes of every step. Empty when they could not be seen.
 std::vector<ModelStep> RunModelSession(const std::string& keys);
 
 }  // namespace skedwiz::bench

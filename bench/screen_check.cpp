@@ -1,60 +1,40 @@
 #include "screen_check.h"
 
-#include <vterm.h>
+#include <string>
+
+#include "console/characters.h"
+#include "support/vterm_oracle.h"
 
 namespace skedwiz::bench {
 namespace {
 
-struct Emulator {
-  VTerm* vt = nullptr;
-  VTermScreen* screen = nullptr;
-};
-
-Emulator NewEmulator() {
-  Emulator emulator;
-  emulator.vt = vterm_new(kScreenRows, kScreenColumns);
-  vterm_set_utf8(emulator.vt, 0);
-  emulator.screen = vterm_obtain_screen(emulator.vt);
-  vterm_screen_reset(emulator.screen, 1);
-  return emulator;
-}
-
-Cell CellAt(const Emulator& emulator, int row, int column) {
-  VTermScreenCell cell{};
-  vterm_screen_get_cell(emulator.screen, VTermPos{row - 1, column - 1}, &cell);
-  return cell.chars[0] == 0 ? static_cast<Cell>(kBlank) : static_cast<Cell>(cell.chars[0]);
-}
-
-bool SameCells(const Emulator& emulator, const Grid& model) {
+bool SameCells(const testing::VtermOracle& emulator, const Grid& model) {
   for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column)
-      if (CellAt(emulator, row, column) != model[row - 1][column - 1]) return false;
+    std::string text;
+    for (const Cell cell : model[static_cast<std::size_t>(row - 1)]) AppendUtf8(text, cell);
+    if (emulator.Row(row) != text) return false;
   }
   return true;
 }
 
-bool SameCursor(const Emulator& emulator, const ModelStep& step) {
-  VTermPos position{};
-  vterm_state_get_cursorpos(vterm_obtain_state(emulator.vt), &position);
-  return position.row == step.row - 1 && position.col == step.column - 1;
+bool SameCursor(const testing::VtermOracle& emulator, const ModelStep& step) {
+  return emulator.CursorRow() == step.row && emulator.CursorColumn() == step.column;
 }
 
 }  // namespace
 
 int FirstMismatch(const std::vector<ModelStep>& steps, const std::vector<std::string>& output) {
-  Emulator emulator = NewEmulator();
+  testing::VtermOracle emulator(kScreenRows, kScreenColumns);
   Grid model = BlankGrid();
-  int mismatch = -1;
-  for (std::size_t i = 0; i < steps.size() && i < output.size() && mismatch < 0; ++i) {
+  for (std::size_t i = 0; i < steps.size() && i < output.size(); ++i) {
     for (const ScreenChange& change : steps[i].changes) ApplyChange(model, change);
-    vterm_input_write(emulator.vt, output[i].data(), output[i].size());
+    emulator.Feed(output[i]);
     const bool last = i + 1 == steps.size();
     if (!SameCells(emulator, model) || (!last && !SameCursor(emulator, steps[i])))
-      mismatch = static_cast<int>(i);
+      return static_cast<int>(i);
   }
-  if (mismatch < 0 && output.size() < steps.size()) mismatch = static_cast<int>(output.size());
-  vterm_free(emulator.vt);
-  return mismatch;
+  if (output.size() < steps.size()) return static_cast<int>(output.size());
+  return -1;
 }
 
 }  // namespace skedwiz::bench

@@ -1,7 +1,5 @@
 #include "session_figures.h"
 
-#include <cstdio>
-
 namespace skedwiz::bench {
 namespace {
 
@@ -61,42 +59,6 @@ std::size_t BytesBeforeText(const std::string& bytes) {
     }
   }
   return bytes.size();
-}
-
-std::string Escaped(const std::string& bytes, std::size_t limit) {
-  std::string text;
-  for (char byte : bytes) {
-    if (text.size() >= limit) return text + "...";
-    switch (byte) {
-      case 0x1B:
-        text += "\\e";
-        break;
-      case '\r':
-        text += "\\r";
-        break;
-      case '\n':
-        text += "\\n";
-        break;
-      case '\b':
-        text += "\\b";
-        break;
-      case '\a':
-        text += "\\a";
-        break;
-      case '\\':
-        text += "\\\\";
-        break;
-      default:
-        if (byte >= 0x20 && byte <= 0x7E) {
-          text += byte;
-        } else {
-          char hex[8];
-          std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(byte));
-          text += hex;
-        }
-    }
-  }
-  return text;
 }
 
 }  // namespace skedwiz::bench

@@ -24,7 +24,4 @@ std::vector<EnterStep> PlainEnterSteps(const std::vector<ModelStep>& steps, cons
 // escape sequence (the size of the whole when there is none).
 std::size_t BytesBeforeText(const std::string& bytes);
 
-// Bytes as C-style escapes, cut after `limit` characters.
-std::string Escaped(const std::string& bytes, std::size_t limit);
-
 }  // namespace skedwiz::bench

@@ -3,13 +3,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "clock.h"
-#include "pty_run.h"
 #include "strace_log.h"
+#include "support/program_run.h"
 
 namespace skedwiz::bench {
 namespace {
+
+using testing::ReadTerminal;
+using testing::ReadUntilQuiet;
+using testing::TerminalProgram;
 
 constexpr int kStartDeadlineMs = 10000;
 constexpr int kKeyDeadlineMs = 3000;
@@ -42,12 +47,17 @@ void CountWrites(SessionRun& run, const std::vector<double>& key_times,
   }
 }
 
-double EchoSeconds(PtyProgram& program, char key) {
+bool WaitForText(TerminalProgram& program, std::string_view text, std::size_t from,
+                 int deadline_ms) {
+  return testing::WaitForBytes(program, text, from, std::chrono::milliseconds(deadline_ms));
+}
+
+double EchoSeconds(TerminalProgram& program, char key) {
   const double start = SteadySeconds();
-  Send(program, std::string_view(&key, 1));
-  if (ReadOutput(program, kEchoDeadlineMs) == 0) return kEchoDeadlineMs / 1000.0;
+  program.pty.Type(std::string_view(&key, 1));
+  if (ReadTerminal(program, kEchoDeadlineMs) == 0) return kEchoDeadlineMs / 1000.0;
   const double echoed = SteadySeconds();
-  DrainOutput(program, kEchoSettleMs);
+  ReadUntilQuiet(program, kEchoSettleMs);
   return echoed - start;
 }
 
@@ -57,21 +67,23 @@ SessionRun RunSession(const std::string& program, const std::string& folder,
                       const std::string& keys, const std::string& strace) {
   SessionRun run;
   const std::string log_path = folder + "/session.trace";
-  PtyProgram pty = StartOnPty(SessionCommand(program, strace, log_path), folder);
+  TerminalProgram pty;
+  testing::StartInTerminal(pty, folder, SessionCommand(program, strace, log_path));
   run.started = WaitForText(pty, kFolderPrompt, 0, kStartDeadlineMs);
-  DrainOutput(pty, kSettleMs);
+  ReadUntilQuiet(pty, kSettleMs);
   run.received.push_back(pty.output);
   std::vector<double> key_times;
   for (char key : keys) {
-    if (!run.started || pty.closed) break;
+    if (!run.started || pty.pid <= 0) break;
     const std::size_t mark = pty.output.size();
     key_times.push_back(WallSeconds());
-    Send(pty, std::string_view(&key, 1));
-    ReadUntilQuiet(pty, kSettleMs, kKeyDeadlineMs);
+    pty.pty.Type(std::string_view(&key, 1));
+    // The first bytes, then until nothing more comes for a while.
+    if (ReadTerminal(pty, kKeyDeadlineMs) > 0) ReadUntilQuiet(pty, kSettleMs);
     run.received.push_back(pty.output.substr(mark));
   }
   const std::size_t mark = pty.output.size();
-  run.exit_status = FinishProgram(pty, kKeyDeadlineMs);
+  run.exit_status = testing::HangUpAndWait(pty, std::chrono::milliseconds(kKeyDeadlineMs));
   run.received.back() += pty.output.substr(mark);
   run.traced = !strace.empty();
   if (run.traced) {
@@ -89,27 +101,30 @@ SessionRun RunSession(const std::string& program, const std::string& folder,
 std::vector<double> EchoLatencies(const std::vector<std::string>& argv, const std::string& folder,
                                   const std::string& ready_text, int rounds, int length) {
   std::vector<double> seconds;
-  PtyProgram pty = StartOnPty(argv, folder);
+  TerminalProgram pty;
+  testing::StartInTerminal(pty, folder, argv);
   if (!WaitForText(pty, ready_text, 0, kStartDeadlineMs)) {
-    FinishProgram(pty, 0);
+    testing::HangUpAndWait(pty, std::chrono::milliseconds(0));
     return seconds;
   }
-  DrainOutput(pty, 100);
+  ReadUntilQuiet(pty, 100);
   for (int round = 0; round < rounds; ++round) {
     for (int i = 0; i < length; ++i) seconds.push_back(EchoSeconds(pty, 'a' + i % 26));
     for (int i = 0; i < length; ++i) seconds.push_back(EchoSeconds(pty, kBackspace));
   }
-  FinishProgram(pty, 0);
+  testing::HangUpAndWait(pty, std::chrono::milliseconds(0));
   return seconds;
 }
 
 double StartupSeconds(const std::vector<std::string>& argv, const std::string& folder,
                       const std::string& text) {
+  // The terminal and its emulator are made before the clock starts.
+  TerminalProgram pty;
   const double start = SteadySeconds();
-  PtyProgram pty = StartOnPty(argv, folder);
+  testing::StartInTerminal(pty, folder, argv);
   const bool seen = WaitForText(pty, text, 0, kStartDeadlineMs);
   const double seconds = SteadySeconds() - start;
-  FinishProgram(pty, 0);
+  testing::HangUpAndWait(pty, std::chrono::milliseconds(0));
   return seen ? seconds : -1;
 }
 

@@ -13,7 +13,6 @@
 // no cell of the screen holds anything but a printable character of one column.
 #include <locale.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
@@ -29,9 +28,13 @@
 #include "console/answer_reader.h"
 #include "console/characters.h"
 #include "console/console.h"
+#include "memory_file.h"
 
 namespace skedwiz {
 namespace {
+
+using fuzz::MemoryFile;
+using fuzz::ReadFrom;
 
 constexpr int kMaxAsks = 64;
 constexpr std::array kFuzzerSignals = {SIGALRM, SIGUSR1, SIGUSR2, SIGINT, SIGTERM};
@@ -47,30 +50,6 @@ constexpr int kRowsOfLongestAttempt = 6;
 
 void Check(bool ok, const char* what, std::string_view detail = {}) {
   if (!ok) Fail(what, detail);
-}
-
-int MemoryFile(const char* name, std::string_view bytes) {
-  const int fd = memfd_create(name, MFD_CLOEXEC);
-  if (fd < 0) std::abort();
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
-    if (n <= 0) std::abort();
-    sent += static_cast<std::size_t>(n);
-  }
-  lseek(fd, 0, SEEK_SET);
-  return fd;
-}
-
-std::string ReadFrom(int fd, off_t offset) {
-  std::string bytes;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = pread(fd, chunk, sizeof chunk, offset);
-    if (n <= 0) return bytes;
-    bytes.append(chunk, static_cast<std::size_t>(n));
-    offset += n;
-  }
 }
 
 enum class Operation : std::uint8_t { kText, kInteger, kPair };

@@ -7,7 +7,6 @@
 // its region in order. When the console is given back, the terminal's scroll
 // region is the whole terminal again and its cursor visible.
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
@@ -19,6 +18,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "memory_file.h"
 #include "support/vterm_oracle.h"
 
 namespace skedwiz {
@@ -44,15 +44,6 @@ constexpr std::array<std::string_view, 4> kNarrowCharacters = {"\xc3\xa9", "\xc3
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "screen: %s\n%s\n", what, detail.c_str());
   std::abort();
-}
-
-int MemoryFile(const char* name, std::string_view bytes) {
-  const int fd = memfd_create(name, MFD_CLOEXEC);
-  if (fd < 0) std::abort();
-  if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-    std::abort();
-  lseek(fd, 0, SEEK_SET);
-  return fd;
 }
 
 // The bytes a fuzz input is made of, taken from the front.
@@ -105,22 +96,13 @@ std::string Keys(std::string_view bytes) {
 
 struct Run {
   int output_fd = -1;
-  off_t seen = 0;
-  std::string sent;
-  testing::VtermOracle* oracle = nullptr;
+  testing::ScreenWatch* watch = nullptr;
   Size size{25, 80};
 };
 
 // Shows the emulator what the console wrote since the last look.
 void TakeOutput(Run& run) {
-  char chunk[65536];
-  for (;;) {
-    const ssize_t n = pread(run.output_fd, chunk, sizeof chunk, run.seen);
-    if (n <= 0) return;
-    run.seen += n;
-    run.sent.append(chunk, static_cast<std::size_t>(n));
-    run.oracle->Feed(std::string_view(chunk, static_cast<std::size_t>(n)));
-  }
+  run.watch->Show(fuzz::ReadFrom(run.output_fd, static_cast<off_t>(run.watch->sent().size())));
 }
 
 void CheckShown(Run& run) {
@@ -134,7 +116,7 @@ void CheckShown(Run& run) {
       screen.region_bottom > kScreenRows)
     Fail("scroll region out of order", "");
   if (TooSmall(TheConsole().terminal.renderer)) return;
-  const std::string difference = testing::DifferenceFromModel(*run.oracle, screen);
+  const std::string difference = testing::DifferenceFromModel(run.watch->oracle(), screen);
   if (!difference.empty()) Fail("the terminal does not show the model", difference);
 }
 
@@ -158,7 +140,7 @@ void Ask(Input& input) {
 
 void Resize(Run& run, Input& input) {
   run.size = kSizes[input.Take() % kSizes.size()];
-  run.oracle->Resize(run.size.rows, run.size.columns);
+  run.watch->Resize(run.size.rows, run.size.columns);
   ResizeTerminal(TheConsole().terminal, run.size.rows, run.size.columns);
 }
 
@@ -204,23 +186,10 @@ bool Step(Run& run, Input& input) {
   return true;
 }
 
-// The terminal's scroll region and cursor visibility once all of `bytes` is shown.
-void CheckGivenBack(const std::string& bytes, int rows) {
-  bool whole_region = true;
-  bool cursor_visible = true;
-  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-    if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
-    std::size_t end = i + 2;
-    while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
-    if (end == bytes.size()) break;
-    const std::string parameters = bytes.substr(i + 2, end - i - 2);
-    if (bytes[end] == 'r')
-      whole_region = parameters.empty() || parameters == "1;" + std::to_string(rows);
-    if (parameters == "?25") cursor_visible = bytes[end] == 'h';
-    i = end;
-  }
-  if (!whole_region) Fail("the scroll region was not given back", "");
-  if (!cursor_visible) Fail("the cursor was left hidden", "");
+void CheckGivenBack(const Run& run) {
+  const testing::TerminalModes modes = run.watch->Modes();
+  if (!modes.whole_region) Fail("the scroll region was not given back", "");
+  if (!modes.cursor_visible) Fail("the cursor was left hidden", "");
 }
 
 void RunScreen(std::string_view bytes) {
@@ -231,10 +200,10 @@ void RunScreen(std::string_view bytes) {
   const std::size_t key_count = std::min<std::size_t>(input.Take() * 4, input.bytes.size());
   const std::string_view keys = input.bytes.substr(input.bytes.size() - key_count);
   input.bytes.remove_suffix(key_count);
-  testing::VtermOracle oracle(run.size.rows, run.size.columns);
-  run.oracle = &oracle;
-  const int keys_fd = MemoryFile("keys", Keys(keys));
-  run.output_fd = MemoryFile("screen", {});
+  testing::ScreenWatch watch(run.size.rows, run.size.columns);
+  run.watch = &watch;
+  const int keys_fd = fuzz::MemoryFile("keys", Keys(keys));
+  run.output_fd = fuzz::MemoryFile("screen", {});
   // The console's handlers would hide a crash or the fuzzer's timeout from it.
   std::array<struct sigaction, kFuzzerSignals.size()> fuzzer_handlers{};
   for (std::size_t i = 0; i < kFuzzerSignals.size(); ++i)
@@ -254,7 +223,7 @@ void RunScreen(std::string_view bytes) {
   }
   DetachConsole();
   TakeOutput(run);
-  CheckGivenBack(run.sent, run.size.rows);
+  CheckGivenBack(run);
   close(keys_fd);
   close(run.output_fd);
 }

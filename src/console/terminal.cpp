@@ -79,6 +79,9 @@ void CloseTerminal(Terminal& terminal, Screen& screen) {
 }
 
 void DrawChanges(Terminal& terminal, Screen& screen) {
+  // With no output at all nothing takes the changes: they stay in the model's
+  // log for whoever attached the console that way to read (the benchmark does).
+  if (terminal.output_mode == OutputMode::kNone) return;
   if (terminal.output_mode == OutputMode::kScreen) {
     if (TakeResizeNotice()) TakeNewSize(terminal);
     Render(terminal.renderer, screen, terminal.output);

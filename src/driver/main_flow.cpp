@@ -144,6 +144,10 @@ void ReportRunError(const RunError& error) {
 
 int RunMainFlow() {
   AttachConsole(STDIN_FILENO, STDOUT_FILENO);
+  return RunMainFlowOnConsole();
+}
+
+int RunMainFlowOnConsole() {
   int status = kExitNormal;
   try {
     RunSession();

@@ -14,6 +14,9 @@ inline constexpr int kExitBreak = 130;  // Ctrl+C, SIGINT: 128 + 2
 
 // Runs the program on standard input and output and returns its exit status.
 int RunMainFlow();
+// The same on the console as the caller attached it (a pipe keyboard, no
+// output: the benchmark reads the model's changes); it is detached at the end.
+int RunMainFlowOnConsole();
 
 // Shows the failure report for `error` at the cursor.
 void ReportRunError(const RunError& error);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/bytes.h"
+
 namespace skedwiz {
 
 // Lets failed expectations name the failure instead of printing a number.
@@ -37,23 +39,9 @@ constexpr ReadFailure kRedo = ReadFailure::kRedoFromStart;
 constexpr ReadFailure kOverflow = ReadFailure::kOverflow;
 constexpr ReadFailure kMismatch = ReadFailure::kTypeMismatch;
 
-// Shows the answer line in the trace with its blanks and odd bytes visible.
+// The answer line in the trace with its blanks and odd bytes visible.
 std::string Shown(const std::string& line) {
-  std::string shown = "answer [";
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\t') {
-      shown += "\\t";
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 0xF];
-    } else {
-      shown += c;
-    }
-  }
-  return shown + "]";
+  return "answer " + testing::Shown(line);
 }
 
 struct TextCase {

@@ -19,6 +19,7 @@
 #include "console/console.h"
 #include "support/pty.h"
 #include "support/vterm_oracle.h"
+#include "support/watched_terminal.h"
 
 namespace skedwiz {
 namespace {
@@ -28,79 +29,7 @@ using testing::PseudoTerminal;
 using testing::TerminalSettings;
 using testing::VtermOracle;
 
-// A pseudo-terminal whose output is read all the time into an emulator, so the
-// console never waits for its reader and a test can wait for what it shows.
-class WatchedTerminal {
- public:
-  WatchedTerminal(int rows, int columns)
-      : pty_(rows, columns), oracle_(rows, columns), reader_([this] { Read(); }) {}
-  ~WatchedTerminal() {
-    stopping_ = true;
-    reader_.join();
-  }
-
-  PseudoTerminal& pty() { return pty_; }
-  int fd() const { return pty_.program_fd(); }
-
-  // Polls what the emulator shows until `row` starts with `text`.
-  bool WaitForRow(int row, const std::string& text) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 10s, [&] { return oracle_.Row(row).rfind(text, 0) == 0; });
-  }
-  std::string Row(int row) {
-    std::lock_guard lock(mutex_);
-    return oracle_.Row(row);
-  }
-  int Bells() {
-    std::lock_guard lock(mutex_);
-    return oracle_.bells();
-  }
-  bool WaitForBells(int count) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 10s, [&] { return oracle_.bells() >= count; });
-  }
-  void Resize(int rows, int columns) {
-    std::lock_guard lock(mutex_);
-    pty_.Resize(rows, columns);
-    oracle_.Resize(rows, columns);
-  }
-  // Sends what the console has not drawn yet, and waits until the emulator
-  // shows the model (every byte has come: the last ones place the cursor).
-  bool WaitForAllOutput() {
-    Flush(TheConsole().terminal, TheConsole().screen);
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(
-        lock, 10s, [&] { return DifferenceFromModel(oracle_, TheConsole().screen).empty(); });
-  }
-  // Keys typed before the console makes the keyboard raw are echoed by the
-  // terminal itself: waits for that echo on row 1.
-  bool WaitForEcho(const std::string& text) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 10s, [&] { return oracle_.Row(1).rfind(text, 0) == 0; });
-  }
-  std::string Difference() {
-    std::lock_guard lock(mutex_);
-    return DifferenceFromModel(oracle_, TheConsole().screen);
-  }
-
- private:
-  void Read() {
-    while (!stopping_) {
-      const std::string bytes = pty_.ReadBytes(1, 20ms);
-      if (bytes.empty()) continue;
-      std::lock_guard lock(mutex_);
-      oracle_.Feed(bytes);
-      changed_.notify_all();
-    }
-  }
-
-  PseudoTerminal pty_;
-  VtermOracle oracle_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::atomic<bool> stopping_ = false;
-  std::thread reader_;
-};
+using testing::WatchedTerminal;
 
 // The console attached to the terminal, given back at the end of the test.
 struct AttachedConsole {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/program_run.h"
+#include "support/session_script.h"
 
 namespace skedwiz {
 namespace {
@@ -21,16 +22,12 @@ using testing::WriteFileBytes;
 
 // The answers of one whole event up to the preview: Tue|Thu from 22:00 to 23:30,
 // the calling branch, four errorlevels with one extension.
-const std::string kRoadOfOneEvent =
-    "Tue|Thu\n22:00\n23:30\n"
-    "y\ny\ny\n60\n2,10\ny\nn\ny\ny\nn\n"
-    "4\n50\n60\n70\n80\ntic\n";
-const std::string kRoadLine =
-    "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X  E1=50 E2=60 E3=70 E4=80,TIC\r\n";
+const std::string kRoadOfOneEvent = testing::Typed(testing::CallingEvent().questions);
+const std::string kRoadLine = testing::CallingEvent().line;
 
 // A short event: every day, receive-only with every flag off, no errorlevels.
-const std::string kShortEvent = "All\n0:00\n06:00\nn\nn\ny\nn\nn\n0\n";
-const std::string kShortLine = "Event All 0:00 06:00" + std::string(13, ' ') + "\r\n";
+const std::string kShortEvent = testing::Typed(testing::ShortEvent().questions);
+const std::string kShortLine = testing::ShortEvent().line;
 
 std::string EventFile(const TempFolder& folder) {
   return folder.path() + "/binkley.evt";

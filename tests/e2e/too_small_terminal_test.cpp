@@ -17,8 +17,8 @@ TEST(TooSmallTerminal, CtrlCShowsBreakAndTheKeyWaitUnderTheMessage) {
   reliability::TerminalProgram program;
   reliability::TerminalProgramGuard guard{program};
   program.pty.Resize(12, 40);
-  program.screen.Resize(12, 40);
-  program.screen.Feed("\x1b[?7l");
+  program.watch.Resize(12, 40);
+  program.watch.oracle().Feed("\x1b[?7l");
   const std::string before = testing::TerminalSettings(program.pty.program_fd());
   reliability::StartInTerminal(program, folder.path());
   ASSERT_TRUE(reliability::WaitForShown(program, "(Drive:\\directory\\):"))
@@ -26,14 +26,14 @@ TEST(TooSmallTerminal, CtrlCShowsBreakAndTheKeyWaitUnderTheMessage) {
   program.pty.Type("\x03");
   ASSERT_TRUE(reliability::WaitForShown(program, "Hit any key to return to system"))
       << reliability::ScreenText(program);
-  EXPECT_EQ(program.screen.Row(1).substr(0, 36), "SKEDWIZ needs a terminal of at least");
+  EXPECT_EQ(program.watch.oracle().Row(1).substr(0, 36), "SKEDWIZ needs a terminal of at least");
   EXPECT_NE(reliability::ScreenText(program).find("(Drive:\\directory\\):*Break*"),
             std::string::npos)
       << reliability::ScreenText(program);
   ASSERT_TRUE(reliability::WaitForTerminalExit(program, "x"));
   EXPECT_EQ(program.exit_status, 130);
   EXPECT_EQ(testing::TerminalSettings(program.pty.program_fd()), before);
-  const reliability::TerminalModes modes = reliability::ModesAfter(program.sent, 12);
+  const reliability::TerminalModes modes = reliability::ModesAfter(program.output, 12);
   EXPECT_TRUE(modes.whole_region);
   EXPECT_TRUE(modes.cursor_visible);
 }

@@ -9,17 +9,14 @@
 #include <vector>
 
 #include "support/console_fixture.h"
+#include "support/session_script.h"
 
 namespace skedwiz {
 namespace {
 
+using testing::AnswerKeys;
 using testing::PromptWindowConsole;
-
-std::string Typed(const std::vector<std::string>& answers) {
-  std::string keys;
-  for (const std::string& answer : answers) keys += answer + "\n";
-  return keys;
-}
+namespace prompt = testing::prompt;
 
 // The field cut at every blank: flag texts never hold one, so a well-formed
 // field always gives exactly twelve slots.
@@ -35,23 +32,28 @@ std::vector<std::string> Slots(const std::string& field) {
   return slots;
 }
 
-// The answers of the calling branch in the order the questions come.
+// The answers of the calling branch in the order the questions come: those of
+// the session script's calling event unless a test says otherwise.
+std::string Calling(std::string_view prompt) {
+  return testing::AnswerTo(testing::CallingEvent(), prompt);
+}
+
 struct CallingAnswers {
-  std::string crash_mail = "y";
-  std::string ignore_cm = "y";
-  std::string long_distance = "y";
-  std::string wait = "60";
-  std::string attempts = "2,10";
-  std::string dynamic = "y";
-  std::string force_call = "n";
-  std::string inbound_requests = "y";
-  std::string human_callers = "y";
-  std::string forced = "n";
+  std::string crash_mail = Calling(prompt::kCrashMail);
+  std::string ignore_cm = Calling(prompt::kIgnoreCm);
+  std::string long_distance = Calling(prompt::kLongDistance);
+  std::string wait = Calling(prompt::kWait);
+  std::string attempts = Calling(prompt::kAttempts);
+  std::string dynamic = Calling(prompt::kDynamic);
+  std::string force_call = Calling(prompt::kForceCall);
+  std::string inbound_requests = Calling(prompt::kInbound);
+  std::string human_callers = Calling(prompt::kHumanCallers);
+  std::string forced = Calling(prompt::kForced);
 };
 
 std::string TypedCalling(const CallingAnswers& a) {
-  return Typed({a.crash_mail, a.ignore_cm, a.long_distance, a.wait, a.attempts, a.dynamic,
-                a.force_call, a.inbound_requests, a.human_callers, a.forced});
+  return AnswerKeys({a.crash_mail, a.ignore_cm, a.long_distance, a.wait, a.attempts, a.dynamic,
+                     a.force_call, a.inbound_requests, a.human_callers, a.forced});
 }
 
 struct FieldCase {
@@ -67,7 +69,7 @@ void PrintTo(const FieldCase& c, std::ostream* os) {
 class AskBehaviourFlagsField : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(AskBehaviourFlagsField, IsBuiltFromTheAnswers) {
-  PromptWindowConsole console(Typed(GetParam().answers));
+  PromptWindowConsole console(AnswerKeys(GetParam().answers));
   const std::string field = AskBehaviourFlags();
   EXPECT_EQ(field, GetParam().field);
   const std::vector<std::string> slots = Slots(field);
@@ -172,7 +174,7 @@ void FillPromptWindow() {
 }
 
 TEST(AskBehaviourFlags, ReceiveOnlyBranchFillsRowsThreeToThirteen) {
-  PromptWindowConsole console(Typed({"n", "y", "n", "y", "n"}));
+  PromptWindowConsole console(AnswerKeys({"n", "y", "n", "y", "n"}));
   FillPromptWindow();
   AskBehaviourFlags();
   const std::vector<std::string> rows = {
@@ -231,16 +233,8 @@ TEST(AskBehaviourFlags, CallingBranchScrollsOnlyThePromptWindow) {
 
 TEST(AskBehaviourFlags, CallingBranchAsksItsQuestionsInOrder) {
   // Each prompt row as it stands once answered, checked through a transcript.
-  std::FILE* transcript = std::tmpfile();
-  ASSERT_NE(transcript, nullptr);
-  {
-    PromptWindowConsole console(TypedCalling(CallingAnswers{}), fileno(transcript));
-    AskBehaviourFlags();
-  }
-  std::rewind(transcript);
-  std::string text;
-  for (int byte; (byte = std::fgetc(transcript)) != EOF;) text += static_cast<char>(byte);
-  std::fclose(transcript);
+  const std::string text =
+      testing::TranscriptOf(TypedCalling(CallingAnswers{}), [] { AskBehaviourFlags(); });
   EXPECT_EQ(text,
             "Do you allow out-going Crash Mail calls during this event (y,n)? y\n"
             "\n"
@@ -273,7 +267,8 @@ TEST(AskBehaviourFlags, CallingBranchAsksItsQuestionsInOrder) {
 }
 
 TEST(AskBehaviourFlags, KeepsNothingFromOneCallToTheNext) {
-  PromptWindowConsole console(TypedCalling(CallingAnswers{}) + Typed({"n", "n", "y", "n", "n"}));
+  PromptWindowConsole console(TypedCalling(CallingAnswers{}) +
+                              AnswerKeys({"n", "n", "y", "n", "n"}));
   EXPECT_EQ(AskBehaviourFlags(), "C M L>0   B  D A=60  T=2,10 X");
   EXPECT_EQ(AskBehaviourFlags(), "           ");
 }

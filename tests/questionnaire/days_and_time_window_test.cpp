@@ -13,17 +13,8 @@
 namespace skedwiz {
 namespace {
 
+using testing::AnswerKeys;
 using testing::PromptWindowConsole;
-
-// The typed bytes of several answers, each ended by Enter.
-std::string Typed(std::initializer_list<std::string_view> answers) {
-  std::string keys;
-  for (const std::string_view answer : answers) {
-    keys += answer;
-    keys += '\n';
-  }
-  return keys;
-}
 
 // Leaves text on every row of the prompt window, so a composer that does not
 // clear it first shows the leftovers.
@@ -77,7 +68,7 @@ TEST(AskDays, EveryMenuDescriptionStartsInColumn13) {
 }
 
 TEST(AskDays, AnswerOnTheLastRowScrollsOnlyThePromptWindow) {
-  PromptWindowConsole console(Typed({"Tue|Thu"}));
+  PromptWindowConsole console(AnswerKeys({"Tue|Thu"}));
   EXPECT_EQ(AskDays(), "Tue|Thu");
   EXPECT_EQ(console.Row(2), "");
   EXPECT_EQ(console.Row(3), "");
@@ -111,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, AskDaysAnswer,
                                            DaysCase{"  All  ", "All"}));
 
 TEST(AskTimeWindow, ShowsItsLinesAndQuestionsOnRowsThreeToSix) {
-  PromptWindowConsole console(Typed({"22:00", "23:30"}));
+  PromptWindowConsole console(AnswerKeys({"22:00", "23:30"}));
   FillPromptWindow();
   EXPECT_EQ(AskTimeWindow(), "22:00 23:30");
   EXPECT_EQ(console.Row(3),
@@ -125,7 +116,7 @@ TEST(AskTimeWindow, ShowsItsLinesAndQuestionsOnRowsThreeToSix) {
 }
 
 TEST(AskTimeWindow, RefusedAnswerMovesTheFollowingQuestionDown) {
-  PromptWindowConsole console(Typed({"22,00", "22:00", "23:30"}));
+  PromptWindowConsole console(AnswerKeys({"22,00", "22:00", "23:30"}));
   EXPECT_EQ(AskTimeWindow(), "22:00 23:30");
   EXPECT_EQ(console.Row(5), "Enter the starting time of this event ##:## ? 22,00");
   EXPECT_EQ(console.Row(6), "");
@@ -147,7 +138,7 @@ void PrintTo(const TimeCase& c, std::ostream* os) {
 class AskTimeWindowAnswers : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(AskTimeWindowAnswers, JoinStartAndEndWithOneBlank) {
-  PromptWindowConsole console(Typed({GetParam().start, GetParam().end}));
+  PromptWindowConsole console(AnswerKeys({GetParam().start, GetParam().end}));
   EXPECT_EQ(AskTimeWindow(), GetParam().field);
 }
 
@@ -161,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, AskTimeWindowAnswers,
                                            TimeCase{"\" 1:00 \"", "2:00", " 1:00  2:00"}));
 
 TEST(Composers, KeepNothingFromOneCallToTheNext) {
-  PromptWindowConsole console(Typed({"Mon", "", "22:00", "23:30", "", ""}));
+  PromptWindowConsole console(AnswerKeys({"Mon", "", "22:00", "23:30", "", ""}));
   EXPECT_EQ(AskDays(), "Mon");
   EXPECT_EQ(AskDays(), "");
   EXPECT_EQ(AskTimeWindow(), "22:00 23:30");

@@ -7,40 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "support/bytes.h"
 #include "support/console_fixture.h"
 
 namespace skedwiz {
 namespace {
 
+using testing::AnswerKeys;
 using testing::PromptWindowConsole;
-
-std::string Typed(const std::vector<std::string>& answers) {
-  std::string keys;
-  for (const std::string& answer : answers) keys += answer + "\n";
-  return keys;
-}
-
-// Everything the console wrote while `run` ran, as a plain transcript.
-template <typename Run>
-std::string Transcript(const std::string& keys, Run run) {
-  std::FILE* file = std::tmpfile();
-  if (file == nullptr) return "no transcript file";
-  {
-    PromptWindowConsole console(keys, fileno(file));
-    run();
-  }
-  std::rewind(file);
-  std::string text;
-  for (int byte; (byte = std::fgetc(file)) != EOF;) text += static_cast<char>(byte);
-  std::fclose(file);
-  return text;
-}
-
-int Occurrences(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
 
 struct TagsCase {
   std::string name;
@@ -55,7 +29,7 @@ void PrintTo(const TagsCase& c, std::ostream* os) {
 class AskErrorlevelTagsField : public ::testing::TestWithParam<TagsCase> {};
 
 TEST_P(AskErrorlevelTagsField, IsBuiltFromTheAnswers) {
-  PromptWindowConsole console(Typed(GetParam().answers));
+  PromptWindowConsole console(AnswerKeys(GetParam().answers));
   EXPECT_EQ(AskErrorlevelTags(), GetParam().field);
 }
 
@@ -81,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(AskErrorlevelTags, ShowsTheHelpTextAndAsksTheFirstLevelOnRow12) {
-  PromptWindowConsole console(Typed({"1", "50"}));
+  PromptWindowConsole console(AnswerKeys({"1", "50"}));
   for (int row = 3; row <= 18; ++row) {
     MoveCursor(row, 1);
     PrintText(std::string(79, '#'));
@@ -104,7 +78,7 @@ TEST(AskErrorlevelTags, ShowsTheHelpTextAndAsksTheFirstLevelOnRow12) {
 }
 
 TEST(AskErrorlevelTags, CountOfZeroAsksNoTagQuestion) {
-  PromptWindowConsole console(Typed({"0", "50"}));
+  PromptWindowConsole console(AnswerKeys({"0", "50"}));
   EXPECT_EQ(AskErrorlevelTags(), "");
   EXPECT_EQ(console.Row(12), "");
   EXPECT_EQ(console.screen().row, 12);
@@ -112,7 +86,7 @@ TEST(AskErrorlevelTags, CountOfZeroAsksNoTagQuestion) {
 }
 
 TEST(AskErrorlevelTags, ExtensionQuestionFollowsTheLevelQuestionOfTheSameTag) {
-  PromptWindowConsole console(Typed({"4", "50", "60", "70", "80", "tic"}));
+  PromptWindowConsole console(AnswerKeys({"4", "50", "60", "70", "80", "tic"}));
   AskErrorlevelTags();
   EXPECT_EQ(console.Row(15), "Enter the errorlevel for E4=### or ## 80");
   EXPECT_EQ(console.Row(16), "Enter the extension that will triggerE4= (ex. TIC)tic");
@@ -132,10 +106,10 @@ TEST(AskErrorlevelTags, CountOf12AsksTwelveLevelsAndNineExtensions) {
   }
   std::string field;
   const std::string transcript =
-      Transcript(Typed(answers), [&field] { field = AskErrorlevelTags(); });
+      testing::TranscriptOf(AnswerKeys(answers), [&field] { field = AskErrorlevelTags(); });
   EXPECT_EQ(field, expected);
-  EXPECT_EQ(Occurrences(transcript, "### or ## "), 12);
-  EXPECT_EQ(Occurrences(transcript, " (ex. TIC)"), 9);
+  EXPECT_EQ(testing::CountOf(transcript, "### or ## "), 12);
+  EXPECT_EQ(testing::CountOf(transcript, " (ex. TIC)"), 9);
   EXPECT_NE(transcript.find("Enter the errorlevel for E12=### or ## 12\n"
                             "Enter the extension that will triggerE12= (ex. TIC)x12\n"),
             std::string::npos);
@@ -143,7 +117,7 @@ TEST(AskErrorlevelTags, CountOf12AsksTwelveLevelsAndNineExtensions) {
 }
 
 TEST(AskErrorlevelTags, KeepsNoExtensionFromOneCallToTheNext) {
-  PromptWindowConsole console(Typed({"4", "1", "2", "3", "4", "tic", "1", "7"}));
+  PromptWindowConsole console(AnswerKeys({"4", "1", "2", "3", "4", "tic", "1", "7"}));
   EXPECT_EQ(AskErrorlevelTags(), " E1=1 E2=2 E3=3 E4=4,TIC");
   EXPECT_EQ(AskErrorlevelTags(), " E1=7");
 }

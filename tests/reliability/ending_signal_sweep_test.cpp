@@ -105,7 +105,7 @@ std::string SignalInTerminal(int signal_number) {
   if (testing::TerminalSettings(program.pty.program_fd()) != before)
     Note(problems, "the terminal settings were not given back");
   const reliability::TerminalModes modes =
-      reliability::ModesAfter(program.sent, reliability::kTerminalRows);
+      reliability::ModesAfter(program.output, reliability::kTerminalRows);
   if (!modes.whole_region) Note(problems, "the scroll region was not reset");
   if (!modes.cursor_visible) Note(problems, "the cursor was left hidden");
   return problems;

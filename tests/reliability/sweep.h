@@ -1,8 +1,6 @@
 // Runs the cases of a sweep on a few threads (each case starts and waits for
 // its own program, so the waiting overlaps) and collects one problem text per
 // case, empty when the case held. The test thread reports them.
-//
-// Header only: the test folders compile their *_test.cpp files alone.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +10,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/bytes.h"
 
 namespace skedwiz::reliability {
 
@@ -44,21 +44,6 @@ inline void Note(std::string& problems, const std::string& problem) {
   problems += problem;
 }
 
-// A byte string shown with its control bytes escaped, for failure messages.
-inline std::string Shown(const std::string& bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string shown = "\"";
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\' && byte != '"') {
-      shown += c;
-    } else {
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 0xF];
-    }
-  }
-  return shown + "\"";
-}
+using testing::Shown;
 
 }  // namespace skedwiz::reliability

@@ -104,15 +104,14 @@ std::string EndInTerminalAt(const InterruptionPoint& point, const Way& way) {
     return problems + " the program did not end";
   if (program.exit_status != way.exit_status)
     Note(problems, "exit status " + std::to_string(program.exit_status.value_or(-1)));
-  if (!way.breaks && program.sent.find("Hit any key") != std::string::npos)
+  if (!way.breaks && program.watch.sent().find("Hit any key") != std::string::npos)
     Note(problems, "a key wait after a hang-up or termination");
   const std::string file = ReadFileBytes(path);
   if (file != ExpectedFile(point))
     Note(problems, "the event file holds " + Shown(file) + ", not " + Shown(ExpectedFile(point)));
   if (testing::TerminalSettings(program.pty.program_fd()) != before)
     Note(problems, "the terminal settings were not given back");
-  const reliability::TerminalModes modes =
-      reliability::ModesAfter(program.sent, reliability::kTerminalRows);
+  const reliability::TerminalModes modes = program.watch.Modes();
   if (!modes.whole_region) Note(problems, "the scroll region was not reset");
   if (!modes.cursor_visible) Note(problems, "the cursor was left hidden");
   return problems;
@@ -160,6 +159,15 @@ TEST(TerminalModesAfter, FollowsTheLastRegionAndCursorSequences) {
        "c",
        true, true},
       {"\x1b[2J\x1b[3;18r\x1b[?25l\x1b[?25h", false, true},
+      // Left-out and zero parameters are the region's defaults.
+      {"\x1b[3;18r\x1b[;r", true, true},
+      {"\x1b[3;18r\x1b[1r", true, true},
+      {"\x1b[3;18r\x1b[0;0r", true, true},
+      {"\x1b[3;18r\x1b[;25r", true, true},
+      {"\x1b[1;24r", false, true},
+      {"\x1b[2;25r", false, true},
+      // A private mode ending in r is not the region.
+      {"\x1b[3;18r\x1b[?1r", false, true},
   };
   for (const Case& c : cases) {
     const reliability::TerminalModes modes = reliability::ModesAfter(c.bytes, 25);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,8 @@ std::string FirstEventAndAnother(const TempFolder& folder) {
 bool WaitForExitUnread(reliability::PipedProgram& program) {
   const auto deadline = std::chrono::steady_clock::now() + reliability::kProgramDeadline;
   while (program.pid > 0 && reliability::MillisecondsUntil(deadline) > 0) {
-    reliability::Reap(program, WNOHANG);
+    if (const std::optional<int> status = testing::Reap(program.pid, false))
+      program.exit_status = status;
     if (program.pid > 0) poll(nullptr, 0, 5);
   }
   return program.pid <= 0;
@@ -178,7 +180,7 @@ TEST(WaysOut, ContinuedAfterAStopFromOutsideTakesTheTerminalBack) {
   ASSERT_TRUE(WIFSTOPPED(status));
   // What a shell does while the job is stopped: its own modes, its own screen.
   ASSERT_EQ(tcsetattr(program.pty.program_fd(), TCSANOW, &cooked), 0);
-  program.screen.Feed("\x1b[H\x1b[2J$ ");
+  program.watch.oracle().Feed("\x1b[H\x1b[2J$ ");
   kill(program.pid, SIGCONT);
   ASSERT_TRUE(
       reliability::WaitForCursorAfter(program, std::string(reliability::prompt::kDays) + "Sat"))

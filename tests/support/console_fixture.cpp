@@ -52,6 +52,32 @@ std::string TypedConsole::Row(int row) const {
   return text;
 }
 
+std::string AnswerKeys(const std::vector<std::string>& answers) {
+  std::string keys;
+  for (const std::string& answer : answers) keys += answer + "\n";
+  return keys;
+}
+
+TranscriptFile::TranscriptFile() {
+  char path[] = "/tmp/skedwiz-transcript-XXXXXX";
+  fd_ = mkstemp(path);
+  if (fd_ < 0) throw std::runtime_error("mkstemp");
+  unlink(path);
+}
+
+TranscriptFile::~TranscriptFile() {
+  close(fd_);
+}
+
+std::string TranscriptFile::Text() const {
+  std::string text;
+  char buffer[4096];
+  off_t at = 0;
+  for (ssize_t n; (n = pread(fd_, buffer, sizeof buffer, at)) > 0; at += n)
+    text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
+
 PromptWindowConsole::PromptWindowConsole(std::string_view keys, int output_fd)
     : console_(keys, output_fd) {
   ClearScreen();

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 
@@ -30,6 +31,9 @@ class TypedConsole {
   int read_fd_ = -1;
 };
 
+// The typed bytes of several answers, each ended by Enter.
+std::string AnswerKeys(const std::vector<std::string>& answers);
+
 // Same, with the prompt window of the program already set (rows 3 to 18).
 class PromptWindowConsole {
  public:
@@ -52,5 +56,31 @@ inline constexpr TerminalSetup kUtf8Text{InputMode::kStream, OutputMode::kNone, 
                                          CharacterSet::kUtf8};
 inline constexpr TerminalSetup kAsciiText{InputMode::kStream, OutputMode::kNone, 0, 0,
                                           CharacterSet::kAscii};
+// A temporary file for a console's transcript, removed at destruction.
+class TranscriptFile {
+ public:
+  TranscriptFile();
+  ~TranscriptFile();
+  TranscriptFile(const TranscriptFile&) = delete;
+  TranscriptFile& operator=(const TranscriptFile&) = delete;
+  int fd() const { return fd_; }
+  // Everything written to it so far.
+  std::string Text() const;
+
+ private:
+  int fd_ = -1;
+};
+
+// Everything the console wrote while `run` ran with the prompt window set and
+// `keys` typed, as a plain transcript.
+template <typename Run>
+std::string TranscriptOf(const std::string& keys, Run run) {
+  TranscriptFile file;
+  {
+    PromptWindowConsole console(keys, file.fd());
+    run();
+  }
+  return file.Text();
+}
 
 }  // namespace skedwiz::testing

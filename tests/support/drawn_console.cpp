@@ -7,7 +7,7 @@
 
 namespace skedwiz::testing {
 
-DrawnConsole::DrawnConsole(int rows, int columns, std::string_view keys) : oracle_(rows, columns) {
+DrawnConsole::DrawnConsole(int rows, int columns, std::string_view keys) : watch_(rows, columns) {
   int key_pipe[2];
   int output_pipe[2];
   if (pipe2(key_pipe, O_CLOEXEC) != 0 || pipe2(output_pipe, O_CLOEXEC) != 0)
@@ -46,13 +46,12 @@ std::string DrawnConsole::TakeOutput() {
     if (n <= 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  oracle_.Feed(bytes);
-  output_ += bytes;
+  watch_.Show(bytes);
   return bytes;
 }
 
 void DrawnConsole::Resize(int rows, int columns) {
-  oracle_.Resize(rows, columns);
+  watch_.Resize(rows, columns);
   ResizeTerminal(TheConsole().terminal, rows, columns);
 }
 

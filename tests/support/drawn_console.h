@@ -21,26 +21,27 @@ class DrawnConsole {
 
   Screen& screen() { return TheConsole().screen; }
   Terminal& terminal() { return TheConsole().terminal; }
-  VtermOracle& oracle() { return oracle_; }
+  VtermOracle& oracle() { return watch_.oracle(); }
   // Sends what changed (as the console does before each key wait) and shows it
   // to the emulator.
   void Draw();
   // Shows the emulator whatever the console has written so far.
   std::string TakeOutput();
   // Empty when the emulator shows the model.
-  std::string Difference() const { return DifferenceFromModel(oracle_, TheConsole().screen); }
+  std::string Difference() const {
+    return DifferenceFromModel(watch_.oracle(), TheConsole().screen);
+  }
   // The terminal changes size; the emulator with it.
   void Resize(int rows, int columns);
   // Gives the device back and shows the emulator the last bytes.
   void Close();
-  std::string output() const { return output_; }
+  const std::string& output() const { return watch_.sent(); }
 
  private:
-  VtermOracle oracle_;
+  ScreenWatch watch_;
   int keys_fd_ = -1;
   int output_read_fd_ = -1;
   int output_write_fd_ = -1;
-  std::string output_;  // every byte written so far
 };
 
 }  // namespace skedwiz::testing

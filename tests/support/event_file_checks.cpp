@@ -12,16 +12,10 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "support/program_run.h"
+
 namespace skedwiz::testing {
 namespace {
-
-constexpr auto kChildDeadline = std::chrono::seconds(60);
-
-int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
-  const auto left = deadline - std::chrono::steady_clock::now();
-  if (left <= std::chrono::steady_clock::duration::zero()) return 0;
-  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1;
-}
 
 std::string HowTheChildEnded(int status) {
   if (WIFSIGNALED(status)) return "the child ended by signal " + std::to_string(WTERMSIG(status));
@@ -57,10 +51,10 @@ void FinishChild(int fd, const std::string& report) {
 }
 
 std::string CollectChildReport(const ChildPipe& child) {
-  const auto deadline = std::chrono::steady_clock::now() + kChildDeadline;
+  const auto deadline = std::chrono::steady_clock::now() + kProgramDeadline;
   std::string report;
   for (;;) {
-    if (!WaitReadable(child.fd, MillisecondsLeft(deadline))) {
+    if (!WaitReadable(child.fd, MillisecondsUntil(deadline))) {
       kill(child.pid, SIGKILL);
       report = "the child ran past its deadline";
       break;

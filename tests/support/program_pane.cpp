@@ -40,7 +40,7 @@ int ProgramInPane::WaitForEnd() {
 }
 
 int ProgramInPane::PressUntilEnd(const std::string& key) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + kProgramDeadline;
   while (!std::filesystem::exists(work_.path() + "/after")) {
     if (std::chrono::steady_clock::now() > deadline) return -1;
     pane_->Press(key);

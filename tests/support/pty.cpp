@@ -24,7 +24,12 @@ PseudoTerminal::PseudoTerminal(int rows, int columns) {
 
 PseudoTerminal::~PseudoTerminal() {
   close(slave_);
-  close(master_);
+  HangUp();
+}
+
+void PseudoTerminal::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
 }
 
 void PseudoTerminal::Type(std::string_view keys) {
@@ -46,6 +51,7 @@ void PseudoTerminal::Resize(int rows, int columns) {
 std::string PseudoTerminal::ReadBytes(std::size_t count, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::string bytes;
+  if (master_ < 0) return bytes;
   while (bytes.size() < count) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -62,6 +68,7 @@ std::string PseudoTerminal::ReadBytes(std::size_t count, std::chrono::millisecon
 
 std::string PseudoTerminal::ReadAvailable() {
   std::string bytes;
+  if (master_ < 0) return bytes;
   for (;;) {
     pollfd fd = {master_, POLLIN, 0};
     if (poll(&fd, 1, 0) <= 0) return bytes;

@@ -18,6 +18,9 @@ class PseudoTerminal {
   int program_fd() const { return slave_; }  // the terminal the program uses
   void Type(std::string_view keys);
   void Resize(int rows, int columns);
+  // Closes the test's side: the program's terminal is hung up, as when its
+  // window closes. Nothing can be typed or read after it.
+  void HangUp();
   // Reads what the program wrote until `count` bytes have come (or the deadline).
   std::string ReadBytes(std::size_t count, std::chrono::milliseconds limit);
   // Reads whatever has come, without waiting.

@@ -11,11 +11,12 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/program_run.h"
+
 namespace skedwiz::testing {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr auto kDeadline = 20s;
 constexpr auto kPollEvery = 20ms;
 
 std::string Run(const std::string& command) {
@@ -31,7 +32,7 @@ std::string Run(const std::string& command) {
 
 template <typename Ready>
 bool PollUntil(Ready ready) {
-  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  const auto deadline = std::chrono::steady_clock::now() + kProgramDeadline;
   while (!ready()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(kPollEvery);

@@ -75,6 +75,68 @@ int VtermOracle::CursorColumn() const {
   return pos.col + 1;
 }
 
+namespace {
+
+// A parameter of a control sequence; 0 when it is left out.
+int Parameter(std::string_view parameters, std::size_t index) {
+  for (; index > 0; --index) {
+    const std::size_t separator = parameters.find(';');
+    if (separator == std::string_view::npos) return 0;
+    parameters.remove_prefix(separator + 1);
+  }
+  int value = 0;
+  for (const char c : parameters.substr(0, parameters.find(';'))) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// DECSTBM: a top of 0 or left out is row 1, a bottom of 0 or left out the last row.
+bool IsWholeRegion(std::string_view parameters, int rows) {
+  const int top = Parameter(parameters, 0);
+  const int bottom = Parameter(parameters, 1);
+  return top <= 1 && top >= 0 && (bottom == 0 || bottom >= rows);
+}
+
+}  // namespace
+
+TerminalModes ModesAfter(std::string_view bytes, int rows) {
+  TerminalModes modes;
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] != '\x1b') continue;
+    if (bytes[i + 1] == 'c') modes = TerminalModes{};
+    if (bytes[i + 1] != '[') continue;
+    std::size_t end = i + 2;
+    while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+    if (end == bytes.size()) break;
+    const std::string_view parameters = bytes.substr(i + 2, end - i - 2);
+    const char final_byte = bytes[end];
+    if (final_byte == 'r' && (parameters.empty() || parameters.front() != '?'))
+      modes.whole_region = IsWholeRegion(parameters, rows);
+    if ((final_byte == 'h' || final_byte == 'l') && parameters == "?25")
+      modes.cursor_visible = final_byte == 'h';
+    i = end;
+  }
+  return modes;
+}
+
+void ScreenWatch::Show(std::string_view bytes) {
+  sent_ += bytes;
+  oracle_.Feed(bytes);
+}
+
+std::string ScreenWatch::Text() const {
+  std::string text;
+  for (int row = 1; row <= oracle_.rows(); ++row) text += oracle_.Row(row);
+  return text;
+}
+
+std::string ScreenWatch::BeforeCursor() const {
+  const std::string row = oracle_.Row(oracle_.CursorRow());
+  return row.substr(0, static_cast<std::size_t>(std::max(oracle_.CursorColumn() - 1, 0)));
+}
+
 std::string DifferenceFromModel(const VtermOracle& oracle, const Screen& screen) {
   std::string differences;
   const int shown_rows = std::min(oracle.rows(), kScreenRows);

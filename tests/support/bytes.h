@@ -1,0 +1,16 @@
+// Byte strings in test messages and searches.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace skedwiz::testing {
+
+// The bytes in quotes, every byte that is not printable ASCII (and the quote and
+// backslash) as \xNN, so blanks, line ends and escape sequences read in a message.
+std::string Shown(std::string_view bytes);
+
+// How often `part` stands in `text`, overlapping ones counted.
+int CountOf(std::string_view text, std::string_view part);
+
+}  // namespace skedwiz::testing

@@ -1,0 +1,156 @@
+#include "support/session_script.h"
+
+namespace skedwiz::testing {
+
+std::vector<Question> TagQuestions(const std::vector<std::string>& levels,
+                                   const std::vector<std::string>& extensions) {
+  std::vector<Question> questions{{prompt::kTagCount, std::to_string(levels.size())}};
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    questions.push_back({prompt::kLevel, levels[i]});
+    if (i >= 3) questions.push_back({prompt::kExtension, extensions[i - 3]});
+  }
+  return questions;
+}
+
+std::vector<Question> Join(std::vector<Question> first, const std::vector<Question>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
+}
+
+EventScript CallingEvent() {
+  return {"calling",
+          Join({{prompt::kDays, "Tue|Thu"},
+                {prompt::kStart, "22:00"},
+                {prompt::kEnd, "23:30"},
+                {prompt::kCrashMail, "y"},
+                {prompt::kIgnoreCm, "y"},
+                {prompt::kLongDistance, "y"},
+                {prompt::kWait, "60"},
+                {prompt::kAttempts, "2,10"},
+                {prompt::kDynamic, "y"},
+                {prompt::kForceCall, "n"},
+                {prompt::kInbound, "y"},
+                {prompt::kHumanCallers, "y"},
+                {prompt::kForced, "n"}},
+               TagQuestions({"50", "60", "70", "80"}, {"tic"})),
+          "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X  E1=50 E2=60 E3=70 "
+          "E4=80,TIC\r\n"};
+}
+
+EventScript CallingEventOtherAnswers() {
+  return {"calling, other answers",
+          Join({{prompt::kDays, "Mon"},
+                {prompt::kStart, "01:00"},
+                {prompt::kEnd, "02:30"},
+                {prompt::kCrashMail, "Y"},
+                {prompt::kIgnoreCm, "n"},
+                {prompt::kLongDistance, "n"},
+                {prompt::kWait, "0"},
+                {prompt::kAttempts, "3,7"},
+                {prompt::kDynamic, "n"},
+                {prompt::kForceCall, "y"},
+                {prompt::kInbound, "n"},
+                {prompt::kHumanCallers, "n"},
+                {prompt::kForced, "y"}},
+               TagQuestions({"1", "2", "3", "4", "5"}, {"ext4", "ext5"})),
+          "Event Mon 01:00 02:30 C  L=0 N   F    T=3,7   E1=1 E2=2 E3=3 E4=4,EXT4 "
+          "E5=5,EXT5\r\n"};
+}
+
+EventScript ReceiveOnlyEvent() {
+  return {"receive-only",
+          Join({{prompt::kDays, "Sat"},
+                {prompt::kStart, "12:00"},
+                {prompt::kEnd, "13:00"},
+                {prompt::kCrashMail, "n"},
+                {prompt::kReceiveOnly, "y"},
+                {prompt::kInbound, "y"},
+                {prompt::kHumanCallers, "y"},
+                {prompt::kForced, "n"}},
+               TagQuestions({"10", "20"}, {})),
+          "Event Sat 12:00 13:00     R B        E1=10 E2=20\r\n"};
+}
+
+EventScript ShortEvent() {
+  return {"short",
+          {{prompt::kDays, "All"},
+           {prompt::kStart, "0:00"},
+           {prompt::kEnd, "06:00"},
+           {prompt::kCrashMail, "n"},
+           {prompt::kReceiveOnly, "n"},
+           {prompt::kInbound, "y"},
+           {prompt::kHumanCallers, "n"},
+           {prompt::kForced, "n"},
+           {prompt::kTagCount, "0"}},
+          "Event All 0:00 06:00" + std::string(13, ' ') + "\r\n"};
+}
+
+EventScript TaggedEvent(const std::string& days, const std::vector<std::string>& levels,
+                        const std::vector<std::string>& extensions) {
+  EventScript event = CallingEvent();
+  event.name = "tagged " + days;
+  event.questions.resize(13);
+  event.questions.front().answer = days;
+  event.questions = Join(event.questions, TagQuestions(levels, extensions));
+  std::string tags;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    tags += " E" + std::to_string(i + 1) + "=" + levels[i];
+    if (i < 3) continue;
+    tags += ",";
+    for (const char c : extensions[i - 3])
+      tags += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  event.line = "Event " + days + " 22:00 23:30 C M L>0   B  D A=60  T=2,10 X " + tags + "\r\n";
+  return event;
+}
+
+std::string AnswerTo(const EventScript& event, std::string_view prompt) {
+  for (const Question& question : event.questions)
+    if (question.prompt == prompt) return question.answer;
+  return "";
+}
+
+std::vector<SessionEvent> CallingEvents(int count) {
+  std::vector<SessionEvent> passes(static_cast<std::size_t>(count), {CallingEvent()});
+  if (!passes.empty()) passes.back().another = false;
+  return passes;
+}
+
+std::vector<Question> EventQuestions(const SessionEvent& pass) {
+  std::vector<Question> questions = pass.event.questions;
+  questions.push_back({prompt::kWrite, pass.write ? "y" : "n"});
+  questions.push_back({prompt::kAddAnother, pass.another ? "y" : "n"});
+  return questions;
+}
+
+std::vector<Question> SessionQuestions(const std::string& folder_answer,
+                                       const std::vector<SessionEvent>& passes) {
+  std::vector<Question> questions{{prompt::kFolder, folder_answer}};
+  for (const SessionEvent& pass : passes) questions = Join(questions, EventQuestions(pass));
+  return questions;
+}
+
+std::string AnswersBefore(const std::vector<Question>& questions, std::size_t count,
+                          std::string_view enter) {
+  std::string keys;
+  for (std::size_t i = 0; i < count && i < questions.size(); ++i) {
+    keys += questions[i].answer;
+    keys += enter;
+  }
+  return keys;
+}
+
+std::string Typed(const std::vector<Question>& questions, std::string_view enter) {
+  return AnswersBefore(questions, questions.size(), enter);
+}
+
+int PromptOccurrence(const std::vector<Question>& questions, std::size_t index) {
+  int count = 0;
+  for (std::size_t i = 0; i <= index; ++i) {
+    const std::string_view asked = questions[i].prompt;
+    if (asked.find(questions[index].prompt) != std::string_view::npos) ++count;
+  }
+  return count;
+}
+
+}  // namespace skedwiz::testing
