@@ -9,7 +9,7 @@ WERROR  := $(if $(CI),ON,OFF)
 
 # Debian packages the build and the tests need.
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libvterm-dev tmux \
-            clang libclang-rt-14-dev
+            clang libclang-rt-14-dev libncurses-dev
 
 .PHONY: all build run test deps install clean bench fuzz fuzz-build test-sanitize
 
@@ -45,7 +45,7 @@ test: build fuzz-build
 	$(call run-fuzzers,$(FUZZ_TEST_SECONDS))
 
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 clean:
 	rm -rf $(BUILD)

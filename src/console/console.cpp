@@ -101,6 +101,10 @@ std::string AskLine(std::string_view prompt, bool question_mark) {
   WriteAtCursor(prompt);
   if (question_mark) WriteAtCursor(kQuestionMark);
   std::string line = ReadAnswerLine();
+  if (EchoesAnswers(TheTerminal())) {
+    LineEnd(TheScreen());
+    return line;
+  }
   TranscriptWrite(TheTerminal(), line);
   EndLine();
   return line;

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstring>
 
+#include "console/terminal_capability.h"
+
 namespace skedwiz {
 namespace {
 
@@ -415,7 +417,10 @@ InputWait WaitForInput(Terminal& terminal) {
 
 void OpenTerminal(Terminal& terminal, int input_fd, int output_fd) {
   TerminalSetup setup;
-  const bool output_is_terminal = output_fd >= 0 && isatty(output_fd) == 1;
+  // A terminal that can't draw the screen gets the plain transcript, with its
+  // own line editing, as if the output were redirected.
+  const bool output_is_terminal =
+      output_fd >= 0 && isatty(output_fd) == 1 && TerminalCanDrawScreen(output_fd);
   const bool input_is_terminal = input_fd >= 0 && isatty(input_fd) == 1;
   if (output_fd < 0) {
     setup.output_mode = OutputMode::kNone;
@@ -428,6 +433,8 @@ void OpenTerminal(Terminal& terminal, int input_fd, int output_fd) {
     setup.input_mode = output_is_terminal ? InputMode::kRaw : InputMode::kCanonical;
   }
   OpenTerminalAs(terminal, input_fd, output_fd, setup);
+  terminal.echoes_answers =
+      setup.input_mode == InputMode::kCanonical && output_fd >= 0 && isatty(output_fd) == 1;
 }
 
 void OpenTerminalAs(Terminal& terminal, int input_fd, int output_fd, const TerminalSetup& setup) {
@@ -500,6 +507,10 @@ Key ReadKey(Terminal& terminal, Screen& screen) {
 
 void Bell(Terminal& terminal) {
   if (terminal.output_mode == OutputMode::kScreen) terminal.output.push_back(kBell);
+}
+
+bool EchoesAnswers(const Terminal& terminal) {
+  return terminal.echoes_answers;
 }
 
 void TranscriptWrite(Terminal& terminal, std::string_view text) {

@@ -71,8 +71,10 @@ struct Terminal {
   bool output_failed = false;
   bool output_closed = false;  // the transcript's reader has gone away
   bool can_suspend = false;    // Ctrl+Z stops the program
+  // The plain mode on a terminal: its own line editing already shows each answer.
+  bool echoes_answers = false;
   termios raw_settings = {};
-  int emergency_row = 0;  // the row the emergency restore is prepared for
+  int emergency_row = 0;           // the row the emergency restore is prepared for
   std::vector<TerminalUndo> undo;  // in the order the changes were made
   // Counted for measurements: write calls made and bytes they took.
   std::size_t write_calls = 0;
@@ -95,6 +97,9 @@ void Bell(Terminal& terminal);
 void TranscriptWrite(Terminal& terminal, std::string_view text);
 // Throws away every key typed but not yet read.
 void DiscardTypedAhead(Terminal& terminal);
+// The terminal's line editing has shown the answer and its line end, so the
+// transcript leaves them out (the plain mode on a terminal that can't draw).
+bool EchoesAnswers(const Terminal& terminal);
 // Both standard input and output are terminals (the key wait is shown only then).
 bool IsInteractive(const Terminal& terminal);
 // The terminal has a new size: everything is drawn again at the next flush.
