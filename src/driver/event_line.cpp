@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -115,6 +116,7 @@ struct EventFile {
   // whole lines still in the buffer, in order: a failed write cuts back to one.
   off_t whole_lines_end = 0;
   std::vector<off_t> buffered_line_ends;
+  std::string name;
 };
 
 EventFile& TheEventFile() {
@@ -130,9 +132,15 @@ int ReleaseEventFile() {
   return close(fd);
 }
 
-[[noreturn]] void FailOpen(int fd, std::string message) {
+// The system's own reason for a failure, for the diagnostic on standard error;
+// empty when the failure is the program's own finding.
+std::string SystemReason(int error) {
+  return error == 0 ? std::string() : std::string(std::strerror(error));
+}
+
+[[noreturn]] void FailOpen(int fd, std::string message, int error) {
   if (fd >= 0) close(fd);
-  throw RunError{std::move(message), FailurePlace::kOpen};
+  throw RunError{std::move(message), FailurePlace::kOpen, {}, SystemReason(error)};
 }
 
 int OpenReadWrite(const std::string& name) {
@@ -179,26 +187,26 @@ std::optional<std::string> EntryDifferingInCase(const std::string& name) {
 int CreateAndReopen(const std::string& name) {
   const int created = CreateExclusive(name);
   if (created < 0) {
-    if (errno != EEXIST) FailOpen(-1, CreatingMessage(errno));
+    if (errno != EEXIST) FailOpen(-1, CreatingMessage(errno), errno);
     // Someone else's entry of that name appeared since: open what is there.
     const int fd = OpenReadWrite(name);
-    if (fd < 0) FailOpen(-1, OpeningMessage(errno));
+    if (fd < 0) FailOpen(-1, OpeningMessage(errno), errno);
     return fd;
   }
   close(created);
   const int fd = OpenReadWrite(name);
-  if (fd < 0) FailOpen(-1, std::string(kFileNotFound));
+  if (fd < 0) FailOpen(-1, std::string(kFileNotFound), errno);
   return fd;
 }
 
 int OpenOrCreate(const std::string& name) {
   const int fd = OpenReadWrite(name);
   if (fd >= 0) return fd;
-  if (errno != ENOENT) FailOpen(-1, OpeningMessage(errno));
+  if (errno != ENOENT) FailOpen(-1, OpeningMessage(errno), errno);
   const std::optional<std::string> other_case = EntryDifferingInCase(name);
   if (!other_case) return CreateAndReopen(name);
   const int other_fd = OpenReadWrite(*other_case);
-  if (other_fd < 0) FailOpen(-1, OpeningMessage(errno));
+  if (other_fd < 0) FailOpen(-1, OpeningMessage(errno), errno);
   return other_fd;
 }
 
@@ -222,7 +230,7 @@ struct AppendStart {
 // read with one read whatever the size of the file.
 AppendStart FindAppendStart(int fd) {
   struct stat status {};
-  if (fstat(fd, &status) != 0) FailOpen(fd, OpeningMessage(errno));
+  if (fstat(fd, &status) != 0) FailOpen(fd, OpeningMessage(errno), errno);
   const off_t length = status.st_size;
   if (length <= 0) return {0, 0};
   const off_t start = length > kTailSize ? length - kTailSize : 0;
@@ -231,7 +239,7 @@ AppendStart FindAppendStart(int fd) {
   do {
     got = pread(fd, tail.data(), static_cast<std::size_t>(length - start), start);
   } while (got < 0 && errno == EINTR);
-  if (got < 0) FailOpen(fd, OpeningMessage(errno));
+  if (got < 0) FailOpen(fd, OpeningMessage(errno), errno);
   const auto end = tail.begin() + got;
   const auto marker = std::find(tail.begin(), end, kEndOfFileMarker);
   if (marker == end) return {length, length};
@@ -279,8 +287,9 @@ void CutToLastWholeLine(const EventFile& file, off_t reached) {
 
 [[noreturn]] void FailWrite(off_t reached, int error, FailurePlace place) {
   CutToLastWholeLine(TheEventFile(), reached);
+  const std::string name = TheEventFile().name;
   ReleaseEventFile();
-  throw RunError{WritingMessage(error), place};
+  throw RunError{WritingMessage(error), place, name, SystemReason(error)};
 }
 
 void WriteBuffer(FailurePlace place) {
@@ -308,8 +317,9 @@ void CutStaleTail() {
   if (file.position == file.append_position || file.position >= file.length_at_open) return;
   if (ftruncate(file.fd, file.position) == 0) return;
   const int error = errno;
+  const std::string name = file.name;
   ReleaseEventFile();
-  throw RunError{WritingMessage(error), FailurePlace::kClose};
+  throw RunError{WritingMessage(error), FailurePlace::kClose, name, SystemReason(error)};
 }
 
 }  // namespace
@@ -348,23 +358,29 @@ std::string FailureLocation(FailurePlace place) {
 
 void OpenEventFile(const std::string& name) {
   CloseEventFile();
-  IgnoreFileSizeSignal();
-  // The system cannot be handed a name with a NUL byte in it.
-  if (name.find('\0') != std::string::npos) FailOpen(-1, std::string(kBadFileName));
-  const int fd = OpenOrCreate(name);
-  if (LockedElsewhere(fd)) FailOpen(fd, std::string(kPermissionDenied));
-  const AppendStart start = FindAppendStart(fd);
-  EventFile& file = TheEventFile();
-  file = EventFile{};
-  file.fd = fd;
-  file.position = start.position;
-  file.append_position = start.position;
-  file.length_at_open = start.length;
-  file.whole_lines_end = start.position;
+  try {
+    IgnoreFileSizeSignal();
+    // The system cannot be handed a name with a NUL byte in it.
+    if (name.find('\0') != std::string::npos) FailOpen(-1, std::string(kBadFileName), 0);
+    const int fd = OpenOrCreate(name);
+    if (LockedElsewhere(fd)) FailOpen(fd, std::string(kPermissionDenied), 0);
+    const AppendStart start = FindAppendStart(fd);
+    EventFile& file = TheEventFile();
+    file = EventFile{};
+    file.fd = fd;
+    file.position = start.position;
+    file.append_position = start.position;
+    file.length_at_open = start.length;
+    file.whole_lines_end = start.position;
+    file.name = name;
+  } catch (RunError& error) {
+    error.path = name;
+    throw;
+  }
 }
 
 void WriteEventLine(const EventLine& line) {
-  if (!EventFileIsOpen()) throw RunError{std::string(kAccessError), FailurePlace::kWrite};
+  if (!EventFileIsOpen()) throw RunError{std::string(kAccessError), FailurePlace::kWrite, {}, {}};
   for (const char byte : EventLineText(line)) BufferByte(byte);
   for (const char byte : kLineEnd) BufferByte(byte);
   EventFile& file = TheEventFile();
@@ -375,9 +391,10 @@ void CloseEventFile() {
   if (!EventFileIsOpen()) return;
   if (TheEventFile().count > 0) WriteBuffer(FailurePlace::kClose);
   CutStaleTail();
+  const std::string name = TheEventFile().name;
   // The descriptor is gone even when close reports an error (EINTR included).
   if (ReleaseEventFile() != 0 && errno != EINTR)
-    throw RunError{WritingMessage(errno), FailurePlace::kClose};
+    throw RunError{WritingMessage(errno), FailurePlace::kClose, name, SystemReason(errno)};
 }
 
 bool EventFileIsOpen() {

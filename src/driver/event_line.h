@@ -37,6 +37,8 @@ enum class FailurePlace {
 struct RunError {
   std::string message;
   FailurePlace place;
+  std::string path;           // the event file's name, when a file was involved
+  std::string system_reason;  // the system's own words (strerror), when it refused
 };
 
 // The failure location of the failure report: "HHHH:HHHH", upper-case

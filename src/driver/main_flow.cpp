@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "console/console.h"
+#include "driver/existing_events.h"
 #include "questionnaire/behaviour_flags.h"
 #include "questionnaire/days_and_time_window.h"
 #include "questionnaire/errorlevel_tags.h"
@@ -38,8 +40,14 @@ std::string AskForEventFileName() {
   return folder + std::string(kEventFileName);
 }
 
+// What the mailer will make of the line, between the preview and the empty row
+// before the write question. A line it reads as written gets no note.
+void ShowMailerNotes(const std::string& line_text, const ExistingEvents& existing) {
+  for (const std::string& note : MailerNotes(line_text, existing)) PrintLine(note);
+}
+
 // Steps 11 to 20: one event. Returns whether the operator wants another.
-bool RunEventPass() {
+bool RunEventPass(ExistingEvents& existing) {
   EventLine event;
   event.keyword = "Event";
   event.days = AskDays();
@@ -48,9 +56,12 @@ bool RunEventPass() {
   event.errorlevel_tags = AskErrorlevelTags();
   PrintLine("");
   ShowEventLine(event);
+  const std::string line_text = EventLineText(event);
+  ShowMailerNotes(line_text, existing);
   PrintLine("");
   if (IsYes(AskText("Should I write it to the BINKLEY.EVT  file (y,n)", true))) {
     WriteEventLine(event);
+    AddWrittenLine(existing, line_text);
     PrintLine("");
   }
   PrintLine("");
@@ -58,11 +69,25 @@ bool RunEventPass() {
 }
 
 void RunSession() {
-  OpenEventFile(AskForEventFileName());
-  while (RunEventPass()) {
+  const std::string name = AskForEventFileName();
+  OpenEventFile(name);
+  ExistingEvents existing = ReadExistingEvents(name);
+  while (RunEventPass(existing)) {
   }
   CloseEventFile();
   ClearScreen();
+}
+
+// A script that throws the transcript away still learns why the run failed:
+// "skedwiz: MESSAGE: PATH: SYSTEM REASON" (the parts there are).
+void DiagnoseOnStandardError(const std::string& message, const std::string& path,
+                             const std::string& system_reason) {
+  if (isatty(STDOUT_FILENO) == 1) return;
+  std::string line = "skedwiz: " + message;
+  if (!path.empty()) line += ": " + path;
+  if (!system_reason.empty()) line += ": " + system_reason;
+  line += "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 void ReportLine(std::string_view message, std::string_view location) {
@@ -102,6 +127,7 @@ int EndInterruptedRun(const Interruption& interruption) {
       return EndRun(128 + interruption.signal_number, false);
     case Interruption::Cause::kEndOfInput:
       ReportLine(kInputPastEnd, FailureLocation(FailurePlace::kEndOfInput));
+      DiagnoseOnStandardError(std::string(kInputPastEnd), "", "");
       return EndRun(kExitFailure, true);
   }
   return kExitFailure;
@@ -111,6 +137,7 @@ int EndInterruptedRun(const Interruption& interruption) {
 
 void ReportRunError(const RunError& error) {
   ReportLine(error.message, FailureLocation(error.place));
+  DiagnoseOnStandardError(error.message, error.path, error.system_reason);
 }
 
 int RunMainFlow() {
