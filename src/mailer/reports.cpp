@@ -16,6 +16,8 @@ constexpr int kCellsPerDay = kMinutesPerDay / kCellMinutes;
 constexpr std::array<std::string_view, kDaysPerWeek> kDayLabels = {"Sun", "Mon", "Tue", "Wed",
                                                                    "Thu", "Fri", "Sat"};
 constexpr std::string_view kReset = "\x1b[0m";
+constexpr std::size_t kWidth = 80;
+constexpr std::string_view kContinued = "   ";
 
 std::string_view KindWord(FindingKind kind) {
   switch (kind) {
@@ -178,6 +180,22 @@ void AppendRows(std::string& out, const WeekMinutes& schedule, ChartColour colou
   }
 }
 
+// The text and a line end, broken at blanks so that no row passes 80 columns;
+// `used` columns of the first row are taken already, the rows after it are
+// indented.
+void AppendWrapped(std::string& out, std::string_view text, std::size_t used) {
+  std::size_t width = kWidth - used;
+  while (text.size() > width) {
+    std::size_t cut = text.rfind(' ', width);
+    if (cut == std::string_view::npos || cut == 0) cut = width;
+    out.append(text.substr(0, cut)).append("\n").append(kContinued);
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    width = kWidth - kContinued.size();
+  }
+  out.append(text).append("\n");
+}
+
 void AppendLegend(std::string& out, std::string_view name, const std::vector<EventFileLine>& lines,
                   ChartColour colour) {
   std::size_t index = 0;
@@ -185,13 +203,13 @@ void AppendLegend(std::string& out, std::string_view name, const std::vector<Eve
     if (line.reading.skipped) continue;
     const MailerEvent& event = line.reading.event;
     AppendSymbol(out, EventSymbol(index), static_cast<int>(index), colour);
-    out += "  " + std::string(name) + ":" + std::to_string(line.number) + "  " +
-           DaysText(event.days) + " " + WindowText(event);
+    std::string text = "  " + std::string(name) + ":" + std::to_string(line.number) + "  " +
+                       DaysText(event.days) + " " + WindowText(event);
     const std::string flags = FlagsText(event);
-    if (!flags.empty()) out += "  " + flags;
+    if (!flags.empty()) text += "  " + flags;
     for (const Finding& finding : line.reading.findings)
-      if (finding.kind == FindingKind::kShadowed) out += "  (never runs: " + finding.reason + ")";
-    out += '\n';
+      if (finding.kind == FindingKind::kShadowed) text += "  (never runs: " + finding.reason + ")";
+    AppendWrapped(out, text, 1);
     ++index;
   }
   if (index == 0) out += "No events the mailer reads.\n";
@@ -201,8 +219,10 @@ void AppendSkipped(std::string& out, std::string_view name,
                    const std::vector<EventFileLine>& lines) {
   for (const EventFileLine& line : lines)
     if (line.reading.skipped)
-      out += "skipped " + std::string(name) + ":" + std::to_string(line.number) + ": " +
-             line.reading.findings.front().reason + "\n";
+      AppendWrapped(out,
+                    "skipped " + std::string(name) + ":" + std::to_string(line.number) + ": " +
+                        line.reading.findings.front().reason,
+                    0);
 }
 
 }  // namespace

@@ -43,10 +43,24 @@ TEST(PlainTerminal, NoEscapeSequenceAndTheQuestionsByLine) {
                                            << "echo $? > status.new; mv status.new status\n"
                                            << "exec sleep 3600\n";
     TmuxPane pane(80, 25, "sh " + ShellQuoted(work.path() + "/run.sh"));
-    ASSERT_TRUE(pane.WaitForText(" (Drive:\\directory\\):"));
-    const std::vector<std::string> answers = {work.Answer(), "All", "0:00", "06:00", "n", "n",
-                                              "y",           "n",   "n",    "0",     "y", "n"};
-    for (const std::string& answer : answers) {
+    // Each answer is typed once its question shows: the terminal echoes what is
+    // typed at once, so typing ahead would put the answers above their questions.
+    const std::vector<std::pair<std::string, std::string>> dialogue = {
+        {" (Drive:\\directory\\):", work.Answer()},
+        {"Enter the days you want this function to run:", "All"},
+        {"Enter the starting time of this event ##:## ?", "0:00"},
+        {"Enter the ending time of this event ##:## ?", "06:00"},
+        {"Do you allow out-going Crash Mail calls during this event (y,n)?", "n"},
+        {"mail but will send mail if polled (y,n)?", "n"},
+        {"Do you accept 'INBOUND' File request during this event (y,n)?", "y"},
+        {"Do you allow 'human callers' (BBS) during this event (y,n)?", "n"},
+        {"USUALLY YOU DO NOT NEED TO USE THIS FLAG. (y,n)?", "n"},
+        {"start with (enter 0 to quit)", "0"},
+        {"Should I write it to the BINKLEY.EVT  file (y,n)?", "y"},
+        {"Add another event to your BINKLEY.EVT file ?", "n"},
+    };
+    for (const auto& [question, answer] : dialogue) {
+      ASSERT_TRUE(pane.WaitForText(question)) << question;
       pane.Type(answer);
       pane.Press("Enter");
     }

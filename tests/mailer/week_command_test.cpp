@@ -107,7 +107,9 @@ TEST(WeekCommand, SixtyFourEventsMatchTheScheduleCellByCell) {
   TempFolder folder;
   const CommandRun run = Week(folder, file);
   ASSERT_EQ(run.exit_status, 0);
-  const std::vector<std::string> lines = Lines(run.out);
+  std::vector<std::string> lines;
+  for (const std::string& line : Lines(run.out))
+    if (line.rfind("   ", 0) != 0) lines.push_back(line);  // legend rows carried over
   const std::vector<ReadEvent> events = EventsRead(ReadEventFileText(file));
   ASSERT_EQ(events.size(), 64u);
   ASSERT_GE(lines.size(), 9u + 64u);
@@ -123,6 +125,25 @@ TEST(WeekCommand, SixtyFourEventsMatchTheScheduleCellByCell) {
   EXPECT_EQ(EventSymbol(61), '9');
   EXPECT_EQ(EventSymbol(62), '#');
   EXPECT_EQ(lines[9 + 63].substr(0, 3), "#  ");
+}
+
+TEST(WeekCommand, NoRowPassesEightyColumns) {
+  TempFolder folder;
+  const CommandRun run =
+      Week(folder,
+           "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X  E1=50 E2=60 E3=70 E4=80,TIC\n"
+           "Event All 1:00 2:00 " +
+               std::string(240, 'B') +
+               "\n"
+               "Event Sunday|" +
+               std::string(200, 'x') + " 1:00 2:00\n");
+  EXPECT_EQ(run.exit_status, 0);
+  const std::vector<std::string> lines = Lines(run.out);
+  EXPECT_EQ(lines[9],
+            "A  binkley.evt:1  Tue|Thu 22:00-23:30  crash mail, calls regardless of #CM,");
+  EXPECT_EQ(lines[10],
+            "   human callers, dynamic, no outbound file requests, cost L>0, wait 60 s, tries");
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
 }
 
 TEST(WeekCommand, AnEmptyFileAndAFileOfSkippedLines) {
