@@ -108,8 +108,8 @@ TEST(WeekCommand, SixtyFourEventsMatchTheScheduleCellByCell) {
   const CommandRun run = Week(folder, file);
   ASSERT_EQ(run.exit_status, 0);
   std::vector<std::string> lines;
-  for (const std::string& line : Lines(run.out))
-    if (line.rfind("   ", 0) != 0) lines.push_back(line);  // legend rows carried over
+  for (const std::string& line : Lines(run.out))  // legend rows carried over left out
+    if (lines.size() < 9 || line.rfind("   ", 0) != 0) lines.push_back(line);
   const std::vector<ReadEvent> events = EventsRead(ReadEventFileText(file));
   ASSERT_EQ(events.size(), 64u);
   ASSERT_GE(lines.size(), 9u + 64u);
