@@ -394,7 +394,7 @@ void ReportAfterMarker(std::string_view rest, long number, bool first_counts,
       line.reading.is_event = true;
       line.reading.skipped = true;
       line.reading.findings = {
-          {FindingKind::kSkipped, "it stands after a 0x1A byte, which ends the file"}};
+          {FindingKind::kSkipped, "it follows a 0x1A byte, which ends the file"}};
       out.push_back(std::move(line));
     }
     if (newline == std::string_view::npos) return;

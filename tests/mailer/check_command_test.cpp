@@ -79,7 +79,7 @@ TEST(CheckCommand, LinesAfterA0x1AAreSkippedAndTheDefaultFileIsFoundInAnyLetterC
   const CommandRun run = Check(folder, {});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out,
-            "BINKLEY.EVT:3: skipped: it stands after a 0x1A byte, which ends the file\n"
+            "BINKLEY.EVT:3: skipped: it follows a 0x1A byte, which ends the file\n"
             "2 event lines: 1 skipped, 0 misread, 0 shadowed\n");
 }
 

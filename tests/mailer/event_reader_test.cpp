@@ -213,12 +213,12 @@ TEST(EventReader, FilesAsTheMailerReadsThem) {
       {"a 0x1A ends the file",
        "Event All 1:00 2:00\r\n\x1a\r\nEvent All 3:00 4:00\r\n; x\r\nEvent Mon 1:00 2:00\r\n",
        {{1, ""},
-        {3, "skipped: it stands after a 0x1A byte, which ends the file"},
-        {5, "skipped: it stands after a 0x1A byte, which ends the file"}}},
+        {3, "skipped: it follows a 0x1A byte, which ends the file"},
+        {5, "skipped: it follows a 0x1A byte, which ends the file"}}},
       {"a 0x1A inside a line",
        "Event All 1:00 2:00 \x1a"
        "Event All 3:00\r\nEvent Sun 1:00 2:00\r\n",
-       {{1, ""}, {2, "skipped: it stands after a 0x1A byte, which ends the file"}}},
+       {{1, ""}, {2, "skipped: it follows a 0x1A byte, which ends the file"}}},
       {"a 0x1A at the very end", "Event All 1:00 2:00\r\n\x1a", {{1, ""}}},
       {"empty", "", {}},
   };
