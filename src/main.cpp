@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
       return skedwiz::RunCheck(files);
     case Command::kWeek:
       if (files.size() > 1) return UsageError();
-      return skedwiz::RunWeek(files.empty() ? std::string() : files.front());
+      return skedwiz::RunWeek(files);
     case Command::kHelp:
       if (!files.empty()) return UsageError();
       std::fputs(kUsage, stdout);

@@ -65,8 +65,8 @@ int RunCheck(const std::vector<std::string>& files) {
   return FinishOutput(HasFindings(counts) ? kExitFindings : kExitNoFindings);
 }
 
-int RunWeek(const std::string& file) {
-  const std::string name = file.empty() ? FindEventFile(kDefaultEventFile) : file;
+int RunWeek(const std::vector<std::string>& files) {
+  const std::string name = FilesOrDefault(files).front();
   std::string bytes;
   int error = 0;
   if (!ReadWholeFile(name, bytes, error)) {

@@ -14,7 +14,7 @@ inline constexpr int kExitUnreadable = 2;
 
 // With no files: binkley.evt in the current folder, by the letter-case rule.
 int RunCheck(const std::vector<std::string>& files);
-// An empty file name: as for RunCheck.
-int RunWeek(const std::string& file);
+// At most one file; with none, as for RunCheck.
+int RunWeek(const std::vector<std::string>& files);
 
 }  // namespace skedwiz
