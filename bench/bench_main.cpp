@@ -371,6 +371,12 @@ void AddMailerCommands(const Options& options, const std::string& folder, std::v
                   Format("--check mixed %.1f ms", times.check_few * 1e3), "< 1000 ms",
                   Check(times.shadow_check > 0 && times.shadow_week > 0,
                         times.shadow_check < 1 && times.shadow_week < 1)});
+  const double flat = times.wizard_large / times.wizard_small;
+  rows.push_back({"one piped event ms (1 KiB / 1 MiB / 4 GiB)",
+                  Format("%.2f / %.2f / %.2f", times.wizard_small * 1e3, times.wizard_limit * 1e3,
+                         times.wizard_large * 1e3),
+                  Format("ratio 4 GiB %.2f", flat), "ratio <= 1.5",
+                  Check(times.wizard_small > 0 && times.wizard_large > 0, flat <= 1.5)});
 }
 
 Options ParseOptions(int argc, char** argv) {

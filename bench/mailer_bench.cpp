@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "file_bench.h"
 
 namespace skedwiz::bench {
 namespace {
@@ -86,6 +87,37 @@ double MedianSeconds(const std::vector<std::string>& command, const std::string&
   return times[times.size() / 2];
 }
 
+// Every day, receive-only, no errorlevels; written; no other event.
+constexpr std::string_view kOneEvent = "All\n0:00\n06:00\nn\nn\ny\nn\nn\n0\ny\nn\n";
+
+double WizardSeconds(const std::string& program, const std::string& folder, off_t size) {
+  const std::string event_file = folder + "/binkley.evt";
+  std::vector<double> times;
+  for (int run = 0; run < kRuns; ++run) {
+    if (!MakeEventFile(event_file, size)) return -1;
+    const std::string input_path = folder + "/answers";
+    if (!WriteFile(input_path, folder + "/\n" + std::string(kOneEvent))) return -1;
+    const double start = SteadySeconds();
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+      const int in = open(input_path.c_str(), O_RDONLY);
+      const int out = open("/dev/null", O_WRONLY);
+      if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0)
+        _exit(126);
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    times.push_back(SteadySeconds() - start);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  }
+  unlink(event_file.c_str());
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 }  // namespace
 
 MailerTimes TimeMailerCommands(const std::string& program, const std::string& folder) {
@@ -104,6 +136,9 @@ MailerTimes TimeMailerCommands(const std::string& program, const std::string& fo
   times.grep_many = MedianSeconds({"grep", "-c", "^Event", many}, output, 0);
   times.shadow_check = MedianSeconds({program, "--check", whole_week}, output, 1);
   times.shadow_week = MedianSeconds({program, "--week", whole_week}, output, 0);
+  times.wizard_small = WizardSeconds(program, folder, off_t{1} << 10);
+  times.wizard_limit = WizardSeconds(program, folder, off_t{1} << 20);
+  times.wizard_large = WizardSeconds(program, folder, off_t{4} << 30);
   unlink(few.c_str());
   unlink(many.c_str());
   unlink(whole_week.c_str());

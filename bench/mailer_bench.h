@@ -13,6 +13,11 @@ struct MailerTimes {
   double grep_many = -1;
   double shadow_check = -1;  // --check on 10,000 events that each cover the whole week
   double shadow_week = -1;   // --week on that file
+  // A whole piped run of one event onto an existing event file of 1 KiB, of
+  // 1 MiB (the most that is read for the notes) and of 4 GiB (sparse).
+  double wizard_small = -1;
+  double wizard_limit = -1;
+  double wizard_large = -1;
 };
 
 inline constexpr int kCheckFewLines = 10000;

@@ -1,5 +1,6 @@
 #include "mailer/event_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -380,28 +381,34 @@ void ReadPhysicalLine(std::string_view line, long number, std::vector<EventFileL
   }
 }
 
-// Lines after the marker are never read; the event lines among them are
-// reported. The marker's own line counts only when the marker begins it.
-void ReportAfterMarker(std::string_view rest, long number, bool first_counts,
-                       std::vector<EventFileLine>& out) {
-  std::size_t pos = 0;
-  bool counts = first_counts;
-  for (;;) {
-    const std::size_t newline = rest.find('\n', pos);
-    const std::size_t end = newline == std::string_view::npos ? rest.size() : newline;
-    if (counts && IsEventLine(rest.substr(pos, end - pos))) {
-      EventFileLine line{number, {}};
-      line.reading.is_event = true;
-      line.reading.skipped = true;
-      line.reading.findings = {
-          {FindingKind::kSkipped, "it follows a 0x1A byte, which ends the file"}};
-      out.push_back(std::move(line));
-    }
-    if (newline == std::string_view::npos) return;
-    pos = newline + 1;
-    ++number;
-    counts = true;
-  }
+EventFileLine AfterMarker(long number) {
+  EventFileLine line{number, {}};
+  line.reading.is_event = true;
+  line.reading.skipped = true;
+  line.reading.findings = {{FindingKind::kSkipped, "it follows a 0x1A byte, which ends the file"}};
+  return line;
+}
+
+// The line at the cursor, its line end left out; the cursor moves past it.
+std::string_view TakeLine(EventFileCursor& cursor, std::size_t limit) {
+  const std::size_t newline = cursor.bytes.substr(0, limit).find('\n', cursor.pos);
+  const std::size_t end = newline == std::string_view::npos ? limit : newline;
+  const std::string_view line = cursor.bytes.substr(cursor.pos, end - cursor.pos);
+  cursor.pos = newline == std::string_view::npos ? limit : newline + 1;
+  return line;
+}
+
+// Lines after the marker are never read: the event lines among them are
+// reported. The rest of the marker's own line counts only when the marker
+// begins it.
+void ReadPastMarker(EventFileCursor& cursor, std::vector<EventFileLine>& out) {
+  const bool at_marker = cursor.pos == cursor.marker;
+  const bool counts = !at_marker || cursor.marker == 0 || cursor.bytes[cursor.marker - 1] == '\n';
+  if (at_marker) ++cursor.pos;
+  const std::string_view line = TakeLine(cursor, cursor.bytes.size());
+  if (!counts) return;
+  ++cursor.number;
+  if (IsEventLine(line)) out.push_back(AfterMarker(cursor.number));
 }
 
 std::string Escaped(std::string_view text) {
@@ -439,27 +446,35 @@ LineReading ReadEventLine(std::string_view line) {
   return std::move(parse.reading);
 }
 
-std::vector<EventFileLine> ReadEventFileText(std::string_view bytes) {
-  std::vector<EventFileLine> out;
-  const std::size_t marker = bytes.find(kEndOfFileMarker);
-  const std::string_view read = bytes.substr(0, marker);
-  long number = 0;
-  std::size_t pos = 0;
-  while (pos < read.size()) {
-    const std::size_t newline = read.find('\n', pos);
-    const std::size_t end = newline == std::string_view::npos ? read.size() : newline;
-    std::string_view line = read.substr(pos, end - pos);
-    if (newline != std::string_view::npos && !line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
-    ReadPhysicalLine(line, ++number, out);
-    pos = newline == std::string_view::npos ? read.size() : newline + 1;
+EventFileCursor StartEventFile(std::string_view bytes) {
+  EventFileCursor cursor;
+  cursor.bytes = bytes;
+  cursor.marker = std::min(bytes.find(kEndOfFileMarker), bytes.size());
+  return cursor;
+}
+
+bool ReadNextLine(EventFileCursor& cursor, std::vector<EventFileLine>& out) {
+  out.clear();
+  if (cursor.pos < cursor.marker) {
+    const bool ends_with_newline =
+        cursor.bytes.substr(0, cursor.marker).find('\n', cursor.pos) != std::string_view::npos;
+    std::string_view line = TakeLine(cursor, cursor.marker);
+    if (ends_with_newline && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ReadPhysicalLine(line, ++cursor.number, out);
+    return true;
   }
-  if (marker == std::string_view::npos) return out;
-  // A marker inside a line: that line was read up to it; its rest is no line.
-  const bool at_line_start = read.empty() || read.back() == '\n';
-  ReportAfterMarker(bytes.substr(marker + 1), at_line_start ? number + 1 : number, at_line_start,
-                    out);
-  return out;
+  if (cursor.pos >= cursor.bytes.size()) return false;
+  ReadPastMarker(cursor, out);
+  return true;
+}
+
+std::vector<EventFileLine> ReadEventFileText(std::string_view bytes) {
+  std::vector<EventFileLine> all;
+  std::vector<EventFileLine> line;
+  EventFileCursor cursor = StartEventFile(bytes);
+  while (ReadNextLine(cursor, line))
+    for (EventFileLine& event : line) all.push_back(std::move(event));
+  return all;
 }
 
 std::vector<Finding> FindingsOfLineText(std::string_view text) {

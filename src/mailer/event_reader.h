@@ -75,6 +75,18 @@ struct EventFileLine {
   LineReading reading;
 };
 
+// Reading an event file a line at a time (linear in its size, whatever it holds).
+struct EventFileCursor {
+  std::string_view bytes;
+  std::size_t marker = 0;  // the first 0x1A, where the mailer stops; the size without one
+  std::size_t pos = 0;
+  long number = 0;  // of the last line taken
+};
+EventFileCursor StartEventFile(std::string_view bytes);
+// The event lines of the next line of the file (none for a comment or any other
+// line, two when the rest of a long line reads as an event); false at the end.
+bool ReadNextLine(EventFileCursor& cursor, std::vector<EventFileLine>& out);
+
 // Reads the bytes of an event file: LF or CR LF line ends, a 0x1A ends what the
 // mailer reads (event lines after it are reported skipped), lines over 254
 // characters are cut and their rest read as a line of its own.

@@ -37,19 +37,38 @@ bool HasKind(const std::vector<Finding>& findings, FindingKind kind) {
   return false;
 }
 
+// Adds the shadowed finding to a line the events above keep from running; then
+// the line counts among the events above those below it.
+void AddShadow(Coverage& coverage, EventFileLine& line) {
+  if (line.reading.skipped) return;
+  const std::vector<long> above = ShadowingLines(coverage, line.reading.event);
+  if (above.empty()) {
+    AddToCoverage(coverage, {line.number, line.reading.event});
+    return;
+  }
+  // Every minute it would hold is held already: the coverage stays as it is.
+  line.reading.findings.push_back({FindingKind::kShadowed, ShadowReason(above, kShadowLinesNamed)});
+}
+
 // Every line's findings, the shadowed ones added from the events above it.
 std::vector<EventFileLine> LinesWithShadows(std::string_view bytes) {
   std::vector<EventFileLine> lines = ReadEventFileText(bytes);
   Coverage coverage;
-  for (EventFileLine& line : lines) {
-    if (line.reading.skipped) continue;
-    const std::vector<long> above = ShadowingLines(coverage, line.reading.event);
-    if (!above.empty())
-      line.reading.findings.push_back(
-          {FindingKind::kShadowed, ShadowReason(above, kShadowLinesNamed)});
-    AddToCoverage(coverage, {line.number, line.reading.event});
-  }
+  for (EventFileLine& line : lines) AddShadow(coverage, line);
   return lines;
+}
+
+void CountAndReport(std::string_view name, const EventFileLine& line, CheckCounts& counts,
+                    std::string& out) {
+  ++counts.event_lines;
+  const std::vector<Finding>& findings = line.reading.findings;
+  if (line.reading.skipped) ++counts.skipped;
+  if (HasKind(findings, FindingKind::kMisread)) ++counts.misread;
+  if (HasKind(findings, FindingKind::kShadowed)) ++counts.shadowed;
+  for (const Finding& finding : findings) {
+    out.append(name).append(":").append(std::to_string(line.number)).append(": ");
+    out.append(KindWord(finding.kind)).append(": ").append(finding.reason).append("\n");
+  }
 }
 
 std::string DaysText(DaySet days) {
@@ -229,15 +248,14 @@ void AppendSkipped(std::string& out, std::string_view name,
 
 void CheckEventFileText(std::string_view name, std::string_view bytes, CheckCounts& counts,
                         std::string& out) {
-  for (const EventFileLine& line : LinesWithShadows(bytes)) {
-    ++counts.event_lines;
-    const std::vector<Finding>& findings = line.reading.findings;
-    if (line.reading.skipped) ++counts.skipped;
-    if (HasKind(findings, FindingKind::kMisread)) ++counts.misread;
-    if (HasKind(findings, FindingKind::kShadowed)) ++counts.shadowed;
-    for (const Finding& finding : findings) {
-      out.append(name).append(":").append(std::to_string(line.number)).append(": ");
-      out.append(KindWord(finding.kind)).append(": ").append(finding.reason).append("\n");
+  // A line at a time: a file of a million lines is never held as readings.
+  Coverage coverage;
+  std::vector<EventFileLine> lines;
+  EventFileCursor cursor = StartEventFile(bytes);
+  while (ReadNextLine(cursor, lines)) {
+    for (EventFileLine& line : lines) {
+      AddShadow(coverage, line);
+      CountAndReport(name, line, counts, out);
     }
   }
 }

@@ -78,14 +78,19 @@ std::vector<long> ShadowingLines(const Coverage& coverage, const MailerEvent& ev
   if (event.dated || IsForced(event)) return {};
   const Window window = WindowOf(event);
   if (window.first >= window.end || event.days == 0) return {};
+  // First whether some minute is free (the common case, and cheap), then who
+  // holds them all.
+  for (int day = 0; day < kDaysPerWeek; ++day) {
+    if (!OnDay(event, day)) continue;
+    const int* row = coverage.holders.first.data() + day * kMinutesPerDay;
+    if (std::find(row + window.first, row + window.end, kNoEvent) != row + window.end) return {};
+  }
   std::vector<int> holders;
   for (int day = 0; day < kDaysPerWeek; ++day) {
     if (!OnDay(event, day)) continue;
-    for (int minute = window.first; minute < window.end; ++minute) {
-      const int holder = coverage.holders.At(day, minute);
-      if (holder == kNoEvent) return {};
-      if (holders.empty() || holders.back() != holder) holders.push_back(holder);
-    }
+    const int* row = coverage.holders.first.data() + day * kMinutesPerDay;
+    for (int minute = window.first; minute < window.end; ++minute)
+      if (holders.empty() || holders.back() != row[minute]) holders.push_back(row[minute]);
   }
   std::sort(holders.begin(), holders.end());
   holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
