@@ -9,7 +9,7 @@ WERROR  := $(if $(CI),ON,OFF)
 
 # Debian packages the build and the tests need.
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libvterm-dev tmux \
-            clang libclang-rt-14-dev
+            clang libclang-rt-14-dev libncurses-dev
 
 .PHONY: all build run test deps install clean bench fuzz fuzz-build test-sanitize
 
@@ -46,7 +46,7 @@ test: build fuzz-build
 	$(call run-fuzzers,$(FUZZ_TEST_SECONDS))
 
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 clean:
 	rm -rf $(BUILD)
@@ -66,7 +66,7 @@ bench:
 # inputs go to $(FUZZ_BUILD)/corpus, crashing ones to $(FUZZ_BUILD)/artifacts;
 # the committed seeds in fuzz/corpus are only read.
 FUZZ_BUILD        ?= $(BUILD)/fuzz
-FUZZ_TARGETS      := answer_reader_fuzz ask_fuzz screen_fuzz
+FUZZ_TARGETS      := answer_reader_fuzz ask_fuzz screen_fuzz event_reader_fuzz
 FUZZ_SECONDS      ?= 600
 FUZZ_TEST_SECONDS ?= 20
 

@@ -21,6 +21,7 @@
 #include "clock.h"
 #include "file_bench.h"
 #include "least_renderer.h"
+#include "mailer_bench.h"
 #include "model_steps.h"
 #include "screen_check.h"
 #include "session_figures.h"
@@ -360,6 +361,29 @@ void AddPiped(const Options& options, const std::string& folder, std::vector<Row
                   Check(few > 0 && many > 0, ratio <= 12)});
 }
 
+// The commands that read event files, beside grep as the floor.
+void AddMailerCommands(const Options& options, const std::string& folder, std::vector<Row>& rows) {
+  const MailerTimes times = TimeMailerCommands(options.program, folder);
+  const double ratio = times.check_many / times.check_few;
+  rows.push_back(
+      {"--check ms (10,000 / 1,000,000 lines)",
+       Format("%.1f / %.0f", times.check_few * 1e3, times.check_many * 1e3),
+       Format("grep %.1f / %.0f ms (%.0fx)", times.grep_few * 1e3, times.grep_many * 1e3, ratio),
+       "1,000,000 <= 120x 10,000",
+       Check(times.check_few > 0 && times.check_many > 0, ratio <= 120)});
+  rows.push_back({"--check / --week ms (10,000 whole-week)",
+                  Format("%.1f / %.1f", times.shadow_check * 1e3, times.shadow_week * 1e3),
+                  Format("--check mixed %.1f ms", times.check_few * 1e3), "< 1000 ms",
+                  Check(times.shadow_check > 0 && times.shadow_week > 0,
+                        times.shadow_check < 1 && times.shadow_week < 1)});
+  const double flat = times.wizard_large / times.wizard_small;
+  rows.push_back({"one piped event ms (1 KiB / 1 MiB / 4 GiB)",
+                  Format("%.2f / %.2f / %.2f", times.wizard_small * 1e3, times.wizard_limit * 1e3,
+                         times.wizard_large * 1e3),
+                  Format("ratio 4 GiB %.2f", flat), "ratio <= 1.5",
+                  Check(times.wizard_small > 0 && times.wizard_large > 0, flat <= 1.5)});
+}
+
 Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
@@ -391,6 +415,7 @@ int RunBench(const Options& options) {
   AddStartup(options, folder, rows);
   AddEventFile(folder, strace, rows);
   AddPiped(options, folder, rows);
+  AddMailerCommands(options, folder, rows);
   std::printf(
       "Session: %zu keys, %zu steps (folder, one event down the calling branch, four "
       "errorlevels,\none extension, write it, no other event); program exit status %d\n\n",

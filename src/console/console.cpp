@@ -174,6 +174,10 @@ TextLine AskLine(std::string_view prompt, QuestionMark question_mark) {
   WriteAtCursor(prompt);
   if (question_mark == QuestionMark::kShown) WriteAtCursor(kQuestionMark);
   TextLine line = ReadAnswerLine();
+  if (EchoesAnswers(TheTerminal())) {
+    LineEnd(TheScreen());
+    return line;
+  }
   TranscriptWrite(TheTerminal(), line.shown.text);
   EndLine();
   return line;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "console/terminal_capability.h"
+
 namespace skedwiz {
 namespace {
 
@@ -40,7 +42,10 @@ void TakeNewSize(Terminal& terminal) {
 void OpenTerminal(Terminal& terminal, int input_fd, int output_fd) {
   TerminalSetup setup;
   setup.characters = LocaleCharacterSet();
-  const bool output_is_terminal = output_fd >= 0 && IsTerminalDevice(output_fd);
+  // A terminal that can't draw the screen gets the plain transcript, with its
+  // own line editing, as if the output were redirected.
+  const bool output_is_terminal =
+      output_fd >= 0 && IsTerminalDevice(output_fd) && TerminalCanDrawScreen(output_fd);
   const bool input_is_terminal = input_fd >= 0 && IsTerminalDevice(input_fd);
   if (output_fd < 0) {
     setup.output_mode = OutputMode::kNone;
@@ -53,6 +58,8 @@ void OpenTerminal(Terminal& terminal, int input_fd, int output_fd) {
     setup.input_mode = output_is_terminal ? InputMode::kRaw : InputMode::kCanonical;
   }
   OpenTerminalAs(terminal, input_fd, output_fd, setup);
+  terminal.echoes_answers =
+      setup.input_mode == InputMode::kCanonical && output_fd >= 0 && IsTerminalDevice(output_fd);
 }
 
 void OpenTerminalAs(Terminal& terminal, int input_fd, int output_fd, const TerminalSetup& setup) {
@@ -113,6 +120,10 @@ void Flush(Terminal& terminal, Screen& screen) {
 
 void Bell(Terminal& terminal) {
   if (terminal.output_mode == OutputMode::kScreen) terminal.output.push_back(kBell);
+}
+
+bool EchoesAnswers(const Terminal& terminal) {
+  return terminal.echoes_answers;
 }
 
 void TranscriptWrite(Terminal& terminal, std::string_view text) {

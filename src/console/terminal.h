@@ -76,7 +76,9 @@ struct Terminal {
   bool output_failed = false;
   bool output_closed = false;  // the transcript's reader has gone away
   bool can_suspend = false;    // Ctrl+Z stops the program
-  int emergency_row = 0;       // the row the emergency restore is prepared for
+  // The plain mode on a terminal: its own line editing already shows each answer.
+  bool echoes_answers = false;
+  int emergency_row = 0;  // the row the emergency restore is prepared for
 };
 
 // Picks the modes from what the descriptors are and prepares the device.
@@ -96,6 +98,9 @@ void Bell(Terminal& terminal);
 void TranscriptWrite(Terminal& terminal, std::string_view text);
 // Throws away every key typed but not yet read.
 void DiscardTypedAhead(Terminal& terminal);
+// The terminal's line editing has shown the answer and its line end, so the
+// transcript leaves them out (the plain mode on a terminal that can't draw).
+bool EchoesAnswers(const Terminal& terminal);
 // Both standard input and output are terminals (the key wait is shown only then).
 bool IsInteractive(const Terminal& terminal);
 // The input is lines of text (redirected, or the terminal's own line editing),

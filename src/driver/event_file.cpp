@@ -378,6 +378,18 @@ void CloseEventFile() {
     throw Refusal(FileErrorMessage(error, FileAction::kWriting), FailurePlace::kClose, name, error);
 }
 
+std::optional<std::string> ReadOpenEventFile(std::uint64_t most) {
+  EventFile& file = TheEventFile();
+  if (!file.open || !file.regular) return std::nullopt;
+  const SystemResult<std::uint64_t> length = LengthOf(file.file);
+  if (length.error != 0 || length.value > most) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(length.value), '\0');
+  const SystemResult<std::size_t> got = ReadAt(file.file, bytes.data(), bytes.size(), 0);
+  if (got.error != 0) return std::nullopt;
+  bytes.resize(got.value);
+  return bytes;
+}
+
 bool EventFileIsOpen() {
   return TheEventFile().open;
 }

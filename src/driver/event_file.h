@@ -10,6 +10,8 @@
 // are ever cut. Every failure is thrown as a RunError after the file is closed.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "driver/event_line.h"
@@ -34,5 +36,9 @@ void WriteEventLine(const EventLine& line);
 // Makes the file durable and closes it. Does nothing when no file is open.
 void CloseEventFile();
 bool EventFileIsOpen();
+// The bytes of the open event file when it is a regular file of at most `most`
+// bytes; nothing otherwise. Read through the run's own descriptor: closing a
+// second one of the same file would drop the run's record lock.
+std::optional<std::string> ReadOpenEventFile(std::uint64_t most);
 
 }  // namespace skedwiz

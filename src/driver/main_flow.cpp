@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <exception>
 #include <new>
 #include <string>
@@ -9,6 +10,7 @@
 #include "console/console.h"
 #include "driver/event_file.h"
 #include "driver/event_line.h"
+#include "driver/existing_events.h"
 #include "questionnaire/behaviour_flags.h"
 #include "questionnaire/days_and_time_window.h"
 #include "questionnaire/errorlevel_tags.h"
@@ -43,8 +45,14 @@ std::string AskForEventFileName() {
   return EventFileName(folder);
 }
 
+// What the mailer will make of the line, between the preview and the empty row
+// before the write question. A line it reads as written gets no note.
+void ShowMailerNotes(const std::string& line_text, const ExistingEvents& existing) {
+  for (const std::string& note : MailerNotes(line_text, existing)) PrintLine(note);
+}
+
 // Steps 11 to 20: one event. Returns whether the operator wants another.
-bool RunEventPass() {
+bool RunEventPass(ExistingEvents& existing) {
   EventLine event;
   event.keyword = "Event";
   event.days = AskDays();
@@ -53,9 +61,12 @@ bool RunEventPass() {
   event.errorlevel_tags = AskErrorlevelTags();
   PrintLine("");
   ShowEventLine(event);
+  const std::string line_text = EventLineText(event);
+  ShowMailerNotes(line_text, existing);
   PrintLine("");
   if (IsYes(AskText("Should I write it to the BINKLEY.EVT  file (y,n)", QuestionMark::kShown))) {
     WriteEventLine(event);
+    AddWrittenLine(existing, line_text);
     PrintLine("");
   }
   PrintLine("");
@@ -64,10 +75,23 @@ bool RunEventPass() {
 
 void RunSession() {
   OpenEventFile(AskForEventFileName());
-  while (RunEventPass()) {
+  ExistingEvents existing = ReadExistingEvents(ReadOpenEventFile(kLargestFileRead));
+  while (RunEventPass(existing)) {
   }
   CloseEventFile();
   ClearScreen();
+}
+
+// A script that throws the transcript away still learns why the run failed:
+// "skedwiz: MESSAGE: PATH: SYSTEM REASON" (the parts there are).
+void DiagnoseOnStandardError(const std::string& message, const std::string& path,
+                             const std::string& system_reason) {
+  if (isatty(STDOUT_FILENO) == 1) return;
+  std::string line = "skedwiz: " + message;
+  if (!path.empty()) line += ": " + path;
+  if (!system_reason.empty()) line += ": " + system_reason;
+  line += "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 void ReportLine(std::string_view message, std::string_view location) {
@@ -120,6 +144,7 @@ int EndInterruptedRun(const Interruption& interruption) {
       return EndRun(128 + interruption.signal_number);
     case Interruption::Cause::kEndOfInput:
       ReportLine(kInputPastEnd, FailureLocation(FailurePlace::kEndOfInput));
+      DiagnoseOnStandardError(std::string(kInputPastEnd), "", "");
       return EndRunWithKeyWait(kExitFailure);
   }
   return kExitFailure;
@@ -131,6 +156,7 @@ int EndInterruptedRun(const Interruption& interruption) {
 int EndFailedRun(std::string_view message) {
   try {
     ReportLine(message, FailureLocation(FailurePlace::kMainFlow));
+    DiagnoseOnStandardError(std::string(message), "", "");
   } catch (const std::bad_alloc&) {
   }
   return EndRunWithKeyWait(kExitFailure);
@@ -140,6 +166,7 @@ int EndFailedRun(std::string_view message) {
 
 void ReportRunError(const RunError& error) {
   ReportLine(error.message, FailureLocation(error.place));
+  DiagnoseOnStandardError(error.message, error.path, error.system_reason);
 }
 
 int RunMainFlow() {

@@ -1,0 +1,29 @@
+// Measurements of the commands that read event files: --check and --week.
+#pragma once
+
+#include <string>
+
+namespace skedwiz::bench {
+
+struct MailerTimes {
+  // Median seconds; negative when a run failed.
+  double check_few = -1;   // --check on 10,000 lines of a mixed schedule
+  double check_many = -1;  // --check on 1,000,000 lines of the same kind
+  double grep_few = -1;    // grep -c '^Event' on the same files: the floor
+  double grep_many = -1;
+  double shadow_check = -1;  // --check on 10,000 events that each cover the whole week
+  double shadow_week = -1;   // --week on that file
+  // A whole piped run of one event onto an existing event file of 1 KiB, of
+  // 1 MiB (the most that is read for the notes) and of 4 GiB (sparse).
+  double wizard_small = -1;
+  double wizard_limit = -1;
+  double wizard_large = -1;
+};
+
+inline constexpr int kCheckFewLines = 10000;
+inline constexpr int kCheckManyLines = 1000000;
+inline constexpr int kShadowEvents = 10000;
+
+MailerTimes TimeMailerCommands(const std::string& program, const std::string& folder);
+
+}  // namespace skedwiz::bench

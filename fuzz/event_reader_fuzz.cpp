@@ -1,0 +1,95 @@
+// Fuzzes the reader of event files with arbitrary file contents.
+//
+// Beyond "no crash": every note the wizard would show for a line fits 80
+// columns, and no reason shows a control byte; a skipped line carries exactly one finding; every
+// read event lies within the day; the --check report has one row per finding
+// and a summary that adds up; no row of the week chart passes 80 columns.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "driver/existing_events.h"
+#include "mailer/event_reader.h"
+#include "mailer/reports.h"
+
+namespace skedwiz {
+namespace {
+
+void Check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "event reader: %s\n", what);
+  std::abort();
+}
+
+bool Printable(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) return false;
+  return true;
+}
+
+long CountRows(std::string_view text) {
+  long rows = 0;
+  for (const char c : text) rows += c == '\n' ? 1 : 0;
+  return rows;
+}
+
+void CheckLines(std::string_view bytes) {
+  for (const EventFileLine& line : ReadEventFileText(bytes)) {
+    Check(line.reading.is_event, "a line that is no event is reported");
+    Check(!line.reading.skipped || line.reading.findings.size() == 1,
+          "a skipped line has one finding");
+    for (const Finding& finding : line.reading.findings) {
+      Check(finding.reason.size() <= kMaxReasonLength, "a reason too long for its note");
+      Check(Printable(finding.reason), "a reason with a control byte");
+    }
+    if (line.reading.skipped) continue;
+    const MailerEvent& event = line.reading.event;
+    Check(event.start >= 0 && event.start <= kMinutesPerDay, "a start outside the day");
+    Check(event.length >= 0 && event.start + event.length <= kMinutesPerDay + 60,
+          "a window outside the day");
+    Check(event.days != 0, "an event without days");
+  }
+}
+
+void CheckNotes(std::string_view bytes) {
+  std::size_t start = 0;
+  while (start <= bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string line(bytes.substr(start, end - start));
+    for (const std::string& note : MailerNotes(line, ExistingEvents{}))
+      Check(note.size() <= 80 && note.rfind("Note: ", 0) == 0, "a note over 80 columns");
+    start = end + 1;
+  }
+}
+
+void CheckReport(std::string_view bytes) {
+  CheckCounts counts;
+  std::string out;
+  CheckEventFileText("f", bytes, counts, out);
+  Check(counts.skipped + counts.misread <= 2 * counts.event_lines, "counts beyond the lines");
+  Check(counts.skipped <= counts.event_lines && counts.shadowed <= counts.event_lines,
+        "more findings than lines");
+  Check(CountRows(out) >= counts.skipped + counts.misread + counts.shadowed, "a finding not shown");
+  const std::string chart = WeekChart("f", bytes, ChartColour::kPlain);
+  std::size_t row_start = 0;
+  for (std::size_t i = 0; i < chart.size(); ++i) {
+    if (chart[i] != '\n') continue;
+    Check(i - row_start <= 80, "a chart row over 80 columns");
+    row_start = i + 1;
+  }
+}
+
+}  // namespace
+}  // namespace skedwiz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  skedwiz::CheckLines(bytes);
+  skedwiz::CheckNotes(bytes);
+  skedwiz::CheckReport(bytes);
+  return 0;
+}

@@ -1,0 +1,12 @@
+// Whether the terminal can show the full screen at all. Kept apart from the
+// terminal's device code: it asks the system's terminfo library.
+#pragma once
+
+namespace skedwiz {
+
+// The terminal named by TERM has cursor addressing and a scroll region. False
+// with TERM unset, empty or "dumb", or a name terminfo does not know: such a
+// terminal (an editor's shell buffer, a serial console) gets the plain mode.
+bool TerminalCanDrawScreen(int fd);
+
+}  // namespace skedwiz

@@ -1,0 +1,189 @@
+// `skedwiz --check` and the command line, run as the real program on real files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "mailer/command_run.h"
+#include "support/program_run.h"
+
+namespace skedwiz {
+namespace {
+
+using testing::CommandRun;
+using testing::CommandSetup;
+using testing::ReadFileBytes;
+using testing::RunCommand;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+CommandRun Check(const TempFolder& folder, std::vector<std::string> files) {
+  CommandSetup setup;
+  setup.folder = folder.path();
+  setup.arguments = {"--check"};
+  setup.arguments.insert(setup.arguments.end(), files.begin(), files.end());
+  return RunCommand(setup);
+}
+
+const std::string kProblems =
+    "; the schedule\n"
+    "Event All 0:00 24:00 B\n"
+    "Event Tue|Thu 22:00 23:30 T=0,0\n"
+    "Event Mon 22:60 23:30\n"
+    "Event Wed 1:00 2:00\n";
+
+const std::string kProblemReport =
+    "a.evt:3: skipped: the first number of T= must be 1 to 8\n"
+    "a.evt:4: misread: the start 22:60 is read as 23:00\n"
+    "a.evt:4: shadowed: line 2 above holds all its times\n"
+    "a.evt:5: shadowed: line 2 above holds all its times\n";
+
+std::string WithCrLf(const std::string& text) {
+  std::string crlf;
+  for (const char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+}
+
+TEST(CheckCommand, ReportsEachLineTheMailerSkipsMisreadsOrNeverRunsWithLfAndCrLf) {
+  for (const std::string& bytes : {kProblems, WithCrLf(kProblems)}) {
+    TempFolder folder;
+    WriteFileBytes(folder.path() + "/a.evt", bytes);
+    const CommandRun run = Check(folder, {"a.evt"});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, kProblemReport + "4 event lines: 1 skipped, 1 misread, 2 shadowed\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFileBytes(folder.path() + "/a.evt"), bytes);
+  }
+}
+
+TEST(CheckCommand, AFileReadAsWrittenPrintsOnlyTheSummary) {
+  TempFolder folder;
+  WriteFileBytes(folder.path() + "/binkley.evt",
+                 "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X  E1=50 E4=80,TIC\r\n"
+                 "Event All 0:00 06:00" +
+                     std::string(13, ' ') + "\r\n% comment\r\n\x1a");
+  const CommandRun run = Check(folder, {});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, "2 event lines: 0 skipped, 0 misread, 0 shadowed\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(CheckCommand, LinesAfterA0x1AAreSkippedAndTheDefaultFileIsFoundInAnyLetterCase) {
+  TempFolder folder;
+  WriteFileBytes(folder.path() + "/BINKLEY.EVT",
+                 "Event All 1:00 2:00\r\n\x1a\r\nEvent All 3:00 4:00\r\n");
+  const CommandRun run = Check(folder, {});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out,
+            "BINKLEY.EVT:3: skipped: it follows a 0x1A byte, which ends the file\n"
+            "2 event lines: 1 skipped, 0 misread, 0 shadowed\n");
+}
+
+TEST(CheckCommand, SeveralFilesShareOneSummary) {
+  TempFolder folder;
+  WriteFileBytes(folder.path() + "/a.evt", kProblems);
+  WriteFileBytes(folder.path() + "/b.evt", "Event All 10:00\n");
+  const CommandRun run = Check(folder, {"a.evt", "b.evt"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, kProblemReport +
+                         "b.evt:1: misread: no end time: it lasts one hour, to 11:00\n"
+                         "5 event lines: 1 skipped, 2 misread, 2 shadowed\n");
+}
+
+TEST(CheckCommand, AFileThatCantBeReadIsNamedWithTheSystemsReason) {
+  TempFolder folder;
+  WriteFileBytes(folder.path() + "/good.evt", "Event All 1:00 2:00\n");
+  WriteFileBytes(folder.path() + "/locked.evt", "Event All 1:00 2:00\n");
+  mkdir((folder.path() + "/folder").c_str(), 0755);
+  // The unreadable file is refused to the user the program runs as.
+  chmod(folder.path().c_str(), 0755);
+  chmod((folder.path() + "/locked.evt").c_str(), 0);
+  struct Case {
+    std::string file;
+    std::string reason;
+  };
+  for (const Case& row :
+       {Case{"missing.evt", "No such file or directory"}, Case{"folder", "Is a directory"},
+        Case{"locked.evt", "Permission denied"}}) {
+    SCOPED_TRACE(row.file);
+    CommandSetup setup;
+    setup.folder = folder.path();
+    setup.arguments = {"--check", "good.evt", row.file};
+    setup.as_unprivileged_user = true;
+    const CommandRun run = RunCommand(setup);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.err, "skedwiz: " + row.file + ": " + row.reason + "\n");
+    EXPECT_EQ(run.out, "1 event lines: 0 skipped, 0 misread, 0 shadowed\n");
+  }
+}
+
+TEST(CheckCommand, NoEventFileInTheFolder) {
+  TempFolder folder;
+  const CommandRun run = Check(folder, {});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.err, "skedwiz: binkley.evt: No such file or directory\n");
+  EXPECT_FALSE(testing::FileExists(folder.path() + "/binkley.evt"));
+}
+
+TEST(CheckCommand, AFullStandardOutputIsAFailure) {
+  TempFolder folder;
+  WriteFileBytes(folder.path() + "/a.evt", kProblems);
+  CommandSetup setup;
+  setup.folder = folder.path();
+  setup.arguments = {"--check", "a.evt"};
+  setup.output_file = "/dev/full";
+  const CommandRun run = RunCommand(setup);
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.err, "skedwiz: standard output: No space left on device\n");
+}
+
+struct UsageCase {
+  std::vector<std::string> arguments;
+  int status;
+  std::string out;  // the start of standard output
+  std::string err;  // the start of standard error
+};
+
+TEST(CommandLine, HelpVersionAndMistakes) {
+  const std::string usage =
+      "Usage: skedwiz [--check [FILE...] | --week [FILE] | --help | --version]\n";
+  const std::vector<UsageCase> cases = {
+      {{"--help"}, 0, "Usage: skedwiz                    ask for events", ""},
+      {{"--version"}, 0, "skedwiz 1.0.0\n", ""},
+      {{"--bogus"}, 2, "", "skedwiz: unknown option '--bogus'\n" + usage},
+      {{"-x"}, 2, "", "skedwiz: unknown option '-x'\n" + usage},
+      {{"stray"}, 2, "", usage},
+      {{"--help", "stray"}, 2, "", usage},
+      {{"--week", "a", "b"}, 2, "", usage},
+      {{"--check", "--week"}, 2, "", usage},
+  };
+  for (const UsageCase& row : cases) {
+    SCOPED_TRACE(row.arguments.front());
+    TempFolder folder;
+    CommandSetup setup;
+    setup.folder = folder.path();
+    setup.arguments = row.arguments;
+    const CommandRun run = RunCommand(setup);
+    EXPECT_EQ(run.exit_status, row.status);
+    EXPECT_EQ(run.out.substr(0, row.out.size()), row.out);
+    EXPECT_EQ(run.err, row.err);
+    if (row.out.empty()) {
+      EXPECT_EQ(run.out, "");
+    }
+  }
+}
+
+TEST(CommandLine, HelpNamesEveryCommand) {
+  CommandSetup setup;
+  setup.arguments = {"--help"};
+  const CommandRun run = RunCommand(setup);
+  for (const char* word : {"--check [FILE...]", "--week [FILE]", "--help", "--version"})
+    EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+}  // namespace
+}  // namespace skedwiz

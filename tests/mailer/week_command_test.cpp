@@ -1,0 +1,214 @@
+// `skedwiz --week`, run as the real program on real files: the chart against
+// the schedule the mailer follows, cell by cell.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mailer/command_run.h"
+#include "mailer/event_reader.h"
+#include "mailer/reports.h"
+#include "mailer/schedule.h"
+#include "support/pty.h"
+
+namespace skedwiz {
+namespace {
+
+using testing::CommandRun;
+using testing::CommandSetup;
+using testing::RunCommand;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+CommandRun Week(const TempFolder& folder, const std::string& bytes,
+                std::vector<std::string> environment = {}) {
+  WriteFileBytes(folder.path() + "/binkley.evt", bytes);
+  CommandSetup setup;
+  setup.folder = folder.path();
+  setup.arguments = {"--week"};
+  setup.environment = std::move(environment);
+  return RunCommand(setup);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+// The row the schedule says for the day: per half hour, the one event current
+// at some minute of it, '.' for none, '*' for more than one.
+std::string ExpectedRow(const std::vector<ReadEvent>& events, int day) {
+  const WeekMinutes schedule = PlainSchedule(events);
+  std::string row = std::string(kDays[day]) + " ";
+  for (int cell = 0; cell < 48; ++cell) {
+    std::set<int> current;
+    for (int minute = cell * 30; minute < cell * 30 + 30; ++minute)
+      if (schedule.At(day, minute) != kNoEvent) current.insert(schedule.At(day, minute));
+    if (current.empty())
+      row += '.';
+    else if (current.size() > 1)
+      row += '*';
+    else
+      row += EventSymbol(static_cast<std::size_t>(*current.begin()));
+  }
+  return row;
+}
+
+TEST(WeekCommand, TheChartOfASmallSchedule) {
+  TempFolder folder;
+  const CommandRun run = Week(folder,
+                              "Event All 0:00 6:00 R\r\n"
+                              "Event Week 8:00 17:00 B D\r\n"
+                              "Event Mon 9:00 10:00\r\n"
+                              "Event Sunday 1:00 2:00\r\n"
+                              "Event WkEnd 12:10 12:20 F E1=99\r\n"
+                              "Event Sat 12:00 12:10\r\n"
+                              "Event All 1:00,12,25 2:00\r\n"
+                              "Event Fri 23:00\r\n"
+                              "Event Tue 0:00 1:00\r\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "    0   2   4   6   8   10  12  14  16  18  20  22\n"
+            "Sun AAAAAAAAAAAA............D.......................\n"
+            "Mon AAAAAAAAAAAA....BBBBBBBBBBBBBBBBBB..............\n"
+            "Tue AAAAAAAAAAAA....BBBBBBBBBBBBBBBBBB..............\n"
+            "Wed AAAAAAAAAAAA....BBBBBBBBBBBBBBBBBB..............\n"
+            "Thu AAAAAAAAAAAA....BBBBBBBBBBBBBBBBBB..............\n"
+            "Fri AAAAAAAAAAAA....BBBBBBBBBBBBBBBBBB............GG\n"
+            "Sat AAAAAAAAAAAA............*.......................\n"
+            "\n"
+            "A  binkley.evt:1  All 0:00-6:00  receive only\n"
+            "B  binkley.evt:2  Week 8:00-17:00  human callers, dynamic\n"
+            "C  binkley.evt:3  Mon 9:00-10:00\n"
+            "D  binkley.evt:5  WkEnd 12:10-12:20  forced, errorlevels E1=99\n"
+            "E  binkley.evt:6  Sat 12:00-12:10\n"
+            "F  binkley.evt:7  All 1:00-2:00 on 12/25 (dated: not drawn)\n"
+            "G  binkley.evt:8  Fri 23:00-24:00\n"
+            "H  binkley.evt:9  Tue 0:00-1:00  (never runs: line 1 above holds all its times)\n"
+            "skipped binkley.evt:4: \"Sunday\" is not one of its day names\n");
+}
+
+TEST(WeekCommand, SixtyFourEventsMatchTheScheduleCellByCell) {
+  std::string file = "; a busy week\r\n";
+  for (int i = 0; i < 64; ++i) {
+    const int start = (i * 97) % 1380;
+    const int end = start + 5 + (i * 37) % 90;
+    file += "Event " + std::string(kDays[i % 7]) + (i % 3 == 0 ? "|All" : "") + " " +
+            ClockText(start) + " " + ClockText(end) + (i % 5 == 0 ? " D" : "") + "\r\n";
+  }
+  TempFolder folder;
+  const CommandRun run = Week(folder, file);
+  ASSERT_EQ(run.exit_status, 0);
+  std::vector<std::string> lines;
+  for (const std::string& line : Lines(run.out))  // legend rows carried over left out
+    if (lines.size() < 9 || line.rfind("   ", 0) != 0) lines.push_back(line);
+  const std::vector<ReadEvent> events = EventsRead(ReadEventFileText(file));
+  ASSERT_EQ(events.size(), 64u);
+  ASSERT_GE(lines.size(), 9u + 64u);
+  for (int day = 0; day < 7; ++day) EXPECT_EQ(lines[1 + day], ExpectedRow(events, day));
+  EXPECT_EQ(lines[8], "");
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const std::string start = std::string(1, EventSymbol(i)) +
+                              "  binkley.evt:" + std::to_string(events[i].line_number) + "  ";
+    EXPECT_EQ(lines[9 + i].substr(0, start.size()), start);
+  }
+  EXPECT_EQ(EventSymbol(25), 'Z');
+  EXPECT_EQ(EventSymbol(26), 'a');
+  EXPECT_EQ(EventSymbol(61), '9');
+  EXPECT_EQ(EventSymbol(62), '#');
+  EXPECT_EQ(lines[9 + 63].substr(0, 3), "#  ");
+}
+
+TEST(WeekCommand, NoRowPassesEightyColumns) {
+  TempFolder folder;
+  const CommandRun run =
+      Week(folder,
+           "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X  E1=50 E2=60 E3=70 E4=80,TIC\n"
+           "Event All 1:00 2:00 " +
+               std::string(240, 'B') +
+               "\n"
+               "Event Sunday|" +
+               std::string(200, 'x') + " 1:00 2:00\n");
+  EXPECT_EQ(run.exit_status, 0);
+  const std::vector<std::string> lines = Lines(run.out);
+  EXPECT_EQ(lines[9],
+            "A  binkley.evt:1  Tue|Thu 22:00-23:30  crash mail, calls regardless of #CM,");
+  EXPECT_EQ(lines[10],
+            "   human callers, dynamic, no outbound file requests, cost L>0, wait 60 s, tries");
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST(WeekCommand, AnEmptyFileAndAFileOfSkippedLines) {
+  const std::string idle_row = std::string(48, '.');
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> tail;  // the lines under the chart
+  };
+  for (const Case& row : {Case{"", {"", "No events the mailer reads."}},
+                          Case{"Event Sunday 1:00 2:00\nEvent All 3:00 2:00\n",
+                               {"", "No events the mailer reads.",
+                                "skipped binkley.evt:1: \"Sunday\" is not one of its day names",
+                                "skipped binkley.evt:2: the end time is before the start time"}}}) {
+    TempFolder folder;
+    const CommandRun run = Week(folder, row.bytes);
+    EXPECT_EQ(run.exit_status, 0);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 8u + row.tail.size());
+    for (int day = 0; day < 7; ++day)
+      EXPECT_EQ(lines[1 + day], std::string(kDays[day]) + " " + idle_row);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 8, lines.end()), row.tail);
+  }
+}
+
+TEST(WeekCommand, AFileThatCantBeRead) {
+  TempFolder folder;
+  CommandSetup setup;
+  setup.folder = folder.path();
+  setup.arguments = {"--week", "missing.evt"};
+  const CommandRun run = RunCommand(setup);
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "skedwiz: missing.evt: No such file or directory\n");
+}
+
+// The chart on a terminal, read back through the pseudo-terminal.
+std::string OnTerminal(const TempFolder& folder, const std::vector<std::string>& environment) {
+  testing::PseudoTerminal terminal(25, 80);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    testing::RestoreDefaultSignals();
+    dup2(terminal.program_fd(), STDOUT_FILENO);
+    if (chdir(folder.path().c_str()) != 0) _exit(127);
+    testing::ApplyEnvironment(environment);
+    execl(SKEDWIZ_PROGRAM, SKEDWIZ_PROGRAM, "--week", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string shown;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0)
+    shown += terminal.ReadSome(std::chrono::milliseconds(100));
+  shown += terminal.ReadAvailable();
+  return shown;
+}
+
+TEST(WeekCommand, ColourOnlyOnATerminalWithoutNoColor) {
+  TempFolder folder;
+  const CommandRun piped = Week(folder, "Event All 0:00 6:00\n");
+  EXPECT_EQ(piped.out.find('\x1b'), std::string::npos);
+  const std::string coloured = OnTerminal(folder, {"NO_COLOR"});
+  EXPECT_NE(coloured.find("\x1b[31mA\x1b[0m"), std::string::npos) << coloured;
+  const std::string plain = OnTerminal(folder, {"NO_COLOR=1"});
+  EXPECT_EQ(plain.find('\x1b'), std::string::npos) << plain;
+  EXPECT_NE(plain.find("Sun AAAAAAAAAAAA...."), std::string::npos) << plain;
+}
+
+}  // namespace
+}  // namespace skedwiz
