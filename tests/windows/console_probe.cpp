@@ -1,12 +1,14 @@
 // A small Windows program for the whole-program harness under Wine: it takes
 // the console as the program does and shows what arrives.
 //
-// On a console: "size ROWSxCOLUMNS" and "raw" (the input mode), then for each read "keys" and the
-// bytes in hexadecimal, "resized ROWSxCOLUMNS" or "interrupted"/"hung up"; "q" ends it (exit 0), an
-// interruption ends it with 130, a hang-up with 129. With standard input or output not a console it
-// says "plain" and copies standard input to standard output, each line in brackets, then exits
-// with 3. Given a file name, it also writes its exit status there as it ends, for a test whose
-// terminal has gone away.
+// On a console it shows "probe size ROWSxCOLUMNS raw" (the window and the
+// input mode), then for each read "keys" and the bytes in hexadecimal,
+// "resized ROWSxCOLUMNS", or "interrupted". "q" ends it (exit 0), an
+// interruption with 130, a hang-up with 129; as it ends it says whether every
+// console mode and code page is back as it found them. With standard input or
+// output not a console it says "plain" and copies standard input to standard
+// output, each line in brackets, then exits with 3. Given a file name, it
+// writes its exit status there as it ends.
 #include <windows.h>
 
 #include <cstdio>
@@ -41,6 +43,23 @@ std::string Hex(const std::string& bytes) {
   return text;
 }
 
+struct ConsoleState {
+  DWORD input_mode = 0;
+  DWORD output_mode = 0;
+  UINT input_page = 0;
+  UINT output_page = 0;
+  bool operator==(const ConsoleState&) const = default;
+};
+
+ConsoleState StateOf(HANDLE input, HANDLE output) {
+  ConsoleState state;
+  GetConsoleMode(input, &state.input_mode);
+  GetConsoleMode(output, &state.output_mode);
+  state.input_page = GetConsoleCP();
+  state.output_page = GetConsoleOutputCP();
+  return state;
+}
+
 int CopyPlain() {
   std::printf("plain\n");
   char line[512];
@@ -54,10 +73,9 @@ int CopyPlain() {
 }
 
 int Probe(WindowsConsole& console) {
+  const bool processed =
+      (StateOf(console.input, console.output).input_mode & ENABLE_PROCESSED_INPUT) != 0;
   // Drawn with the renderer's kind of sequences: bold on, bold off.
-  DWORD input_mode = 0;
-  GetConsoleMode(console.input, &input_mode);
-  const bool processed = (input_mode & ENABLE_PROCESSED_INPUT) != 0;
   Say(console,
       "\x1b[1mprobe\x1b[0m size " + SizeText(console) + (processed ? " processed" : " raw"));
   for (;;) {
@@ -70,11 +88,10 @@ int Probe(WindowsConsole& console) {
     if (read.failed) return 2;
     if (read.resized) Say(console, "resized " + SizeText(console));
     if (!read.bytes.empty()) Say(console, "keys" + Hex(read.bytes));
-    if (read.bytes.find('q') != std::string::npos) return 0;
+    if (read.bytes.find('b') != std::string::npos)
+      if (read.bytes.find('q') != std::string::npos) return 0;
   }
 }
-
-}  // namespace
 
 void NoteStatus(int argc, char** argv, int status) {
   if (argc < 2) return;
@@ -84,10 +101,14 @@ void NoteStatus(int argc, char** argv, int status) {
   }
 }
 
+}  // namespace
+
 int main(int argc, char** argv) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  const ConsoleState found = StateOf(input, output);
   WindowsConsole console;
-  if (!skedwiz::EnterConsoleModes(console, GetStdHandle(STD_INPUT_HANDLE),
-                                  GetStdHandle(STD_OUTPUT_HANDLE))) {
+  if (!skedwiz::EnterConsoleModes(console, input, output)) {
     skedwiz::GiveBackConsoleModes(console);
     const int status = CopyPlain();
     NoteStatus(argc, argv, status);
@@ -95,6 +116,9 @@ int main(int argc, char** argv) {
   }
   const int status = Probe(console);
   skedwiz::GiveBackConsoleModes(console);
+  const bool back = StateOf(input, output) == found;
+  std::printf(back ? "modes given back\n" : "modes changed\n");
+  std::fflush(stdout);
   NoteStatus(argc, argv, status);
   skedwiz::ConsoleRunEnded();
   return status;

@@ -69,6 +69,7 @@ TEST_F(UnderWine, AProgramInAPaneGetsAConsoleOfTheTerminal) {
   }
   probe.pane().Type("q");
   EXPECT_EQ(probe.WaitForEnd(), 0) << probe.Screen();
+  EXPECT_TRUE(probe.pane().WaitForText("modes given back")) << probe.Screen();
   EXPECT_EQ(probe.SettingsAfter(), probe.SettingsBefore());
 }
 
@@ -78,6 +79,7 @@ TEST_F(UnderWine, CtrlCInAPaneInterruptsTheProgram) {
   probe.pane().Press("C-c");
   EXPECT_TRUE(probe.pane().WaitForRow(2, "interrupted")) << probe.Screen();
   EXPECT_EQ(probe.WaitForEnd(), 130) << probe.Screen();
+  EXPECT_TRUE(probe.pane().WaitForText("modes given back")) << probe.Screen();
   EXPECT_EQ(probe.SettingsAfter(), probe.SettingsBefore());
 }
 
