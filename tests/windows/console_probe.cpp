@@ -88,8 +88,7 @@ int Probe(WindowsConsole& console) {
     if (read.failed) return 2;
     if (read.resized) Say(console, "resized " + SizeText(console));
     if (!read.bytes.empty()) Say(console, "keys" + Hex(read.bytes));
-    if (read.bytes.find('b') != std::string::npos)
-      if (read.bytes.find('q') != std::string::npos) return 0;
+    if (read.bytes.find('q') != std::string::npos) return 0;
   }
 }
 
