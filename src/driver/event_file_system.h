@@ -1,6 +1,7 @@
-// The system calls of the event file, one header for every platform: the
-// event file's logic (event_file.cpp) is shared and reaches the file system
-// only through these, implemented once for POSIX and once for Windows.
+// The system calls behind the event file, the same on every platform: each
+// platform implements this header in a file of its own (event_file_posix.cpp),
+// and event_file.cpp, which holds all the rules, reaches the file system only
+// through it.
 #pragma once
 
 #include <cstddef>
@@ -17,11 +18,15 @@ using SystemError = int;
 // What was being done when the system refused: the message depends on it.
 enum class FileAction { kOpening, kCreating, kWriting };
 
-// The message of the failure report for a refusal (the tables of the event file:
-// "Path not found", "Bad file name", ..., anything unforeseen "Path/File access error").
+// The message of the failure report for a refusal ("Path not found", "Bad file
+// name", ..., anything unforeseen "Path/File access error").
 std::string_view FileErrorMessage(SystemError error, FileAction action);
 // The system's own words for it (strerror on POSIX), for a diagnostic line.
 std::string SystemErrorText(SystemError error);
+// The refusal says that nothing of that name exists (so it may be created).
+bool IsMissingName(SystemError error);
+// The refusal of an exclusive create says that the name exists already.
+bool IsTakenName(SystemError error);
 
 struct SystemFile {
   std::intptr_t handle = -1;  // a descriptor or a HANDLE
@@ -42,6 +47,10 @@ struct SystemResult {
   SystemError error = 0;
 };
 
+// Makes the writes able to fail with an error the program reports, where the
+// platform would otherwise end the process (a file-size limit on POSIX).
+void PrepareForWriting();
+
 SystemResult<SystemFile> OpenExistingFile(const std::string& name);  // read+write, no create
 SystemResult<SystemFile> CreateNewFile(const std::string& name);     // exclusive create
 SystemError RemoveFile(const std::string& name);
@@ -52,6 +61,7 @@ SystemResult<FileKind> KindOf(SystemFile file);
 SystemResult<FileIdentity> IdentityOf(SystemFile file);
 SystemResult<FileIdentity> IdentityOfPath(const std::string& name);  // error when missing
 SystemResult<std::uint64_t> LengthOf(SystemFile file);
+// Reads up to `size` bytes; fewer only at the end of the file.
 SystemResult<std::size_t> ReadAt(SystemFile file, char* bytes, std::size_t size,
                                  std::uint64_t offset);
 // Writes all bytes (short writes retried); on failure `value` is how many reached the file.
@@ -60,11 +70,11 @@ SystemResult<std::size_t> WriteAt(SystemFile file, const char* bytes, std::size_
 SystemError TruncateFile(SystemFile file, std::uint64_t length);
 SystemError SyncFile(SystemFile file);
 SystemError CloseFile(SystemFile file);
-// The one entry of the folder that equals `name` ignoring ASCII letter case, when the exact
-// name is missing (file systems that tell case apart); nullopt where names ignore case anyway.
+// The one entry of the folder that equals `path`'s last part ignoring ASCII letter case,
+// when the exact name is missing (file systems that tell case apart), as a path in the
+// same folder; nullopt when there is none or more than one, and where names ignore case.
 std::optional<std::string> EntryDifferingInCase(const std::string& path);
-// The folder answer's rules: is this path an existing folder; the platform's separator
-// handling of an answer ("\" and "/" on both platforms; drive letters kept on Windows).
+// Whether the path names an existing folder.
 bool IsExistingFolder(const std::string& path);
 
 }  // namespace skedwiz

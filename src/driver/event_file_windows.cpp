@@ -222,6 +222,18 @@ std::string SystemErrorText(SystemError error) {
   return words;
 }
 
+// A missing folder on the way is not a missing name: creating cannot help.
+bool IsMissingName(SystemError error) {
+  return error == ERROR_FILE_NOT_FOUND;
+}
+
+bool IsTakenName(SystemError error) {
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+// A write past a limit fails and is reported; nothing ends the process.
+void PrepareForWriting() {}
+
 SystemResult<SystemFile> OpenExistingFile(const std::string& name) {
   return OpenWith(name, OPEN_EXISTING);
 }
@@ -361,12 +373,9 @@ std::optional<std::string> EntryDifferingInCase(const std::string&) {
   return std::nullopt;
 }
 
-// A bare drive ("C:") names that drive's current folder; it must stay bare,
-// since a separator after it would name the drive's top folder instead.
 bool IsExistingFolder(const std::string& path) {
   const WideName wide = Widened(path);
   if (wide.error != 0 || wide.text.empty()) return false;
-  if (StartsWithDrive(wide.text) && wide.text.size() == 2) return false;
   const DWORD attributes = GetFileAttributesW(wide.text.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }

@@ -217,6 +217,16 @@ TEST(EventFileWindows, SlashesBackslashesAndLetterCaseNameTheSameFile) {
   EXPECT_NE(IdentityOfPath(folder.Inside("BBS\\other.evt")).error, 0);
 }
 
+TEST(EventFileWindows, OnlyAMissingFileMayBeCreatedAndOnlyAnExistingOneIsTaken) {
+  WindowsFolder folder;
+  WriteFileContent(folder.Inside("binkley.evt"), "");
+  EXPECT_TRUE(IsMissingName(OpenExistingFile(folder.Inside("other.evt")).error));
+  EXPECT_FALSE(IsMissingName(OpenExistingFile(folder.Inside("missing\\binkley.evt")).error));
+  EXPECT_FALSE(IsMissingName(OpenExistingFile(folder.Inside("bin<ley.evt")).error));
+  EXPECT_TRUE(IsTakenName(CreateNewFile(folder.Inside("binkley.evt")).error));
+  EXPECT_FALSE(IsTakenName(CreateNewFile(folder.Inside("missing\\binkley.evt")).error));
+}
+
 TEST(EventFileWindows, ACreatedFileIsRemovedAgain) {
   WindowsFolder folder;
   const std::string name = folder.Inside("binkley.evt");
@@ -271,8 +281,6 @@ TEST(EventFileWindows, TheFolderAnswerKeepsDrivesAndBothSeparators) {
       {with_slashes + "/", true},
       {"C:\\", true},
       {"C:/", true},
-      // A bare drive is that drive's current folder, which a separator would change.
-      {"C:", false},
       {folder.Inside("file"), false},
       {folder.Inside("missing"), false},
       {MissingDrive() + "\\", false},
