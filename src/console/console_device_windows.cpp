@@ -144,23 +144,6 @@ void Raise(ConsoleInterruption interruption) {
   SetEvent(state.wake);
 }
 
-BOOL WINAPI OnConsoleControl(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      Raise(ConsoleInterruption::kInterrupt);
-      return TRUE;
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      Raise(ConsoleInterruption::kHangUp);
-      WaitForSingleObject(TheControlState().run_ended, kEndGrace);
-      return TRUE;
-    default:
-      return FALSE;
-  }
-}
-
 void SetModeRecorded(WindowsConsole& console, ConsoleUndo::Kind kind, HANDLE handle, DWORD old_mode,
                      DWORD new_mode, bool& ok) {
   if (!ok) return;
@@ -205,6 +188,23 @@ void Undo(const WindowsConsole& console, const ConsoleUndo& undo) {
 constexpr std::size_t kMostUnitsPerWrite = 8192;
 
 }  // namespace
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      Raise(ConsoleInterruption::kInterrupt);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      Raise(ConsoleInterruption::kHangUp);
+      WaitForSingleObject(TheControlState().run_ended, kEndGrace);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
 
 InputRecordBytes BytesOfInputRecord(InputRecordDecoder& decoder, const INPUT_RECORD& record) {
   switch (record.EventType) {

@@ -84,6 +84,11 @@ struct ConsoleRead {
 // Waits for keys, a resize or an interruption, at most `timeout_ms`
 // milliseconds (INFINITE: no limit); an empty read when the time ran out.
 ConsoleRead ReadConsoleBytes(WindowsConsole& console, DWORD timeout_ms);
+// The console's control handler: records the event as an interruption and
+// wakes the key wait; a close, log-off or shut-down also waits (a few seconds
+// at most) for ConsoleRunEnded, since the system ends the process as soon as
+// the handler returns. TRUE for the events it handles.
+BOOL WINAPI OnConsoleControl(DWORD event);
 // The interruption that came and has not yet been taken; taking it clears it.
 ConsoleInterruption TakeConsoleInterruption();
 // The end processing is done: a close, log-off or shut-down waiting for it may

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/keys.h"
@@ -188,6 +190,71 @@ TEST(ConsoleModes, AHandleThatIsNoConsoleIsRefused) {
   GiveBackConsoleModes(console);
   EXPECT_TRUE(console.undo.empty());
   CloseHandle(file);
+}
+
+// The console's control events, which neither Wine nor a test can make the
+// console send, given to the handler directly.
+TEST(ConsoleControl, EventsBecomeTheInterruptionsOfTheSignals) {
+  struct Case {
+    DWORD event;
+    BOOL handled;
+    ConsoleInterruption interruption;
+  };
+  const std::vector<Case> cases = {
+      {CTRL_C_EVENT, TRUE, ConsoleInterruption::kInterrupt},
+      {CTRL_BREAK_EVENT, TRUE, ConsoleInterruption::kInterrupt},
+      {CTRL_CLOSE_EVENT, TRUE, ConsoleInterruption::kHangUp},
+      {CTRL_LOGOFF_EVENT, TRUE, ConsoleInterruption::kHangUp},
+      {CTRL_SHUTDOWN_EVENT, TRUE, ConsoleInterruption::kHangUp},
+      {99, FALSE, ConsoleInterruption::kNone},
+  };
+  // The end processing is done: a close need not wait for it.
+  ConsoleRunEnded();
+  for (const Case& c : cases) {
+    EXPECT_EQ(OnConsoleControl(c.event), c.handled) << c.event;
+    EXPECT_EQ(TakeConsoleInterruption(), c.interruption) << c.event;
+    EXPECT_EQ(TakeConsoleInterruption(), ConsoleInterruption::kNone) << c.event;
+  }
+}
+
+TEST(ConsoleControl, AHangUpOutranksAnInterruption) {
+  ConsoleRunEnded();
+  for (const std::vector<DWORD>& events :
+       {std::vector<DWORD>{CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT},
+        std::vector<DWORD>{CTRL_CLOSE_EVENT, CTRL_BREAK_EVENT}}) {
+    for (const DWORD event : events) OnConsoleControl(event);
+    EXPECT_EQ(TakeConsoleInterruption(), ConsoleInterruption::kHangUp) << events.front();
+  }
+}
+
+// The key wait stands in for a console whose keys never come: an event that
+// nobody sets.
+struct QuietInput {
+  HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ~QuietInput() { CloseHandle(never); }
+};
+
+TEST(ConsoleControl, AnEventOnTheHandlersThreadEndsTheKeyWait) {
+  QuietInput input;
+  WindowsConsole console;
+  console.input = input.never;
+  std::thread handler([] { OnConsoleControl(CTRL_BREAK_EVENT); });
+  const ConsoleRead read = ReadConsoleBytes(console, INFINITE);
+  handler.join();
+  EXPECT_EQ(read.interruption, ConsoleInterruption::kInterrupt);
+  EXPECT_TRUE(read.bytes.empty());
+  EXPECT_FALSE(read.failed);
+}
+
+TEST(ConsoleControl, AKeyWaitWithATimeLimitEndsWithNothing) {
+  QuietInput input;
+  WindowsConsole console;
+  console.input = input.never;
+  const ConsoleRead read = ReadConsoleBytes(console, 20);
+  EXPECT_TRUE(read.bytes.empty());
+  EXPECT_FALSE(read.resized);
+  EXPECT_EQ(read.interruption, ConsoleInterruption::kNone);
+  EXPECT_FALSE(read.failed);
 }
 
 }  // namespace
