@@ -21,6 +21,8 @@ namespace {
 // this has hung.
 constexpr auto kRunDeadline = std::chrono::seconds(60);
 
+constexpr char kNoMenuEntries[] = "winemenubuilder.exe=d";
+
 void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
@@ -32,10 +34,12 @@ std::vector<std::string> WineArguments(const WineSetup& setup, const std::string
   return words;
 }
 
-// Wine's own messages off; no display, so nothing tries to open a window.
+// Wine's own messages off; no display, so nothing tries to open a window;
+// nothing written to the user's home.
 void UseWineEnvironment(const WineSetup& setup) {
   setenv("WINEPREFIX", setup.prefix.c_str(), 1);
   setenv("WINEDEBUG", "-all", 1);
+  setenv("WINEDLLOVERRIDES", kNoMenuEntries, 1);
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
 }
@@ -122,7 +126,7 @@ std::string WineCommand(const WineSetup& setup, const std::string& program,
                         const std::vector<std::string>& arguments) {
   std::string command =
       "env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX=" + ShellQuoted(setup.prefix) +
-      " WINEDEBUG=-all";
+      " WINEDEBUG=-all WINEDLLOVERRIDES=" + kNoMenuEntries;
   for (const std::string& word : WineArguments(setup, program, arguments))
     command += " " + ShellQuoted(word);
   return command;
