@@ -144,14 +144,12 @@ void Raise(ConsoleInterruption interruption) {
   SetEvent(state.wake);
 }
 
-void SetModeRecorded(WindowsConsole& console, ConsoleUndo::Kind kind, HANDLE handle, DWORD old_mode,
-                     DWORD new_mode, bool& ok) {
-  if (!ok) return;
-  if (new_mode != old_mode && !SetConsoleMode(handle, new_mode)) {
-    ok = false;
-    return;
-  }
+// Sets the mode and records the one found; false when the console refuses it.
+bool SetModeRecorded(WindowsConsole& console, ConsoleUndo::Kind kind, HANDLE handle, DWORD old_mode,
+                     DWORD new_mode) {
+  if (new_mode != old_mode && !SetConsoleMode(handle, new_mode)) return false;
   console.undo.push_back({kind, old_mode});
+  return true;
 }
 
 void UseUtf8CodePages(WindowsConsole& console) {
@@ -237,13 +235,13 @@ bool EnterConsoleModes(WindowsConsole& console, HANDLE input, HANDLE output) {
   TheControlState();  // its events exist before the handler can run
   if (SetConsoleCtrlHandler(OnConsoleControl, TRUE))
     console.undo.push_back({ConsoleUndo::Kind::kControlHandler, 0});
-  bool ok = true;
-  SetModeRecorded(console, ConsoleUndo::Kind::kInputMode, input, input_mode,
-                  RawInputMode(input_mode), ok);
+  if (!SetModeRecorded(console, ConsoleUndo::Kind::kInputMode, input, input_mode,
+                       RawInputMode(input_mode)))
+    return false;
   // A console without the terminal sequences cannot show the screen.
-  SetModeRecorded(console, ConsoleUndo::Kind::kOutputMode, output, output_mode,
-                  ScreenOutputMode(output_mode), ok);
-  if (!ok) return false;
+  if (!SetModeRecorded(console, ConsoleUndo::Kind::kOutputMode, output, output_mode,
+                       ScreenOutputMode(output_mode)))
+    return false;
   UseUtf8CodePages(console);
   return true;
 }
