@@ -34,6 +34,113 @@ std::string MissingDrive() {
   return "";
 }
 
+// Another program, started with pipes for its standard input and output.
+class OtherProgram {
+ public:
+  // `program` lies beside this test program; its one argument is `argument`.
+  OtherProgram(const std::wstring& program, const std::string& argument) {
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE child_input = nullptr;
+    HANDLE child_output = nullptr;
+    CreatePipe(&child_input, &input_, &inherited, 0);
+    CreatePipe(&output_, &child_output, &inherited, 0);
+    SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = child_input;
+    startup.hStdOutput = child_output;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::wstring command = L"\"" + Beside(program) + L"\" \"" + testing::Wide(argument) + L"\"";
+    PROCESS_INFORMATION started{};
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &started)) {
+      process_ = started.hProcess;
+      CloseHandle(started.hThread);
+    }
+    CloseHandle(child_input);
+    CloseHandle(child_output);
+  }
+  ~OtherProgram() {
+    CloseInput();
+    Wait();
+    CloseHandle(output_);
+    if (process_ != nullptr) CloseHandle(process_);
+  }
+  OtherProgram(const OtherProgram&) = delete;
+  OtherProgram& operator=(const OtherProgram&) = delete;
+
+  bool started() const { return process_ != nullptr; }
+  // One line of its output without its line end; what there was at the end of it.
+  std::string ReadLine() {
+    std::string line;
+    char byte = 0;
+    DWORD got = 0;
+    while (ReadFile(output_, &byte, 1, &got, nullptr) && got == 1 && byte != '\n')
+      if (byte != '\r') line += byte;
+    return line;
+  }
+  void CloseInput() {
+    if (input_ != nullptr) CloseHandle(input_);
+    input_ = nullptr;
+  }
+  // Its exit code; -1 when it did not end within a generous deadline.
+  int Wait() {
+    if (process_ == nullptr) return -1;
+    if (WaitForSingleObject(process_, 60000) != WAIT_OBJECT_0) {
+      TerminateProcess(process_, 1);
+      return -1;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    return static_cast<int>(code);
+  }
+
+ private:
+  static std::wstring Beside(const std::wstring& program) {
+    wchar_t self[MAX_PATH];
+    const DWORD size = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self, size);
+    return path.substr(0, path.find_last_of(L"\\/") + 1) + program;
+  }
+  HANDLE process_ = nullptr;
+  HANDLE input_ = nullptr;
+  HANDLE output_ = nullptr;
+};
+
+TEST(EventFileWindows, AnotherProgramHoldingTheFileKeepsThisRunOut) {
+  WindowsFolder folder;
+  const std::string name = folder.Inside("binkley.evt");
+  WriteFileContent(name, "old\r\n");
+  OtherProgram holder(L"file_holder.exe", name);
+  ASSERT_TRUE(holder.started());
+  ASSERT_EQ(holder.ReadLine(), "held");
+  {
+    OpenedFile refused{OpenExistingFile(name)};
+    EXPECT_EQ(FileErrorMessage(refused.result.error, FileAction::kOpening), "Permission denied")
+        << SystemErrorText(refused.result.error);
+  }
+  holder.CloseInput();
+  EXPECT_EQ(holder.Wait(), 0);
+  OpenedFile after{OpenExistingFile(name)};
+  EXPECT_EQ(after.result.error, 0);
+}
+
+TEST(EventFileWindows, ThisRunHoldingTheFileKeepsAnotherProgramOut) {
+  WindowsFolder folder;
+  const std::string name = folder.Inside("binkley.evt");
+  WriteFileContent(name, "old\r\n");
+  OpenedFile held{OpenExistingFile(name)};
+  ASSERT_EQ(held.result.error, 0);
+  OtherProgram other(L"file_holder.exe", name);
+  ASSERT_TRUE(other.started());
+  EXPECT_EQ(other.ReadLine(), "refused " + std::to_string(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(other.Wait(), 1);
+  // Readers are let in.
+  EXPECT_EQ(FileContent(name), "old\r\n");
+}
+
 TEST(EventFileWindows, CreatesWritesReadsCutsAndClosesAFile) {
   WindowsFolder folder;
   const std::string name = folder.Inside("binkley.evt");
@@ -82,7 +189,7 @@ TEST(EventFileWindows, ASecondWriterIsRefusedByTheShareMode) {
   EXPECT_EQ(FileContent(name), "old\r\n");
 }
 
-TEST(EventFileWindows, AFileAnotherProgramHoldsOpenWithoutSharingIsRefused) {
+TEST(EventFileWindows, AReaderThatSharesNoWritingKeepsThisRunOut) {
   WindowsFolder folder;
   const std::string name = folder.Inside("binkley.evt");
   WriteFileContent(name, "");
