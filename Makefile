@@ -9,9 +9,10 @@ WERROR  := $(if $(CI),ON,OFF)
 
 # Debian packages the build and the tests need.
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libvterm-dev tmux \
-            clang libclang-rt-14-dev libncurses-dev
+            clang libclang-rt-14-dev libncurses-dev g++-mingw-w64-x86-64-posix googletest wine64
 
-.PHONY: all build run test deps install clean bench fuzz fuzz-build test-sanitize
+.PHONY: all build run test deps install clean bench fuzz fuzz-build test-sanitize windows \
+        test-windows
 
 all: build
 
@@ -41,9 +42,25 @@ run: build
 	$(BUILD)/skedwiz
 
 # `build` also builds the benchmark (not run here), so it cannot rot.
-test: build fuzz-build
+test: build fuzz-build windows
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(call run-fuzzers,$(FUZZ_TEST_SECONDS))
+
+# Windows: cross-built with MinGW-w64 (cmake/mingw-w64.cmake), statically
+# linked, into $(WINDOWS_BUILD); its tests run under Wine, in a Wine prefix of
+# that folder's own that the build creates once.
+WINDOWS_BUILD ?= build-windows
+
+$(WINDOWS_BUILD)/build.ninja: CMakeLists.txt cmake/mingw-w64.cmake
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DSKEDWIZ_WERROR=$(WERROR) \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake
+
+windows: deps $(WINDOWS_BUILD)/build.ninja
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+test-windows: windows
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip

@@ -1,0 +1,329 @@
+#include "console/console_device_windows.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace skedwiz {
+namespace {
+
+// The sequences an xterm-like terminal sends for the keys that carry no
+// character. The key grammar reads each whole and ignores it.
+struct KeySequence {
+  WORD virtual_key;
+  std::string_view bytes;
+};
+
+constexpr KeySequence kKeySequences[] = {
+    {VK_UP, "\x1b[A"},     {VK_DOWN, "\x1b[B"},  {VK_RIGHT, "\x1b[C"},   {VK_LEFT, "\x1b[D"},
+    {VK_HOME, "\x1b[H"},   {VK_END, "\x1b[F"},   {VK_INSERT, "\x1b[2~"}, {VK_DELETE, "\x1b[3~"},
+    {VK_PRIOR, "\x1b[5~"}, {VK_NEXT, "\x1b[6~"}, {VK_F1, "\x1bOP"},      {VK_F2, "\x1bOQ"},
+    {VK_F3, "\x1bOR"},     {VK_F4, "\x1bOS"},    {VK_F5, "\x1b[15~"},    {VK_F6, "\x1b[17~"},
+    {VK_F7, "\x1b[18~"},   {VK_F8, "\x1b[19~"},  {VK_F9, "\x1b[20~"},    {VK_F10, "\x1b[21~"},
+    {VK_F11, "\x1b[23~"},  {VK_F12, "\x1b[24~"},
+};
+
+// A POSIX terminal's Backspace key sends DEL; the console reports BS for it,
+// the byte Ctrl+H sends.
+constexpr char kDelete = 0x7F;
+constexpr char kEscape = 0x1B;
+
+constexpr DWORD kAltKeys = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
+constexpr DWORD kCtrlKeys = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
+
+bool IsHighSurrogate(wchar_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(wchar_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+void AppendUtf8(std::string& bytes, char32_t code) {
+  if (code < 0x80) {
+    bytes += static_cast<char>(code);
+  } else if (code < 0x800) {
+    bytes += static_cast<char>(0xC0 | (code >> 6));
+    bytes += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    bytes += static_cast<char>(0xE0 | (code >> 12));
+    bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    bytes += static_cast<char>(0xF0 | (code >> 18));
+    bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// The bytes of one UTF-16 unit, joining the halves of a pair. Half a pair
+// without its other half gives the bytes of that lone half, which are not
+// UTF-8: the key grammar refuses them with a beep rather than the key being
+// dropped unnoticed.
+std::string CharacterBytes(InputRecordDecoder& decoder, wchar_t unit) {
+  std::string bytes;
+  if (decoder.high_surrogate != 0 && IsLowSurrogate(unit)) {
+    const char32_t code =
+        0x10000 + ((char32_t{decoder.high_surrogate} - 0xD800) << 10) + (char32_t{unit} - 0xDC00);
+    decoder.high_surrogate = 0;
+    AppendUtf8(bytes, code);
+    return bytes;
+  }
+  if (decoder.high_surrogate != 0) AppendUtf8(bytes, decoder.high_surrogate);
+  decoder.high_surrogate = 0;
+  if (IsHighSurrogate(unit)) {
+    decoder.high_surrogate = unit;
+    return bytes;
+  }
+  AppendUtf8(bytes, unit);
+  return bytes;
+}
+
+std::string_view SequenceOf(WORD virtual_key) {
+  for (const KeySequence& key : kKeySequences)
+    if (key.virtual_key == virtual_key) return key.bytes;
+  return {};
+}
+
+std::string KeyDownBytes(InputRecordDecoder& decoder, const KEY_EVENT_RECORD& key) {
+  if (key.wVirtualKeyCode == VK_BACK) return std::string(1, kDelete);
+  const std::string_view sequence = SequenceOf(key.wVirtualKeyCode);
+  if (!sequence.empty()) return std::string(sequence);
+  const wchar_t unit = key.uChar.UnicodeChar;
+  if (unit == 0) return {};
+  std::string bytes = CharacterBytes(decoder, unit);
+  // Alt with a character, as a terminal that sends Esc for Meta; AltGr (which
+  // the console reports as Ctrl+Alt) just types its character.
+  const bool alt = (key.dwControlKeyState & kAltKeys) != 0;
+  const bool ctrl = (key.dwControlKeyState & kCtrlKeys) != 0;
+  if (alt && !ctrl && !bytes.empty()) bytes.insert(bytes.begin(), kEscape);
+  return bytes;
+}
+
+std::string KeyBytes(InputRecordDecoder& decoder, const KEY_EVENT_RECORD& key) {
+  // A character composed with Alt and the number pad comes with the release
+  // of Alt.
+  if (!key.bKeyDown) {
+    if (key.wVirtualKeyCode != VK_MENU || key.uChar.UnicodeChar == 0) return {};
+    return CharacterBytes(decoder, key.uChar.UnicodeChar);
+  }
+  const std::string once = KeyDownBytes(decoder, key);
+  std::string bytes;
+  const WORD repeats = key.wRepeatCount > 0 ? key.wRepeatCount : 1;
+  for (WORD i = 0; i < repeats; ++i) bytes += once;
+  return bytes;
+}
+
+// The control handler runs on a thread of its own that the system starts; it
+// only records what came and wakes the key wait, as a signal handler does.
+struct ControlState {
+  std::atomic<int> interruption{static_cast<int>(ConsoleInterruption::kNone)};
+  HANDLE wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE run_ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+};
+
+ControlState& TheControlState() {
+  static ControlState state;
+  return state;
+}
+
+// The system ends the process as soon as the handler of a close returns, and
+// at the latest about five seconds after the event: the end processing gets
+// most of that time.
+constexpr DWORD kEndGrace = 4000;
+
+// A hang-up outranks an interruption: after it there is no key wait.
+void Raise(ConsoleInterruption interruption) {
+  ControlState& state = TheControlState();
+  if (interruption == ConsoleInterruption::kHangUp) {
+    state.interruption.store(static_cast<int>(interruption));
+  } else {
+    int none = static_cast<int>(ConsoleInterruption::kNone);
+    state.interruption.compare_exchange_strong(none, static_cast<int>(interruption));
+  }
+  SetEvent(state.wake);
+}
+
+// Sets the mode and records the one found; false when the console refuses it.
+bool SetModeRecorded(WindowsConsole& console, ConsoleUndo::Kind kind, HANDLE handle, DWORD old_mode,
+                     DWORD new_mode) {
+  if (new_mode != old_mode && !SetConsoleMode(handle, new_mode)) return false;
+  console.undo.push_back({kind, old_mode});
+  return true;
+}
+
+void UseUtf8CodePages(WindowsConsole& console) {
+  const UINT input_page = GetConsoleCP();
+  if (input_page != CP_UTF8 && SetConsoleCP(CP_UTF8))
+    console.undo.push_back({ConsoleUndo::Kind::kInputCodePage, input_page});
+  const UINT output_page = GetConsoleOutputCP();
+  if (output_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+    console.undo.push_back({ConsoleUndo::Kind::kOutputCodePage, output_page});
+}
+
+void Undo(const WindowsConsole& console, const ConsoleUndo& undo) {
+  switch (undo.kind) {
+    case ConsoleUndo::Kind::kInputMode:
+      SetConsoleMode(console.input, undo.value);
+      return;
+    case ConsoleUndo::Kind::kOutputMode:
+      SetConsoleMode(console.output, undo.value);
+      return;
+    case ConsoleUndo::Kind::kInputCodePage:
+      SetConsoleCP(undo.value);
+      return;
+    case ConsoleUndo::Kind::kOutputCodePage:
+      SetConsoleOutputCP(undo.value);
+      return;
+    case ConsoleUndo::Kind::kControlHandler:
+      SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+      return;
+  }
+}
+
+// WriteConsoleW takes a bounded count at a time; a piece never ends between
+// the halves of a pair.
+constexpr std::size_t kMostUnitsPerWrite = 8192;
+
+}  // namespace
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      Raise(ConsoleInterruption::kInterrupt);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      Raise(ConsoleInterruption::kHangUp);
+      WaitForSingleObject(TheControlState().run_ended, kEndGrace);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+InputRecordBytes BytesOfInputRecord(InputRecordDecoder& decoder, const INPUT_RECORD& record) {
+  switch (record.EventType) {
+    case KEY_EVENT:
+      return {KeyBytes(decoder, record.Event.KeyEvent), false};
+    case WINDOW_BUFFER_SIZE_EVENT:
+      return {"", true};
+    default:  // mouse, focus and menu events
+      return {};
+  }
+}
+
+DWORD RawInputMode(DWORD mode) {
+  mode &= ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                              ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+  return mode | ENABLE_WINDOW_INPUT;
+}
+
+DWORD ScreenOutputMode(DWORD mode) {
+  return mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
+         DISABLE_NEWLINE_AUTO_RETURN;
+}
+
+bool EnterConsoleModes(WindowsConsole& console, HANDLE input, HANDLE output) {
+  console.input = input;
+  console.output = output;
+  DWORD input_mode = 0;
+  DWORD output_mode = 0;
+  if (!GetConsoleMode(input, &input_mode) || !GetConsoleMode(output, &output_mode)) return false;
+  TheControlState();  // its events exist before the handler can run
+  if (SetConsoleCtrlHandler(OnConsoleControl, TRUE))
+    console.undo.push_back({ConsoleUndo::Kind::kControlHandler, 0});
+  if (!SetModeRecorded(console, ConsoleUndo::Kind::kInputMode, input, input_mode,
+                       RawInputMode(input_mode)))
+    return false;
+  // A console without the terminal sequences cannot show the screen.
+  if (!SetModeRecorded(console, ConsoleUndo::Kind::kOutputMode, output, output_mode,
+                       ScreenOutputMode(output_mode)))
+    return false;
+  UseUtf8CodePages(console);
+  return true;
+}
+
+void GiveBackConsoleModes(WindowsConsole& console) {
+  for (auto undo = console.undo.rbegin(); undo != console.undo.rend(); ++undo) Undo(console, *undo);
+  console.undo.clear();
+}
+
+ConsoleRead ReadConsoleBytes(WindowsConsole& console, DWORD timeout_ms) {
+  ControlState& state = TheControlState();
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    ConsoleRead read;
+    read.interruption = TakeConsoleInterruption();
+    if (read.interruption != ConsoleInterruption::kNone) return read;
+    DWORD remaining = INFINITE;
+    if (timeout_ms != INFINITE) {
+      const ULONGLONG elapsed = GetTickCount64() - start;
+      remaining = elapsed >= timeout_ms ? 0 : static_cast<DWORD>(timeout_ms - elapsed);
+    }
+    const HANDLE waits[] = {console.input, state.wake};
+    const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, remaining);
+    if (woke == WAIT_OBJECT_0 + 1) {
+      ResetEvent(state.wake);
+      continue;
+    }
+    if (woke == WAIT_TIMEOUT) return read;
+    if (woke != WAIT_OBJECT_0) {
+      read.failed = true;
+      return read;
+    }
+    INPUT_RECORD records[64];
+    DWORD count = 0;
+    if (!ReadConsoleInputW(console.input, records, 64, &count)) {
+      read.failed = true;
+      return read;
+    }
+    for (DWORD i = 0; i < count; ++i) {
+      const InputRecordBytes got = BytesOfInputRecord(console.decoder, records[i]);
+      read.bytes += got.bytes;
+      read.resized = read.resized || got.resized;
+    }
+    if (!read.bytes.empty() || read.resized) return read;
+  }
+}
+
+ConsoleInterruption TakeConsoleInterruption() {
+  return static_cast<ConsoleInterruption>(
+      TheControlState().interruption.exchange(static_cast<int>(ConsoleInterruption::kNone)));
+}
+
+void ConsoleRunEnded() {
+  SetEvent(TheControlState().run_ended);
+}
+
+ConsoleSize ConsoleWindowSize(const WindowsConsole& console) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(console.output, &info)) return {};
+  return {info.srWindow.Bottom - info.srWindow.Top + 1,
+          info.srWindow.Right - info.srWindow.Left + 1};
+}
+
+bool WriteConsoleBytes(const WindowsConsole& console, std::string_view bytes) {
+  if (bytes.empty()) return true;
+  const int size = static_cast<int>(bytes.size());
+  const int units = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0);
+  if (units <= 0) return false;
+  std::wstring text(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, text.data(), units);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    std::size_t piece = std::min(text.size() - done, kMostUnitsPerWrite);
+    if (done + piece < text.size() && IsHighSurrogate(text[done + piece - 1])) --piece;
+    DWORD written = 0;
+    if (!WriteConsoleW(console.output, text.data() + done, static_cast<DWORD>(piece), &written,
+                       nullptr) ||
+        written == 0)
+      return false;
+    done += written;
+  }
+  return true;
+}
+
+}  // namespace skedwiz

@@ -1,0 +1,383 @@
+// The event file's system calls on Windows. Names arrive as UTF-8 and go to the
+// system as UTF-16; "\" and "/" both separate folders and drive letters are the
+// system's own, so a name is handed over as the operator typed it.
+//
+// The one-writer rule is the share mode: while this run holds the file others
+// may open it for reading (the mailer), never for writing or replacing it.
+#include <windows.h>
+
+#include <climits>
+#include <string_view>
+
+#include "driver/event_file_system.h"
+
+namespace skedwiz {
+namespace {
+
+constexpr std::string_view kPathNotFound = "Path not found";
+constexpr std::string_view kBadFileName = "Bad file name";
+constexpr std::string_view kAccessError = "Path/File access error";
+constexpr std::string_view kPermissionDenied = "Permission denied";
+constexpr std::string_view kTooManyFiles = "Too many files";
+constexpr std::string_view kFileNotFound = "File not found";
+constexpr std::string_view kDiskFull = "Disk full";
+constexpr std::string_view kDiskNotReady = "Disk not ready";
+constexpr std::string_view kDeviceUnavailable = "Device unavailable";
+constexpr std::string_view kDiskMediaError = "Disk-media error";
+constexpr std::string_view kDeviceFault = "Device fault";
+constexpr std::string_view kDeviceIoError = "Device I/O error";
+
+// Not in every SDK's headers.
+constexpr DWORD kErrorDiskQuotaExceeded = 1295;
+
+// What the operator is told for each refusal of the system, by what was being
+// done: opening an existing file (with learning its length and reading its
+// tail), creating a missing one, or writing (the buffer, the cut, the close).
+// Anything not listed is "Path/File access error".
+struct ErrorMessages {
+  DWORD error;
+  std::string_view opening;
+  std::string_view creating;
+  std::string_view writing;
+};
+
+// clang-format off
+constexpr ErrorMessages kErrorTable[] = {
+    // error                      opening             creating            writing
+    {ERROR_FILE_NOT_FOUND,        kFileNotFound,      kFileNotFound,      kAccessError},
+    {ERROR_PATH_NOT_FOUND,        kPathNotFound,      kPathNotFound,      kAccessError},
+    {ERROR_BAD_NETPATH,           kPathNotFound,      kPathNotFound,      kAccessError},
+    {ERROR_BAD_NET_NAME,          kPathNotFound,      kPathNotFound,      kAccessError},
+    {ERROR_INVALID_NAME,          kBadFileName,       kBadFileName,       kAccessError},
+    {ERROR_BAD_PATHNAME,          kBadFileName,       kBadFileName,       kAccessError},
+    {ERROR_FILENAME_EXCED_RANGE,  kBadFileName,       kBadFileName,       kAccessError},
+    // A name that is not UTF-8 cannot be handed to the system at all.
+    {ERROR_NO_UNICODE_TRANSLATION, kBadFileName,      kBadFileName,       kAccessError},
+    // A drive-relative name on a drive that does not exist.
+    {ERROR_INVALID_DRIVE,         kDeviceUnavailable, kDeviceUnavailable, kDeviceUnavailable},
+    // A read-only file, a folder of that name.
+    {ERROR_ACCESS_DENIED,         kAccessError,       kAccessError,       kAccessError},
+    // Another program holds the file: its share mode, a lock, a locked volume.
+    {ERROR_SHARING_VIOLATION,     kPermissionDenied,  kPermissionDenied,  kPermissionDenied},
+    {ERROR_LOCK_VIOLATION,        kPermissionDenied,  kPermissionDenied,  kPermissionDenied},
+    {ERROR_DRIVE_LOCKED,          kPermissionDenied,  kPermissionDenied,  kPermissionDenied},
+    {ERROR_WRITE_PROTECT,         kPermissionDenied,  kPermissionDenied,  kPermissionDenied},
+    {ERROR_TOO_MANY_OPEN_FILES,   kTooManyFiles,      kTooManyFiles,      kAccessError},
+    // No room: for another entry in the folder when creating, for data when writing.
+    {ERROR_CANNOT_MAKE,           kAccessError,       kTooManyFiles,      kAccessError},
+    {ERROR_DISK_FULL,             kAccessError,       kTooManyFiles,      kDiskFull},
+    {ERROR_HANDLE_DISK_FULL,      kAccessError,       kTooManyFiles,      kDiskFull},
+    {kErrorDiskQuotaExceeded,     kAccessError,       kTooManyFiles,      kDiskFull},
+    {ERROR_NOT_READY,             kDiskNotReady,      kDiskNotReady,      kDiskNotReady},
+    {ERROR_NO_MEDIA_IN_DRIVE,     kDiskNotReady,      kDiskNotReady,      kDiskNotReady},
+    {ERROR_BAD_UNIT,              kDeviceUnavailable, kDeviceUnavailable, kDeviceUnavailable},
+    {ERROR_DEV_NOT_EXIST,         kDeviceUnavailable, kDeviceUnavailable, kDeviceUnavailable},
+    {ERROR_DEVICE_NOT_CONNECTED,  kDeviceUnavailable, kDeviceUnavailable, kDeviceUnavailable},
+    // A medium of a kind the system cannot read.
+    {ERROR_NOT_DOS_DISK,          kDiskMediaError,    kDiskMediaError,    kDiskMediaError},
+    {ERROR_UNRECOGNIZED_MEDIA,    kDiskMediaError,    kDiskMediaError,    kDiskMediaError},
+    {ERROR_WRONG_DISK,            kDiskMediaError,    kDiskMediaError,    kDiskMediaError},
+    {ERROR_WRITE_FAULT,           kDeviceFault,       kDeviceFault,       kDeviceFault},
+    // Every other failure of the device.
+    {ERROR_CRC,                   kDeviceIoError,     kDeviceIoError,     kDeviceIoError},
+    {ERROR_SEEK,                  kDeviceIoError,     kDeviceIoError,     kDeviceIoError},
+    {ERROR_SECTOR_NOT_FOUND,      kDeviceIoError,     kDeviceIoError,     kDeviceIoError},
+    {ERROR_READ_FAULT,            kDeviceIoError,     kDeviceIoError,     kDeviceIoError},
+    {ERROR_GEN_FAILURE,           kDeviceIoError,     kDeviceIoError,     kDeviceIoError},
+    {ERROR_IO_DEVICE,             kDeviceIoError,     kDeviceIoError,     kDeviceIoError},
+};
+// clang-format on
+
+// Others may read the file while this run writes it; nobody else may write,
+// rename or delete it.
+constexpr DWORD kShareMode = FILE_SHARE_READ;
+
+HANDLE HandleOf(SystemFile file) {
+  return reinterpret_cast<HANDLE>(file.handle);
+}
+
+SystemFile FileOf(HANDLE handle) {
+  return SystemFile{reinterpret_cast<std::intptr_t>(handle)};
+}
+
+SystemError LastError() {
+  return static_cast<SystemError>(GetLastError());
+}
+
+struct WideName {
+  std::wstring text;
+  SystemError error = 0;
+};
+
+// The UTF-16 form of a UTF-8 name. A NUL would cut the name short, so a name
+// holding one is refused rather than shortened.
+WideName Widened(const std::string& name) {
+  if (name.find('\0') != std::string::npos) return {L"", ERROR_INVALID_NAME};
+  if (name.empty()) return {};
+  if (name.size() > INT_MAX) return {L"", ERROR_FILENAME_EXCED_RANGE};
+  const int size = static_cast<int>(name.size());
+  const int wide_size =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
+  if (wide_size == 0) return {L"", LastError()};
+  std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, wide.data(), wide_size);
+  return {wide, 0};
+}
+
+bool IsSeparator(wchar_t c) {
+  return c == L'\\' || c == L'/';
+}
+
+bool StartsWithDrive(const std::wstring& name) {
+  return name.size() >= 2 && name[1] == L':' &&
+         ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z'));
+}
+
+bool IsOnMissingDrive(const std::wstring& name) {
+  if (!StartsWithDrive(name)) return false;
+  const std::wstring root = name.substr(0, 2) + L"\\";
+  return GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR;
+}
+
+// A name on a drive that does not exist: "Q:\BBS\binkley.evt" names a missing
+// folder ("Path not found"), while "Q:binkley.evt" needs drive Q's current
+// folder, which cannot be had ("Device unavailable"). The system's own answer
+// for both is not always that path.
+SystemError MissingDriveError(const std::wstring& name) {
+  if (name.size() > 2 && IsSeparator(name[2])) return ERROR_PATH_NOT_FOUND;
+  return ERROR_INVALID_DRIVE;
+}
+
+SystemResult<SystemFile> OpenWith(const std::string& name, DWORD disposition) {
+  const WideName wide = Widened(name);
+  if (wide.error != 0) return {SystemFile{}, wide.error};
+  const HANDLE handle = CreateFileW(wide.text.c_str(), GENERIC_READ | GENERIC_WRITE, kShareMode,
+                                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) return {FileOf(handle), 0};
+  const SystemError error = LastError();
+  if (IsOnMissingDrive(wide.text)) return {SystemFile{}, MissingDriveError(wide.text)};
+  return {SystemFile{}, error};
+}
+
+bool IsDisk(SystemFile file) {
+  return GetFileType(HandleOf(file)) == FILE_TYPE_DISK;
+}
+
+OVERLAPPED AtOffset(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+// One call moves at most this much, so the count fits a DWORD.
+constexpr std::size_t kMostPerCall = 1u << 30;
+
+DWORD ChunkOf(std::size_t size) {
+  return static_cast<DWORD>(size < kMostPerCall ? size : kMostPerCall);
+}
+
+// The system's message ends in a full stop and a line end; the diagnostic line
+// wants neither.
+std::string WithoutTrailing(std::string text) {
+  while (!text.empty() &&
+         (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
+    text.pop_back();
+  return text;
+}
+
+std::string Narrowed(const wchar_t* text, int size) {
+  const int narrow_size = WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
+  if (narrow_size <= 0) return {};
+  std::string narrow(static_cast<std::size_t>(narrow_size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, size, narrow.data(), narrow_size, nullptr, nullptr);
+  return narrow;
+}
+
+}  // namespace
+
+std::string_view FileErrorMessage(SystemError error, FileAction action) {
+  for (const ErrorMessages& entry : kErrorTable) {
+    if (entry.error != static_cast<DWORD>(error)) continue;
+    switch (action) {
+      case FileAction::kOpening:
+        return entry.opening;
+      case FileAction::kCreating:
+        return entry.creating;
+      case FileAction::kWriting:
+        return entry.writing;
+    }
+  }
+  return kAccessError;
+}
+
+std::string SystemErrorText(SystemError error) {
+  wchar_t* text = nullptr;
+  const DWORD size = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string words = size > 0 ? WithoutTrailing(Narrowed(text, static_cast<int>(size))) : "";
+  if (text != nullptr) LocalFree(text);
+  if (words.empty()) return "system error " + std::to_string(error);
+  return words;
+}
+
+// A missing folder on the way is not a missing name: creating cannot help.
+bool IsMissingName(SystemError error) {
+  return error == ERROR_FILE_NOT_FOUND;
+}
+
+bool IsTakenName(SystemError error) {
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+// A write past a limit fails and is reported; nothing ends the process.
+void PrepareForWriting() {}
+
+SystemResult<SystemFile> OpenExistingFile(const std::string& name) {
+  return OpenWith(name, OPEN_EXISTING);
+}
+
+SystemResult<SystemFile> CreateNewFile(const std::string& name) {
+  return OpenWith(name, CREATE_NEW);
+}
+
+SystemError RemoveFile(const std::string& name) {
+  const WideName wide = Widened(name);
+  if (wide.error != 0) return wide.error;
+  return DeleteFileW(wide.text.c_str()) ? 0 : LastError();
+}
+
+// The share mode already keeps every other writer out. A program that opened
+// the file for reading may still hold a byte-range lock on it, which would
+// refuse this run's writes: taking a lock on the whole file shows one. Windows
+// locks are binding on readers too, so the test lock is given back at once.
+SystemError LockFile(SystemFile file) {
+  if (!IsDisk(file)) return 0;
+  OVERLAPPED whole = AtOffset(0);
+  if (!LockFileEx(HandleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                  MAXDWORD, &whole))
+    return LastError();
+  whole = AtOffset(0);
+  UnlockFileEx(HandleOf(file), 0, MAXDWORD, MAXDWORD, &whole);
+  return 0;
+}
+
+SystemResult<FileKind> KindOf(SystemFile file) {
+  SetLastError(0);
+  switch (GetFileType(HandleOf(file))) {
+    case FILE_TYPE_CHAR:
+      return {FileKind::kDevice, 0};
+    case FILE_TYPE_PIPE:
+      return {FileKind::kOther, 0};
+    case FILE_TYPE_DISK:
+      break;
+    default: {
+      const SystemError error = LastError();
+      return {FileKind::kOther, error};
+    }
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(HandleOf(file), &information))
+    return {FileKind::kOther, LastError()};
+  if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {FileKind::kOther, 0};
+  return {FileKind::kRegular, 0};
+}
+
+// A device has no volume or file index; every handle of one kind of device
+// counts as the same file.
+SystemResult<FileIdentity> IdentityOf(SystemFile file) {
+  if (!IsDisk(file)) return {FileIdentity{0, GetFileType(HandleOf(file))}, 0};
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(HandleOf(file), &information))
+    return {FileIdentity{}, LastError()};
+  FileIdentity identity;
+  identity.device = information.dwVolumeSerialNumber;
+  identity.file = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+  return {identity, 0};
+}
+
+// Opened without asking for reading or writing, so neither this run's share
+// mode nor anyone else's stands in the way; folders need backup semantics.
+SystemResult<FileIdentity> IdentityOfPath(const std::string& name) {
+  const WideName wide = Widened(name);
+  if (wide.error != 0) return {FileIdentity{}, wide.error};
+  const HANDLE handle =
+      CreateFileW(wide.text.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {FileIdentity{}, LastError()};
+  const SystemResult<FileIdentity> identity = IdentityOf(FileOf(handle));
+  CloseHandle(handle);
+  return identity;
+}
+
+// A device has no length: like an empty file, nothing of it is read.
+SystemResult<std::uint64_t> LengthOf(SystemFile file) {
+  if (!IsDisk(file)) return {0, 0};
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(HandleOf(file), &size)) return {0, LastError()};
+  return {static_cast<std::uint64_t>(size.QuadPart), 0};
+}
+
+SystemResult<std::size_t> ReadAt(SystemFile file, char* bytes, std::size_t size,
+                                 std::uint64_t offset) {
+  std::size_t got = 0;
+  while (got < size) {
+    OVERLAPPED at = AtOffset(offset + got);
+    DWORD n = 0;
+    if (!ReadFile(HandleOf(file), bytes + got, ChunkOf(size - got), &n, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return {got, LastError()};
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return {got, 0};
+}
+
+// A write that takes nothing at all means the disk is full.
+SystemResult<std::size_t> WriteAt(SystemFile file, const char* bytes, std::size_t size,
+                                  std::uint64_t offset) {
+  std::size_t written = 0;
+  while (written < size) {
+    OVERLAPPED at = AtOffset(offset + written);
+    DWORD n = 0;
+    if (!WriteFile(HandleOf(file), bytes + written, ChunkOf(size - written), &n, &at))
+      return {written, LastError()};
+    if (n == 0) return {written, ERROR_DISK_FULL};
+    written += n;
+  }
+  return {written, 0};
+}
+
+SystemError TruncateFile(SystemFile file, std::uint64_t length) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+  if (SetFileInformationByHandle(HandleOf(file), FileEndOfFileInfo, &end, sizeof end)) return 0;
+  return LastError();
+}
+
+// A device keeps nothing to make durable.
+SystemError SyncFile(SystemFile file) {
+  if (!IsDisk(file)) return 0;
+  return FlushFileBuffers(HandleOf(file)) ? 0 : LastError();
+}
+
+SystemError CloseFile(SystemFile file) {
+  return CloseHandle(HandleOf(file)) ? 0 : LastError();
+}
+
+// Names ignore letter case on Windows' own file systems: the system finds
+// BINKLEY.EVT when asked for binkley.evt.
+std::optional<std::string> EntryDifferingInCase(const std::string&) {
+  return std::nullopt;
+}
+
+bool IsExistingFolder(const std::string& path) {
+  const WideName wide = Widened(path);
+  if (wide.error != 0 || wide.text.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(wide.text.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace skedwiz

@@ -1,0 +1,99 @@
+// The Windows program under Wine with its answers piped in writes the same
+// event file, byte for byte, as the Linux program given the same answers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+#include "wine/wine_program.h"
+
+namespace skedwiz::testing {
+namespace {
+
+constexpr char kWindowsProgram[] = "skedwiz.exe";
+
+// The answers after the folder question, as the operator's script gives them.
+struct PipedCase {
+  std::string what;
+  std::string answers;
+  std::string folder;  // under the run's folder, with no closing separator; "" the folder itself
+  int exit_status;
+  std::string report;  // a line of the failure report, "" for none
+};
+
+std::ostream& operator<<(std::ostream& out, const PipedCase& c) {
+  return out << c.what;
+}
+
+// One whole event: Tue|Thu from 22:00 to 23:30, the calling branch, four
+// errorlevels with one extension.
+const std::string kRoadOfOneEvent =
+    "Tue|Thu\n22:00\n23:30\n"
+    "y\ny\ny\n60\n2,10\ny\nn\ny\ny\nn\n"
+    "4\n50\n60\n70\n80\ntic\n";
+// Every day, receive-only with every flag off, no errorlevels.
+const std::string kReceiveOnly = "All\n0:00\n06:00\nn\nn\ny\nn\nn\n0\n";
+
+std::string Folder(const std::string& base, const std::string& folder, char separator) {
+  std::string path = base;
+  if (!folder.empty()) path += separator + folder;
+  return path + separator;
+}
+
+class WindowsProgramPiped : public ::testing::TestWithParam<PipedCase> {
+ protected:
+  void SetUp() override {
+    setup_ = FindWineSetup();
+    if (!setup_) GTEST_SKIP() << "no Windows build with its Wine prefix (make windows)";
+    if (!std::filesystem::exists(setup_->build + "/" + kWindowsProgram))
+      GTEST_SKIP() << "the Windows build has no " << kWindowsProgram;
+  }
+  std::optional<WineSetup> setup_;
+};
+
+TEST_P(WindowsProgramPiped, WritesTheFileTheLinuxProgramWrites) {
+  const PipedCase& c = GetParam();
+  TempFolder on_linux;
+  TempFolder on_windows;
+  const ProgramRun linux_run =
+      RunProgram(on_linux.path(), Folder(on_linux.path(), c.folder, '/') + "\n" + c.answers);
+  const ProgramRun windows_run =
+      RunUnderWine(*setup_, kWindowsProgram, on_windows.path(),
+                   Folder(WindowsPathOf(on_windows.path()), c.folder, '\\') + "\n" + c.answers);
+
+  EXPECT_EQ(linux_run.exit_status, c.exit_status) << linux_run.output;
+  EXPECT_EQ(windows_run.exit_status, c.exit_status) << windows_run.output;
+  const std::string linux_file = on_linux.path() + "/binkley.evt";
+  const std::string windows_file = on_windows.path() + "/binkley.evt";
+  ASSERT_EQ(FileExists(windows_file), FileExists(linux_file));
+  if (FileExists(linux_file)) {
+    EXPECT_EQ(ReadFileBytes(windows_file), ReadFileBytes(linux_file));
+  }
+  if (c.report.empty()) return;
+  EXPECT_NE(linux_run.output.find(c.report), std::string::npos) << linux_run.output;
+  EXPECT_NE(windows_run.output.find(c.report), std::string::npos) << windows_run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, WindowsProgramPiped,
+    ::testing::Values(PipedCase{"road of one event", kRoadOfOneEvent + "y\nn\n", "", 0, ""},
+                      PipedCase{"receive only, twice",
+                                kReceiveOnly + "y\ny\n" + kReceiveOnly + "y\nn\n", "", 0, ""},
+                      PipedCase{"declined", kReceiveOnly + "n\nn\n", "", 0, ""},
+                      PipedCase{"missing folder", kReceiveOnly, "missing", 1,
+                                "Path not found in module SKEDWIZ  at address "},
+                      PipedCase{"end of input", kRoadOfOneEvent + "y\ny\nTue", "", 1,
+                                "Input past end of file in module SKEDWIZ  at address "}),
+    [](const ::testing::TestParamInfo<PipedCase>& info) {
+      std::string name;
+      for (const char c : info.param.what)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+}  // namespace
+}  // namespace skedwiz::testing
