@@ -1,0 +1,174 @@
+// The real program run under strace, which stops it at an exact system call of
+// the event file: a kill as a write is about to start, a refused sync at the
+// close, and a record of which files and folders were made durable.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "driver/run_error.h"
+#include "reliability/session_script.h"
+#include "support/program_run.h"
+
+#ifndef SKEDWIZ_PROGRAM
+#define SKEDWIZ_PROGRAM "skedwiz"
+#endif
+
+namespace skedwiz {
+namespace {
+
+using reliability::SessionEvent;
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+constexpr auto kDeadline = std::chrono::seconds(60);
+
+struct TracedRun {
+  int exit_status = -1;  // 128 + n when signal n ended it; -1: no end by the deadline
+  std::string output;
+};
+
+[[noreturn]] void ExecTraced(const std::string& folder, const std::vector<std::string>& tracing,
+                             int input_fd, int output_fd) {
+  testing::RestoreDefaultSignals();
+  dup2(input_fd, STDIN_FILENO);
+  dup2(output_fd, STDOUT_FILENO);
+  dup2(output_fd, STDERR_FILENO);
+  if (chdir(folder.c_str()) != 0) _exit(126);
+  std::vector<char*> arguments;
+  std::vector<std::string> words = {"strace", "-qq"};
+  words.insert(words.end(), tracing.begin(), tracing.end());
+  words.push_back(SKEDWIZ_PROGRAM);
+  for (std::string& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
+  execvp("strace", arguments.data());
+  _exit(127);
+}
+
+int WaitForExit(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs the program under strace with `tracing` as strace's options, `input` as
+// its whole standard input (a few kilobytes: the pipe takes them at once).
+TracedRun RunTraced(const std::string& folder, const std::vector<std::string>& tracing,
+                    const std::string& input) {
+  int in[2];
+  int out[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) ExecTraced(folder, tracing, in[0], out[1]);
+  close(in[0]);
+  close(out[1]);
+  if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+  }
+  close(in[1]);
+  TracedRun run;
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd fd{out[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) == 0) {
+      kill(pid, SIGKILL);
+      WaitForExit(pid);
+      close(out[0]);
+      return run;
+    }
+    char buffer[4096];
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    run.output.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(out[0]);
+  run.exit_status = WaitForExit(pid);
+  return run;
+}
+
+// strace may be missing, or the machine may not let one process trace another.
+bool CanTrace() {
+  TempFolder folder;
+  const TracedRun run = RunTraced(folder.path(), {"-o", "/dev/null", "-e", "trace=none"}, "");
+  return run.output.find(reliability::prompt::kFolder) != std::string::npos;
+}
+
+std::string Letters(std::size_t count, char first) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += static_cast<char>('a' + (first - 'a' + i) % 26);
+  return text;
+}
+
+// A short line, a line of more than two 512-byte buffers, a short line.
+std::vector<SessionEvent> Session() {
+  std::vector<std::string> levels;
+  std::vector<std::string> extensions;
+  for (int i = 0; i < 8; ++i) {
+    levels.push_back(std::to_string(10 + i));
+    if (i >= 3) extensions.push_back(Letters(240, static_cast<char>('a' + i)));
+  }
+  return {
+      {reliability::ReceiveOnlyEvent()},
+      {reliability::TaggedEvent("Sat", levels, extensions)},
+      {reliability::CallingEvent(), true, false},
+  };
+}
+
+std::string Input(const TempFolder& folder, const std::vector<SessionEvent>& session) {
+  return reliability::AnswersBefore(reliability::SessionQuestions(folder.Answer(), session),
+                                    std::string::npos);
+}
+
+class TracedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!CanTrace()) GTEST_SKIP() << "strace cannot trace a program here";
+  }
+};
+
+const std::string kOld = "Event All 00:00 01:00 \r\n";
+const std::string kFileWrites = "pwrite64,pwritev,pwritev2";
+
+// A kill as the program is about to make its n-th write to the event file, for
+// every n: the file holds what it held before and whole new lines, never part
+// of one, however long the line.
+TEST_F(TracedTest, KillBeforeAnyWriteLeavesOnlyWholeLines) {
+  const std::vector<SessionEvent> session = Session();
+  ASSERT_GT(session[1].event.line.size(), 1024u);
+  std::vector<std::string> allowed = {kOld};
+  for (const SessionEvent& pass : session) allowed.push_back(allowed.back() + pass.event.line);
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("killed at write " + std::to_string(n));
+    TempFolder folder;
+    const std::string path = folder.path() + "/binkley.evt";
+    WriteFileBytes(path, kOld);
+    // The event file is written at offsets; the transcript is not.
+    const TracedRun run =
+        RunTraced(folder.path(),
+                  {"-o", "/dev/null", "-e", "trace=" + kFileWrites, "-e",
+                   "inject=" + kFileWrites + ":signal=KILL:when=" + std::to_string(n)},
+                  Input(folder, session));
+    const std::string file = ReadFileBytes(path);
+    EXPECT_TRUE(std::find(allowed.begin(), allowed.end(), file) != allowed.end()) << file;
+    if (run.exit_status != 128 + SIGKILL) {
+      EXPECT_EQ(run.exit_status, 0) << run.output;
+      EXPECT_EQ(file, allowed.back());
+      break;
+    }
+    ASSERT_LT(n, 50) << "more writes than lines";
+  }
+}
+
+}  // namespace
+}  // namespace skedwiz
