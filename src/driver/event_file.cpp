@@ -1,9 +1,7 @@
 #include "driver/event_file.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -13,7 +11,6 @@
 namespace skedwiz {
 namespace {
 
-constexpr std::size_t kBufferSize = 512;
 // Only this much of the end of an existing file is searched for the marker.
 constexpr std::size_t kTailSize = 128;
 constexpr char kEndOfFileMarker = 0x1A;
@@ -32,8 +29,11 @@ struct EventFile {
   // A device is written as it is: no lock, no checks, no cut, no sync.
   bool regular = false;
   FileIdentity identity;
-  std::array<char, kBufferSize> buffer{};
-  std::size_t count = 0;
+  // The bytes of the line being written. A line of up to 512 bytes is one
+  // write, as the 512-byte buffer made it; a longer one is one write too, not a
+  // write per 512 bytes, so that no kill, reader or other writer ever meets part
+  // of a line between two writes.
+  std::string buffer;
   // Where the first byte of the buffer goes.
   std::uint64_t position = 0;
   // The file's length as this run last left it: anything else means another
@@ -290,24 +290,13 @@ bool NeedsLineEndFirst(EventFile& file) {
 }
 
 void WriteBuffer(EventFile& file) {
-  if (file.count == 0) return;
+  if (file.buffer.empty()) return;
   const SystemResult<std::size_t> result =
-      WriteAt(file.file, file.buffer.data(), file.count, file.position);
+      WriteAt(file.file, file.buffer.data(), file.buffer.size(), file.position);
   if (result.error != 0) FailWrite(file, file.position + result.value, result.error);
-  file.position += file.count;
+  file.position += file.buffer.size();
   file.length = std::max(file.length, file.position);
-  file.count = 0;
-}
-
-// Bytes go to the file 512 at a time, through the buffer.
-void PutBytes(EventFile& file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (file.count == kBufferSize) WriteBuffer(file);
-    const std::size_t taken = std::min(kBufferSize - file.count, bytes.size());
-    std::memcpy(file.buffer.data() + file.count, bytes.data(), taken);
-    file.count += taken;
-    bytes.remove_prefix(taken);
-  }
+  file.buffer.clear();
 }
 
 // Appending over a 0x1A and its padding may leave some of the padding beyond the
@@ -356,9 +345,9 @@ void WriteEventLine(const EventLine& line) {
   if (!file.open) throw RunError{std::string(kAccessError), FailurePlace::kWrite};
   if (file.regular) FollowTheFile(file);
   TurnMarkersIntoLineEnds(file);
-  if (NeedsLineEndFirst(file)) PutBytes(file, kLineEnd);
-  PutBytes(file, EventLineText(line));
-  PutBytes(file, kLineEnd);
+  if (NeedsLineEndFirst(file)) file.buffer += kLineEnd;
+  file.buffer += EventLineText(line);
+  file.buffer += kLineEnd;
   WriteBuffer(file);
   file.whole_lines_end = file.position;
   file.byte_before = kLineFeed;
