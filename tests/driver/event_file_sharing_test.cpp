@@ -1,0 +1,92 @@
+// The event file while another program appends to it between two lines of a
+// run: the mailer stops reading at a 0x1A, so one that the other program left
+// before the run's next line must not hide that line.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <ostream>
+#include <string>
+
+#include "driver/event_file.h"
+#include "support/program_run.h"
+
+namespace skedwiz {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+constexpr char kMarker = 0x1A;
+
+// As `echo ... >> binkley.evt` does it.
+void AppendAsAnotherProgram(const std::string& path, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fd);
+}
+
+EventLine Line(const std::string& days) {
+  return {"Event", days, "00:00 01:00", "", ""};
+}
+
+std::string FileBytes(const EventLine& line) {
+  return EventLineText(line) + "\r\n";
+}
+
+const std::string kOtherLine = "Event Sun 01:00 02:00\r\n";
+const std::string kMarked = std::string(1, kMarker);
+
+struct AppendedCase {
+  const char* name;
+  std::string before;    // the file at the open
+  bool first_line;       // whether the run writes a line before the other program
+  std::string appended;  // what the other program appends then
+  std::string kept;      // what stands before the run's next line afterwards
+};
+
+void PrintTo(const AppendedCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class AppendedByAnotherTest : public ::testing::TestWithParam<AppendedCase> {};
+
+TEST_P(AppendedByAnotherTest, NextLineIsNotHiddenBehindAMarker) {
+  const AppendedCase& param = GetParam();
+  TempFolder folder;
+  const std::string path = folder.Answer() + "binkley.evt";
+  WriteFileBytes(path, param.before);
+  OpenEventFile(path);
+  if (param.first_line) WriteEventLine(Line("Mon"));
+  AppendAsAnotherProgram(path, param.appended);
+  WriteEventLine(Line("Tue"));
+  CloseEventFile();
+  EXPECT_EQ(ReadFileBytes(path), param.kept + FileBytes(Line("Tue")));
+}
+
+const std::string kOld = "Event All 00:00 01:00\r\n";
+const std::string kFirst = FileBytes(Line("Mon"));
+const std::string kLines =
+    kOtherLine + kOtherLine + kOtherLine + kOtherLine + kOtherLine + kOtherLine;  // 138 bytes
+
+INSTANTIATE_TEST_SUITE_P(
+    Appends, AppendedByAnotherTest,
+    ::testing::Values(AppendedCase{"LineAndMarker", kOld, true, kOtherLine + kMarked,
+                                   kOld + kFirst + kOtherLine + "\n"},
+                      AppendedCase{"MarkerBeforeItsLines", kOld, true, kMarked + kOtherLine,
+                                   kOld + kFirst + "\n" + kOtherLine},
+                      AppendedCase{"MarkerAndPadding", kOld, true, "text" + kMarked + "  ",
+                                   kOld + kFirst + "text\n  \r\n"},
+                      // Only the last 128 bytes are searched, as at the open.
+                      AppendedCase{"MarkerFurtherBackThan128Bytes", kOld, true, kMarked + kLines,
+                                   kOld + kFirst + kMarked + kLines},
+                      AppendedCase{"LinesAfterTheMarkerOfTheOpen", kOld + kMarked, false,
+                                   kOtherLine, kOld + "\n" + kOtherLine},
+                      AppendedCase{"LineAndMarkerBeforeTheFirstLine", kOld + kMarked, false,
+                                   kOtherLine + kMarked, kOld + "\n" + kOtherLine + "\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace skedwiz
