@@ -182,17 +182,16 @@ void StartAt(EventFile& file, const Tail& tail, std::uint64_t position) {
 }
 
 // The last 128 bytes, read with one read whatever the size of the file.
-Tail ReadTail(const FoundFile& found, std::uint64_t length) {
+SystemResult<Tail> ReadTail(SystemFile file, std::uint64_t length) {
   Tail tail;
   tail.start = length > kTailSize ? length - kTailSize : 0;
-  if (length == 0) return tail;
+  if (length == 0) return {tail, 0};
   tail.bytes.resize(static_cast<std::size_t>(length - tail.start));
   const SystemResult<std::size_t> got =
-      ReadAt(found.file, tail.bytes.data(), tail.bytes.size(), tail.start);
-  if (got.error != 0)
-    FailOpen(found.file, FileErrorMessage(got.error, FileAction::kOpening), found.name, got.error);
+      ReadAt(file, tail.bytes.data(), tail.bytes.size(), tail.start);
+  if (got.error != 0) return {{}, got.error};
   tail.bytes.resize(got.value);
-  return tail;
+  return {tail, 0};
 }
 
 // Takes the found file as the event file: only a regular file or a device; a
@@ -222,7 +221,11 @@ HeldFile TakeHold(const FoundFile& found) {
     FailOpen(found.file, FileErrorMessage(error, FileAction::kOpening), found.name, error);
   held.file.identity = identity.value;
   held.file.length = length.value;
-  held.tail = ReadTail(found, length.value);
+  SystemResult<Tail> tail = ReadTail(found.file, length.value);
+  if (tail.error != 0)
+    FailOpen(found.file, FileErrorMessage(tail.error, FileAction::kOpening), found.name,
+             tail.error);
+  held.tail = std::move(tail.value);
   held.plan = PlanAppend(held.tail);
   held.file.markers = held.plan.markers;
   StartAt(held.file, held.tail, length.value);
@@ -245,12 +248,18 @@ void ReopenThePath(EventFile& file) {
 }
 
 // Another program wrote to the file or cut it: its real end is where the line
-// goes, and nothing before it is this run's to overwrite or cut.
+// goes, and nothing before it is this run's to overwrite or cut. The mailer
+// stops reading at a 0x1A, so each one in the new tail is to become a line end
+// before the line, as at the open.
 void MoveToTheEnd(EventFile& file, std::uint64_t length) {
-  file.position = length;
+  const SystemResult<Tail> tail = ReadTail(file.file, length);
+  if (tail.error != 0) FailWrite(file, file.whole_lines_end, tail.error);
   file.length = length;
-  file.whole_lines_end = length;
-  file.byte_before.reset();
+  StartAt(file, tail.value, length);
+  // The marker found at the open may now stand further back than the tail.
+  for (const std::uint64_t marker : PlanAppend(tail.value).markers)
+    if (std::find(file.markers.begin(), file.markers.end(), marker) == file.markers.end())
+      file.markers.push_back(marker);
 }
 
 // Before each line: is the path still the file this run opened, and is the file

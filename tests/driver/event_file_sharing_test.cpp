@@ -84,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    kOld + kFirst + kMarked + kLines},
                       AppendedCase{"LinesAfterTheMarkerOfTheOpen", kOld + kMarked, false,
                                    kOtherLine, kOld + "\n" + kOtherLine},
+                      AppendedCase{"MoreThan128BytesAfterTheMarkerOfTheOpen", kOld + kMarked, false,
+                                   kLines, kOld + "\n" + kLines},
                       AppendedCase{"LineAndMarkerBeforeTheFirstLine", kOld + kMarked, false,
                                    kOtherLine + kMarked, kOld + "\n" + kOtherLine + "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
