@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,67 @@ TEST_F(TracedTest, KillBeforeAnyWriteLeavesOnlyWholeLines) {
       break;
     }
     ASSERT_LT(n, 50) << "more writes than lines";
+  }
+}
+
+// The folder as the trace names it: symbolic links resolved.
+std::string RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  const std::string text = real;
+  free(real);
+  return text;
+}
+
+// The close makes the lines durable, and a file the run created durable by its
+// name too: the folder that holds the new name is synced as well.
+TEST_F(TracedTest, CloseSyncsTheFileAndTheFolderOfANewFile) {
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "an existing file" : "a new file");
+    TempFolder folder;
+    TempFolder trace_folder;
+    const std::string path = folder.path() + "/binkley.evt";
+    if (exists) WriteFileBytes(path, kOld);
+    const std::string trace = trace_folder.path() + "/trace";
+    const TracedRun run =
+        RunTraced(folder.path(), {"-o", trace, "-y", "-e", "trace=fsync,fdatasync"},
+                  Input(folder, {{reliability::CallingEvent(), true, false}}));
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    const std::string calls = ReadFileBytes(trace);
+    EXPECT_NE(calls.find("<" + RealPath(path) + ">) = 0"), std::string::npos) << calls;
+    if (!exists) {
+      EXPECT_NE(calls.find("<" + RealPath(folder.path()) + ">) = 0"), std::string::npos) << calls;
+    }
+  }
+}
+
+// The system refuses to make the file durable: the run ends with the failure
+// report of the close, exit status 1, the confirmed line still in the file.
+struct SyncRefusal {
+  const char* error;
+  const char* message;
+};
+
+TEST_F(TracedTest, RefusedSyncFailsTheClose) {
+  for (const SyncRefusal& refusal :
+       {SyncRefusal{"EIO", "Device fault"}, SyncRefusal{"ENOSPC", "Disk full"},
+        SyncRefusal{"EDQUOT", "Disk full"}}) {
+    SCOPED_TRACE(refusal.error);
+    TempFolder folder;
+    const std::string path = folder.path() + "/binkley.evt";
+    WriteFileBytes(path, kOld);
+    const reliability::EventScript event = reliability::CallingEvent();
+    const TracedRun run =
+        RunTraced(folder.path(),
+                  {"-o", "/dev/null", "-e", "trace=fsync,fdatasync", "-e",
+                   "inject=fsync,fdatasync:error=" + std::string(refusal.error) + ":when=1"},
+                  Input(folder, {{event, true, false}}));
+    EXPECT_EQ(run.exit_status, 1) << run.output;
+    EXPECT_NE(run.output.find(std::string(refusal.message) + " in module SKEDWIZ  at address " +
+                              FailureLocation(FailurePlace::kClose)),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(ReadFileBytes(path), kOld + event.line);
   }
 }
 
