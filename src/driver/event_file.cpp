@@ -28,6 +28,9 @@ struct EventFile {
   SystemFile file;
   // A device is written as it is: no lock, no checks, no cut, no sync.
   bool regular = false;
+  // This run made the file: its name is new in its folder and must be made
+  // durable too.
+  bool created = false;
   FileIdentity identity;
   // The bytes of the line being written. A line of up to 512 bytes is one
   // write, as the 512-byte buffer made it; a longer one is one write too, not a
@@ -89,6 +92,7 @@ RunError Refusal(std::string_view message, FailurePlace place, const std::string
 struct FoundFile {
   SystemFile file;
   std::string name;
+  bool created = false;
 };
 
 SystemFile OpenOrFail(const std::string& name) {
@@ -107,18 +111,18 @@ void RemoveCreatedFile(const std::string& name, const SystemResult<FileIdentity>
 }
 
 // Creates the missing file empty, closes it and opens it again.
-SystemFile CreateAndReopen(const std::string& name) {
+FoundFile CreateAndReopen(const std::string& name) {
   const SystemResult<SystemFile> created = CreateNewFile(name);
   if (created.error != 0) {
     if (!IsTakenName(created.error))
       FailOpen(FileErrorMessage(created.error, FileAction::kCreating), name, created.error);
     // Someone else's entry of that name appeared since: open what is there.
-    return OpenOrFail(name);
+    return {OpenOrFail(name), name};
   }
   const SystemResult<FileIdentity> identity = IdentityOf(created.value);
   CloseFile(created.value);
   const SystemResult<SystemFile> reopened = OpenExistingFile(name);
-  if (reopened.error == 0) return reopened.value;
+  if (reopened.error == 0) return {reopened.value, name, true};
   RemoveCreatedFile(name, identity);
   FailOpen(kFileNotFound, name, reopened.error);
 }
@@ -129,7 +133,7 @@ FoundFile OpenOrCreate(const std::string& name) {
   if (!IsMissingName(opened.error))
     FailOpen(FileErrorMessage(opened.error, FileAction::kOpening), name, opened.error);
   const std::optional<std::string> other_case = EntryDifferingInCase(name);
-  if (!other_case) return {CreateAndReopen(name), name};
+  if (!other_case) return CreateAndReopen(name);
   return {OpenOrFail(*other_case), *other_case};
 }
 
@@ -208,6 +212,7 @@ HeldFile TakeHold(const FoundFile& found) {
   held.file.name = found.name;
   held.file.file = found.file;
   held.file.regular = kind.value == FileKind::kRegular;
+  held.file.created = found.created;
   if (!held.file.regular) {
     StartAt(held.file, held.tail, 0);
     return held;
@@ -365,11 +370,18 @@ void WriteEventLine(const EventLine& line) {
   file.markers.clear();
 }
 
+// The lines, then the name of a file this run created.
+SystemError MakeDurable(const EventFile& file) {
+  if (!file.regular) return 0;
+  if (const SystemError error = SyncFile(file.file); error != 0) return error;
+  return file.created ? SyncFolderOf(file.name) : 0;
+}
+
 void CloseEventFile() {
   EventFile& file = TheEventFile();
   if (!file.open) return;
   const std::string name = file.name;
-  const SystemError synced = file.regular ? SyncFile(file.file) : 0;
+  const SystemError synced = MakeDurable(file);
   const SystemError closed = Release(file);
   const SystemError error = synced != 0 ? synced : closed;
   if (error != 0)

@@ -289,6 +289,19 @@ SystemError SyncFile(SystemFile file) {
   return 0;
 }
 
+SystemError SyncFolderOf(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : name.substr(0, slash);
+  // A folder the run may write in but not read cannot be opened to be synced.
+  const int fd = OpenRetried(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  const SystemError error = SyncFile({fd});
+  close(fd);
+  return error;
+}
+
 // The descriptor is gone even when close reports EINTR: never closed twice.
 SystemError CloseFile(SystemFile file) {
   if (close(Descriptor(file)) == 0 || errno == EINTR) return 0;

@@ -69,6 +69,9 @@ SystemResult<std::size_t> WriteAt(SystemFile file, const char* bytes, std::size_
                                   std::uint64_t offset);
 SystemError TruncateFile(SystemFile file, std::uint64_t length);
 SystemError SyncFile(SystemFile file);
+// Makes the entry of the named file in its folder durable (a new file's name);
+// nothing to do, or no way to do it, is no error.
+SystemError SyncFolderOf(const std::string& name);
 SystemError CloseFile(SystemFile file);
 // The one entry of the folder that equals `path`'s last part ignoring ASCII letter case,
 // when the exact name is missing (file systems that tell case apart), as a path in the

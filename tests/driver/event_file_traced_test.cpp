@@ -180,6 +180,17 @@ std::string RealPath(const std::string& path) {
   return text;
 }
 
+// Whether the trace shows a sync of the descriptor of `path` that succeeded.
+bool SyncedWell(const std::string& calls, const std::string& path) {
+  std::size_t start = 0;
+  for (std::size_t end = calls.find('\n'); end != std::string::npos;
+       start = end + 1, end = calls.find('\n', start)) {
+    const std::string call = calls.substr(start, end - start);
+    if (call.find("<" + path + ">)") != std::string::npos && call.ends_with("= 0")) return true;
+  }
+  return false;
+}
+
 // The close makes the lines durable, and a file the run created durable by its
 // name too: the folder that holds the new name is synced as well.
 TEST_F(TracedTest, CloseSyncsTheFileAndTheFolderOfANewFile) {
@@ -195,9 +206,9 @@ TEST_F(TracedTest, CloseSyncsTheFileAndTheFolderOfANewFile) {
                   Input(folder, {{reliability::CallingEvent(), true, false}}));
     EXPECT_EQ(run.exit_status, 0) << run.output;
     const std::string calls = ReadFileBytes(trace);
-    EXPECT_NE(calls.find("<" + RealPath(path) + ">) = 0"), std::string::npos) << calls;
+    EXPECT_TRUE(SyncedWell(calls, RealPath(path))) << calls;
     if (!exists) {
-      EXPECT_NE(calls.find("<" + RealPath(folder.path()) + ">) = 0"), std::string::npos) << calls;
+      EXPECT_TRUE(SyncedWell(calls, RealPath(folder.path()))) << calls;
     }
   }
 }
