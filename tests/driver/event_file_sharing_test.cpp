@@ -3,8 +3,10 @@
 // before the run's next line must not hide that line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -89,6 +91,57 @@ INSTANTIATE_TEST_SUITE_P(
                       AppendedCase{"LineAndMarkerBeforeTheFirstLine", kOld + kMarked, false,
                                    kOtherLine + kMarked, kOld + "\n" + kOtherLine + "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Splits the file into its lines and counts each; a line without its line end
+// counts under its text followed by "(no line end)".
+std::map<std::string, int> LineCounts(const std::string& bytes) {
+  std::map<std::string, int> counts;
+  std::size_t start = 0;
+  for (std::size_t end = bytes.find("\r\n"); end != std::string::npos;
+       start = end + 2, end = bytes.find("\r\n", start))
+    ++counts[bytes.substr(start, end - start)];
+  if (start < bytes.size()) ++counts[bytes.substr(start) + "(no line end)"];
+  return counts;
+}
+
+// Another program appends whole lines as fast as it can, each with one write
+// and without looking at locks, while the run writes its lines: no line of
+// either is lost, overwritten or cut.
+TEST(EventFileSharing, LinesOfAnotherWriterAtTheSameTimeAreAllKept) {
+  constexpr int kTheirs = 20000;
+  constexpr int kOurs = 2000;
+  TempFolder folder;
+  const std::string path = folder.Answer() + "binkley.evt";
+  OpenEventFile(path);
+  int started[2];
+  ASSERT_EQ(pipe(started), 0);
+  const pid_t other = fork();
+  if (other == 0) {
+    close(started[0]);
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    for (int i = 0; i < kTheirs; ++i) {
+      if (write(fd, kOtherLine.data(), kOtherLine.size()) !=
+          static_cast<ssize_t>(kOtherLine.size()))
+        _exit(1);
+      // The run starts writing once the other program is under way.
+      if (i == 0) close(started[1]);
+    }
+    _exit(0);
+  }
+  close(started[1]);
+  char byte;
+  ASSERT_EQ(read(started[0], &byte, 1), 0);
+  close(started[0]);
+  for (int i = 0; i < kOurs; ++i) WriteEventLine(Line("Mon"));
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  CloseEventFile();
+  const std::map<std::string, int> counts = LineCounts(ReadFileBytes(path));
+  const std::map<std::string, int> expected = {
+      {kOtherLine.substr(0, kOtherLine.size() - 2), kTheirs}, {EventLineText(Line("Mon")), kOurs}};
+  EXPECT_EQ(counts, expected);
+}
 
 }  // namespace
 }  // namespace skedwiz
