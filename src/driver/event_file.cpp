@@ -303,13 +303,37 @@ bool NeedsLineEndFirst(EventFile& file) {
   return *file.byte_before != kLineFeed;
 }
 
-void WriteBuffer(EventFile& file) {
-  if (file.buffer.empty()) return;
+// Over padding, or to a device: at the position.
+void WriteBufferInPlace(EventFile& file) {
   const SystemResult<std::size_t> result =
       WriteAt(file.file, file.buffer.data(), file.buffer.size(), file.position);
   if (result.error != 0) FailWrite(file, file.position + result.value, result.error);
   file.position += file.buffer.size();
   file.length = std::max(file.length, file.position);
+}
+
+// At the end: the system puts the line at the end as it is when it writes, so
+// a program that appended or cut since the check loses nothing and leaves no
+// hole; what stands before the line then is that program's, never cut.
+void AppendBuffer(EventFile& file) {
+  const SystemResult<Appended> result =
+      AppendAtEnd(file.file, file.buffer.data(), file.buffer.size());
+  if (result.value.written > 0) {
+    file.position = result.value.offset;
+    file.whole_lines_end = result.value.offset;
+  }
+  if (result.error != 0) FailWrite(file, file.position + result.value.written, result.error);
+  file.position += file.buffer.size();
+  file.length = file.position;
+}
+
+void WriteBuffer(EventFile& file) {
+  if (file.buffer.empty()) return;
+  if (file.regular && file.position == file.length) {
+    AppendBuffer(file);
+  } else {
+    WriteBufferInPlace(file);
+  }
   file.buffer.clear();
 }
 

@@ -271,6 +271,42 @@ SystemResult<std::size_t> WriteAt(SystemFile file, const char* bytes, std::size_
   return {written, 0};
 }
 
+namespace {
+
+// Appends with the descriptor in append mode: each write goes to the end under
+// the system's own lock of the file.
+SystemResult<Appended> WriteAppending(int fd, const char* bytes, std::size_t size) {
+  Appended appended;
+  while (appended.written < size) {
+    const ssize_t n = write(fd, bytes + appended.written, size - appended.written);
+    if (n > 0) {
+      if (appended.written == 0) {
+        const off_t end = lseek(fd, 0, SEEK_CUR);
+        if (end < 0) return {appended, errno};
+        appended.offset = static_cast<std::uint64_t>(end - n);
+      }
+      appended.written += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return {appended, n == 0 ? ENOSPC : errno};
+  }
+  return {appended, 0};
+}
+
+}  // namespace
+
+// Append mode is set only for this write: in it, the writes at an offset would
+// go to the end too.
+SystemResult<Appended> AppendAtEnd(SystemFile file, const char* bytes, std::size_t size) {
+  const int fd = Descriptor(file);
+  const int status = fcntl(fd, F_GETFL);
+  if (status < 0 || fcntl(fd, F_SETFL, status | O_APPEND) != 0) return {{}, errno};
+  const SystemResult<Appended> result = WriteAppending(fd, bytes, size);
+  if (fcntl(fd, F_SETFL, status) != 0 && result.error == 0) return {result.value, errno};
+  return result;
+}
+
 SystemError TruncateFile(SystemFile file, std::uint64_t length) {
   while (ftruncate(Descriptor(file), static_cast<off_t>(length)) != 0) {
     if (errno != EINTR) return errno;

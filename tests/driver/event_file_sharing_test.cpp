@@ -92,21 +92,23 @@ INSTANTIATE_TEST_SUITE_P(
                                    kOtherLine + kMarked, kOld + "\n" + kOtherLine + "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Splits the file into its lines and counts each; a line without its line end
-// counts under its text followed by "(no line end)".
+// Splits the file into its lines and counts each but the empty ones; a line
+// without its line end counts under its text followed by "(no line end)".
 std::map<std::string, int> LineCounts(const std::string& bytes) {
   std::map<std::string, int> counts;
   std::size_t start = 0;
   for (std::size_t end = bytes.find("\r\n"); end != std::string::npos;
        start = end + 2, end = bytes.find("\r\n", start))
-    ++counts[bytes.substr(start, end - start)];
+    if (end > start) ++counts[bytes.substr(start, end - start)];
   if (start < bytes.size()) ++counts[bytes.substr(start) + "(no line end)"];
   return counts;
 }
 
 // Another program appends whole lines as fast as it can, each with one write
 // and without looking at locks, while the run writes its lines: no line of
-// either is lost, overwritten or cut.
+// either is lost, overwritten or cut. An empty line may show up: a reader can
+// see the other program's line while it is half in the file, and the run then
+// puts a line end of its own before its line (the mailer skips an empty line).
 TEST(EventFileSharing, LinesOfAnotherWriterAtTheSameTimeAreAllKept) {
   constexpr int kTheirs = 20000;
   constexpr int kOurs = 2000;
