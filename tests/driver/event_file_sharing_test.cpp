@@ -3,6 +3,7 @@
 // before the run's next line must not hide that line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "driver/event_file.h"
+#include "support/event_file_checks.h"
 #include "support/program_run.h"
 
 namespace skedwiz {
@@ -144,6 +146,61 @@ TEST(EventFileSharing, LinesOfAnotherWriterAtTheSameTimeAreAllKept) {
       {kOtherLine.substr(0, kOtherLine.size() - 2), kTheirs}, {EventLineText(Line("Mon")), kOurs}};
   EXPECT_EQ(counts, expected);
 }
+
+// Between two lines another program moves the file aside and leaves in its
+// place something that is no event file: the next line fails with the message
+// of the open, nothing stays open, and the file moved aside keeps its lines.
+struct ReplacementCase {
+  const char* name;
+  void (*replace)(const std::string& path);
+  const char* message;
+};
+
+void PrintTo(const ReplacementCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class ReplacedTest : public ::testing::TestWithParam<ReplacementCase> {};
+
+TEST_P(ReplacedTest, NextLineFailsAndNothingStaysOpen) {
+  const ReplacementCase& param = GetParam();
+  TempFolder folder;
+  const std::string path = folder.Answer() + "binkley.evt";
+  const std::string aside = folder.Answer() + "binkley.old";
+  WriteFileBytes(path, kOld);
+  const int descriptors = testing::OpenDescriptorCount();
+  OpenEventFile(path);
+  WriteEventLine(Line("Mon"));
+  ASSERT_EQ(rename(path.c_str(), aside.c_str()), 0);
+  param.replace(path);
+  try {
+    WriteEventLine(Line("Tue"));
+    ADD_FAILURE() << "no failure";
+    CloseEventFile();
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.message, param.message);
+    EXPECT_EQ(error.place, FailurePlace::kWrite);
+  }
+  EXPECT_FALSE(EventFileIsOpen());
+  EXPECT_EQ(testing::OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(ReadFileBytes(aside), kOld + kFirst);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replacements, ReplacedTest,
+    ::testing::Values(ReplacementCase{"ByAFifo",
+                                      +[](const std::string& path) { mkfifo(path.c_str(), 0644); },
+                                      "Path/File access error"},
+                      ReplacementCase{"ByAFolder",
+                                      +[](const std::string& path) { mkdir(path.c_str(), 0755); },
+                                      "Path/File access error"},
+                      ReplacementCase{"ByALinkToNothing",
+                                      +[](const std::string& path) {
+                                        if (symlink("missing/binkley.evt", path.c_str()) != 0)
+                                          ADD_FAILURE();
+                                      },
+                                      "Path not found"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace skedwiz
