@@ -139,37 +139,8 @@ class TracedTest : public ::testing::Test {
 };
 
 const std::string kOld = "Event All 00:00 01:00 \r\n";
-const std::string kFileWrites = "pwrite64,pwritev,pwritev2";
-
-// A kill as the program is about to make its n-th write to the event file, for
-// every n: the file holds what it held before and whole new lines, never part
-// of one, however long the line.
-TEST_F(TracedTest, KillBeforeAnyWriteLeavesOnlyWholeLines) {
-  const std::vector<SessionEvent> session = Session();
-  ASSERT_GT(session[1].event.line.size(), 1024u);
-  std::vector<std::string> allowed = {kOld};
-  for (const SessionEvent& pass : session) allowed.push_back(allowed.back() + pass.event.line);
-  for (int n = 1;; ++n) {
-    SCOPED_TRACE("killed at write " + std::to_string(n));
-    TempFolder folder;
-    const std::string path = folder.path() + "/binkley.evt";
-    WriteFileBytes(path, kOld);
-    // The event file is written at offsets; the transcript is not.
-    const TracedRun run =
-        RunTraced(folder.path(),
-                  {"-o", "/dev/null", "-e", "trace=" + kFileWrites, "-e",
-                   "inject=" + kFileWrites + ":signal=KILL:when=" + std::to_string(n)},
-                  Input(folder, session));
-    const std::string file = ReadFileBytes(path);
-    EXPECT_TRUE(std::find(allowed.begin(), allowed.end(), file) != allowed.end()) << file;
-    if (run.exit_status != 128 + SIGKILL) {
-      EXPECT_EQ(run.exit_status, 0) << run.output;
-      EXPECT_EQ(file, allowed.back());
-      break;
-    }
-    ASSERT_LT(n, 50) << "more writes than lines";
-  }
-}
+// Only the calls on the event file count (strace -P): the transcript is written too.
+const std::string kFileWrites = "write,writev,pwrite64,pwritev,pwritev2";
 
 // The folder as the trace names it: symbolic links resolved.
 std::string RealPath(const std::string& path) {
@@ -178,6 +149,47 @@ std::string RealPath(const std::string& path) {
   const std::string text = real;
   free(real);
   return text;
+}
+
+// A kill as the program is about to make its n-th write to the event file, for
+// every n: the file holds what it held before (its 0x1A before text perhaps a
+// line end already) and whole new lines, never part of one, however long.
+struct KillStart {
+  const char* name;
+  std::string bytes;
+  std::string kept;  // what stands before the new lines once one is written
+};
+
+TEST_F(TracedTest, KillBeforeAnyWriteLeavesOnlyWholeLines) {
+  const std::vector<SessionEvent> session = Session();
+  ASSERT_GT(session[1].event.line.size(), 1024u);
+  for (const KillStart& start :
+       {KillStart{"a plain file", kOld, kOld},
+        KillStart{"a 0x1A before text", kOld + "\x1a" + kOld, kOld + "\n" + kOld},
+        KillStart{"a 0x1A and padding", kOld + "\x1a  \r\n", kOld}}) {
+    std::vector<std::string> allowed = {start.bytes, start.kept};
+    for (const SessionEvent& pass : session) allowed.push_back(allowed.back() + pass.event.line);
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(start.name) + ", killed at write " + std::to_string(n));
+      TempFolder folder;
+      const std::string path = folder.path() + "/binkley.evt";
+      WriteFileBytes(path, start.bytes);
+      const TracedRun run =
+          RunTraced(folder.path(),
+                    {"-o", "/dev/null", "-P", RealPath(path), "-e", "trace=" + kFileWrites, "-e",
+                     "inject=" + kFileWrites + ":signal=KILL:when=" + std::to_string(n)},
+                    Input(folder, session));
+      const std::string file = ReadFileBytes(path);
+      EXPECT_TRUE(std::find(allowed.begin(), allowed.end(), file) != allowed.end()) << file;
+      if (run.exit_status != 128 + SIGKILL) {
+        EXPECT_EQ(run.exit_status, 0) << run.output;
+        EXPECT_EQ(file, allowed.back());
+        EXPECT_GT(n, 1) << "no write was traced";
+        break;
+      }
+      ASSERT_LT(n, 50) << "more writes than lines";
+    }
+  }
 }
 
 // Whether the trace shows a sync of the descriptor of `path` that succeeded.
