@@ -202,5 +202,24 @@ INSTANTIATE_TEST_SUITE_P(
                                       "Path not found"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The path replaced by a link to another event file: the mailer reads that
+// file through the link, so the next line goes there, after its last line.
+TEST(EventFileSharing, PathReplacedByALinkSendsTheNextLineThroughIt) {
+  TempFolder folder;
+  const std::string path = folder.Answer() + "binkley.evt";
+  const std::string aside = folder.Answer() + "binkley.old";
+  const std::string other = folder.Answer() + "other.evt";
+  WriteFileBytes(path, kOld);
+  WriteFileBytes(other, "Event Fri 09:00 10:00");
+  OpenEventFile(path);
+  WriteEventLine(Line("Mon"));
+  ASSERT_EQ(rename(path.c_str(), aside.c_str()), 0);
+  ASSERT_EQ(symlink("other.evt", path.c_str()), 0);
+  WriteEventLine(Line("Tue"));
+  CloseEventFile();
+  EXPECT_EQ(ReadFileBytes(aside), kOld + kFirst);
+  EXPECT_EQ(ReadFileBytes(other), "Event Fri 09:00 10:00\r\n" + FileBytes(Line("Tue")));
+}
+
 }  // namespace
 }  // namespace skedwiz
