@@ -37,20 +37,48 @@ struct TracedRun {
   std::string output;
 };
 
-[[noreturn]] void ExecTraced(const std::string& folder, const std::vector<std::string>& tracing,
-                             int input_fd, int output_fd) {
+// The words of the strace command, and the environment for it: a leak check
+// at the end cannot run in a traced program (it traces the program itself),
+// so a sanitizer build is told not to try.
+struct TracedCommand {
+  std::vector<std::string> words;
+  std::vector<std::string> environment;
+};
+
+TracedCommand CommandFor(const std::vector<std::string>& tracing) {
+  TracedCommand command;
+  command.words = {"strace", "-qq"};
+  command.words.insert(command.words.end(), tracing.begin(), tracing.end());
+  command.words.push_back(SKEDWIZ_PROGRAM);
+  std::string sanitizer = "ASAN_OPTIONS=detect_leaks=0";
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    if (variable.starts_with("ASAN_OPTIONS=")) {
+      sanitizer = variable + ":detect_leaks=0";
+    } else {
+      command.environment.push_back(variable);
+    }
+  }
+  command.environment.push_back(sanitizer);
+  return command;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Only async-signal-safe calls between fork and exec.
+[[noreturn]] void ExecTraced(const std::string& folder, char* const* words,
+                             char* const* environment, int input_fd, int output_fd) {
   testing::RestoreDefaultSignals();
   dup2(input_fd, STDIN_FILENO);
   dup2(output_fd, STDOUT_FILENO);
   dup2(output_fd, STDERR_FILENO);
   if (chdir(folder.c_str()) != 0) _exit(126);
-  std::vector<char*> arguments;
-  std::vector<std::string> words = {"strace", "-qq"};
-  words.insert(words.end(), tracing.begin(), tracing.end());
-  words.push_back(SKEDWIZ_PROGRAM);
-  for (std::string& word : words) arguments.push_back(word.data());
-  arguments.push_back(nullptr);
-  execvp("strace", arguments.data());
+  execvpe("strace", words, environment);
   _exit(127);
 }
 
@@ -68,8 +96,11 @@ TracedRun RunTraced(const std::string& folder, const std::vector<std::string>& t
   int in[2];
   int out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return {};
+  TracedCommand command = CommandFor(tracing);
+  const std::vector<char*> words = Pointers(command.words);
+  const std::vector<char*> environment = Pointers(command.environment);
   const pid_t pid = fork();
-  if (pid == 0) ExecTraced(folder, tracing, in[0], out[1]);
+  if (pid == 0) ExecTraced(folder, words.data(), environment.data(), in[0], out[1]);
   close(in[0]);
   close(out[1]);
   if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
