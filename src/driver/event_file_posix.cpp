@@ -157,6 +157,28 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Appends with the descriptor in append mode: each write goes to the end under
+// the system's own lock of the file.
+SystemResult<Appended> WriteAppending(int fd, const char* bytes, std::size_t size) {
+  Appended appended;
+  while (appended.written < size) {
+    const ssize_t n = write(fd, bytes + appended.written, size - appended.written);
+    if (n > 0) {
+      if (appended.written == 0) {
+        const off_t end = lseek(fd, 0, SEEK_CUR);
+        // Not knowing where the bytes went, nothing may be cut back.
+        if (end < 0) return {appended, errno};
+        appended.offset = static_cast<std::uint64_t>(end - n);
+      }
+      appended.written += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return {appended, n == 0 ? ENOSPC : errno};
+  }
+  return {appended, 0};
+}
+
 }  // namespace
 
 std::string_view FileErrorMessage(SystemError error, FileAction action) {
@@ -270,31 +292,6 @@ SystemResult<std::size_t> WriteAt(SystemFile file, const char* bytes, std::size_
   }
   return {written, 0};
 }
-
-namespace {
-
-// Appends with the descriptor in append mode: each write goes to the end under
-// the system's own lock of the file.
-SystemResult<Appended> WriteAppending(int fd, const char* bytes, std::size_t size) {
-  Appended appended;
-  while (appended.written < size) {
-    const ssize_t n = write(fd, bytes + appended.written, size - appended.written);
-    if (n > 0) {
-      if (appended.written == 0) {
-        const off_t end = lseek(fd, 0, SEEK_CUR);
-        if (end < 0) return {appended, errno};
-        appended.offset = static_cast<std::uint64_t>(end - n);
-      }
-      appended.written += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return {appended, n == 0 ? ENOSPC : errno};
-  }
-  return {appended, 0};
-}
-
-}  // namespace
 
 // Append mode is set only for this write: in it, the writes at an offset would
 // go to the end too.
