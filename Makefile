@@ -7,9 +7,11 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # CI builds with warnings as errors.
 WERROR  := $(if $(CI),ON,OFF)
 
-# Debian packages the build and the tests need.
+# Debian packages the build and the tests need (strace stops the program at an
+# exact system call in the event file tests, and counts calls in the benchmark).
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libvterm-dev tmux \
-            clang libclang-rt-14-dev libncurses-dev g++-mingw-w64-x86-64-posix googletest wine64
+            clang libclang-rt-14-dev libncurses-dev strace g++-mingw-w64-x86-64-posix googletest \
+            wine64
 
 .PHONY: all build run test deps install clean bench fuzz fuzz-build test-sanitize windows \
         test-windows

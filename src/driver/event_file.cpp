@@ -1,9 +1,7 @@
 #include "driver/event_file.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -13,7 +11,6 @@
 namespace skedwiz {
 namespace {
 
-constexpr std::size_t kBufferSize = 512;
 // Only this much of the end of an existing file is searched for the marker.
 constexpr std::size_t kTailSize = 128;
 constexpr char kEndOfFileMarker = 0x1A;
@@ -31,9 +28,15 @@ struct EventFile {
   SystemFile file;
   // A device is written as it is: no lock, no checks, no cut, no sync.
   bool regular = false;
+  // This run made the file: its name is new in its folder and must be made
+  // durable too.
+  bool created = false;
   FileIdentity identity;
-  std::array<char, kBufferSize> buffer{};
-  std::size_t count = 0;
+  // The bytes of the line being written. A line of up to 512 bytes is one
+  // write, as the 512-byte buffer made it; a longer one is one write too, not a
+  // write per 512 bytes, so that no kill, reader or other writer ever meets part
+  // of a line between two writes.
+  std::string buffer;
   // Where the first byte of the buffer goes.
   std::uint64_t position = 0;
   // The file's length as this run last left it: anything else means another
@@ -89,6 +92,7 @@ RunError Refusal(std::string_view message, FailurePlace place, const std::string
 struct FoundFile {
   SystemFile file;
   std::string name;
+  bool created = false;
 };
 
 SystemFile OpenOrFail(const std::string& name) {
@@ -107,18 +111,18 @@ void RemoveCreatedFile(const std::string& name, const SystemResult<FileIdentity>
 }
 
 // Creates the missing file empty, closes it and opens it again.
-SystemFile CreateAndReopen(const std::string& name) {
+FoundFile CreateAndReopen(const std::string& name) {
   const SystemResult<SystemFile> created = CreateNewFile(name);
   if (created.error != 0) {
     if (!IsTakenName(created.error))
       FailOpen(FileErrorMessage(created.error, FileAction::kCreating), name, created.error);
     // Someone else's entry of that name appeared since: open what is there.
-    return OpenOrFail(name);
+    return {OpenOrFail(name), name};
   }
   const SystemResult<FileIdentity> identity = IdentityOf(created.value);
   CloseFile(created.value);
   const SystemResult<SystemFile> reopened = OpenExistingFile(name);
-  if (reopened.error == 0) return reopened.value;
+  if (reopened.error == 0) return {reopened.value, name, true};
   RemoveCreatedFile(name, identity);
   FailOpen(kFileNotFound, name, reopened.error);
 }
@@ -129,7 +133,7 @@ FoundFile OpenOrCreate(const std::string& name) {
   if (!IsMissingName(opened.error))
     FailOpen(FileErrorMessage(opened.error, FileAction::kOpening), name, opened.error);
   const std::optional<std::string> other_case = EntryDifferingInCase(name);
-  if (!other_case) return {CreateAndReopen(name), name};
+  if (!other_case) return CreateAndReopen(name);
   return {OpenOrFail(*other_case), *other_case};
 }
 
@@ -182,17 +186,16 @@ void StartAt(EventFile& file, const Tail& tail, std::uint64_t position) {
 }
 
 // The last 128 bytes, read with one read whatever the size of the file.
-Tail ReadTail(const FoundFile& found, std::uint64_t length) {
+SystemResult<Tail> ReadTail(SystemFile file, std::uint64_t length) {
   Tail tail;
   tail.start = length > kTailSize ? length - kTailSize : 0;
-  if (length == 0) return tail;
+  if (length == 0) return {tail, 0};
   tail.bytes.resize(static_cast<std::size_t>(length - tail.start));
   const SystemResult<std::size_t> got =
-      ReadAt(found.file, tail.bytes.data(), tail.bytes.size(), tail.start);
-  if (got.error != 0)
-    FailOpen(found.file, FileErrorMessage(got.error, FileAction::kOpening), found.name, got.error);
+      ReadAt(file, tail.bytes.data(), tail.bytes.size(), tail.start);
+  if (got.error != 0) return {{}, got.error};
   tail.bytes.resize(got.value);
-  return tail;
+  return {tail, 0};
 }
 
 // Takes the found file as the event file: only a regular file or a device; a
@@ -209,6 +212,7 @@ HeldFile TakeHold(const FoundFile& found) {
   held.file.name = found.name;
   held.file.file = found.file;
   held.file.regular = kind.value == FileKind::kRegular;
+  held.file.created = found.created;
   if (!held.file.regular) {
     StartAt(held.file, held.tail, 0);
     return held;
@@ -222,7 +226,11 @@ HeldFile TakeHold(const FoundFile& found) {
     FailOpen(found.file, FileErrorMessage(error, FileAction::kOpening), found.name, error);
   held.file.identity = identity.value;
   held.file.length = length.value;
-  held.tail = ReadTail(found, length.value);
+  SystemResult<Tail> tail = ReadTail(found.file, length.value);
+  if (tail.error != 0)
+    FailOpen(found.file, FileErrorMessage(tail.error, FileAction::kOpening), found.name,
+             tail.error);
+  held.tail = std::move(tail.value);
   held.plan = PlanAppend(held.tail);
   held.file.markers = held.plan.markers;
   StartAt(held.file, held.tail, length.value);
@@ -245,12 +253,18 @@ void ReopenThePath(EventFile& file) {
 }
 
 // Another program wrote to the file or cut it: its real end is where the line
-// goes, and nothing before it is this run's to overwrite or cut.
+// goes, and nothing before it is this run's to overwrite or cut. The mailer
+// stops reading at a 0x1A, so each one in the new tail is to become a line end
+// before the line, as at the open.
 void MoveToTheEnd(EventFile& file, std::uint64_t length) {
-  file.position = length;
+  const SystemResult<Tail> tail = ReadTail(file.file, length);
+  if (tail.error != 0) FailWrite(file, file.whole_lines_end, tail.error);
   file.length = length;
-  file.whole_lines_end = length;
-  file.byte_before.reset();
+  StartAt(file, tail.value, length);
+  // The marker found at the open may now stand further back than the tail.
+  for (const std::uint64_t marker : PlanAppend(tail.value).markers)
+    if (std::find(file.markers.begin(), file.markers.end(), marker) == file.markers.end())
+      file.markers.push_back(marker);
 }
 
 // Before each line: is the path still the file this run opened, and is the file
@@ -289,25 +303,38 @@ bool NeedsLineEndFirst(EventFile& file) {
   return *file.byte_before != kLineFeed;
 }
 
-void WriteBuffer(EventFile& file) {
-  if (file.count == 0) return;
+// Over padding, or to a device: at the position.
+void WriteBufferInPlace(EventFile& file) {
   const SystemResult<std::size_t> result =
-      WriteAt(file.file, file.buffer.data(), file.count, file.position);
+      WriteAt(file.file, file.buffer.data(), file.buffer.size(), file.position);
   if (result.error != 0) FailWrite(file, file.position + result.value, result.error);
-  file.position += file.count;
+  file.position += file.buffer.size();
   file.length = std::max(file.length, file.position);
-  file.count = 0;
 }
 
-// Bytes go to the file 512 at a time, through the buffer.
-void PutBytes(EventFile& file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (file.count == kBufferSize) WriteBuffer(file);
-    const std::size_t taken = std::min(kBufferSize - file.count, bytes.size());
-    std::memcpy(file.buffer.data() + file.count, bytes.data(), taken);
-    file.count += taken;
-    bytes.remove_prefix(taken);
+// At the end: the system puts the line at the end as it is when it writes, so
+// a program that appended or cut since the check loses nothing and leaves no
+// hole; what stands before the line then is that program's, never cut.
+void AppendBuffer(EventFile& file) {
+  const SystemResult<Appended> result =
+      AppendAtEnd(file.file, file.buffer.data(), file.buffer.size());
+  if (result.value.written > 0) {
+    file.position = result.value.offset;
+    file.whole_lines_end = result.value.offset;
   }
+  if (result.error != 0) FailWrite(file, file.position + result.value.written, result.error);
+  file.position += file.buffer.size();
+  file.length = file.position;
+}
+
+void WriteBuffer(EventFile& file) {
+  if (file.buffer.empty()) return;
+  if (file.regular && file.position == file.length) {
+    AppendBuffer(file);
+  } else {
+    WriteBufferInPlace(file);
+  }
+  file.buffer.clear();
 }
 
 // Appending over a 0x1A and its padding may leave some of the padding beyond the
@@ -356,9 +383,9 @@ void WriteEventLine(const EventLine& line) {
   if (!file.open) throw RunError{std::string(kAccessError), FailurePlace::kWrite};
   if (file.regular) FollowTheFile(file);
   TurnMarkersIntoLineEnds(file);
-  if (NeedsLineEndFirst(file)) PutBytes(file, kLineEnd);
-  PutBytes(file, EventLineText(line));
-  PutBytes(file, kLineEnd);
+  if (NeedsLineEndFirst(file)) file.buffer += kLineEnd;
+  file.buffer += EventLineText(line);
+  file.buffer += kLineEnd;
   WriteBuffer(file);
   file.whole_lines_end = file.position;
   file.byte_before = kLineFeed;
@@ -367,11 +394,18 @@ void WriteEventLine(const EventLine& line) {
   file.markers.clear();
 }
 
+// The lines, then the name of a file this run created.
+SystemError MakeDurable(const EventFile& file) {
+  if (!file.regular) return 0;
+  if (const SystemError error = SyncFile(file.file); error != 0) return error;
+  return file.created ? SyncFolderOf(file.name) : 0;
+}
+
 void CloseEventFile() {
   EventFile& file = TheEventFile();
   if (!file.open) return;
   const std::string name = file.name;
-  const SystemError synced = file.regular ? SyncFile(file.file) : 0;
+  const SystemError synced = MakeDurable(file);
   const SystemError closed = Release(file);
   const SystemError error = synced != 0 ? synced : closed;
   if (error != 0)

@@ -2,12 +2,11 @@
 // OpenEventFile to CloseEventFile.
 //
 // Every confirmed line is in the file when WriteEventLine returns, written
-// through a 512-byte buffer that each confirmation empties; the close makes the
-// file durable. While the file is open this run holds it locked, and before each
-// line it checks that the path still names the file it opened and that nobody
-// changed its length: if somebody did, the line goes at the file's real end
-// (the path reopened when the file was replaced), and only bytes this run wrote
-// are ever cut. Every failure is thrown as a RunError after the file is closed.
+// with one write however long it is; the close makes the file durable. While the file is open this
+// run holds it locked, and before each line it checks that the path still names the file it opened
+// and that nobody changed its length: if somebody did, the line goes at the file's real end (the
+// path reopened when the file was replaced), and only bytes this run wrote are ever cut. Every
+// failure is thrown as a RunError after the file is closed.
 #pragma once
 
 #include <cstdint>

@@ -157,6 +157,28 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Appends with the descriptor in append mode: each write goes to the end under
+// the system's own lock of the file.
+SystemResult<Appended> WriteAppending(int fd, const char* bytes, std::size_t size) {
+  Appended appended;
+  while (appended.written < size) {
+    const ssize_t n = write(fd, bytes + appended.written, size - appended.written);
+    if (n > 0) {
+      if (appended.written == 0) {
+        const off_t end = lseek(fd, 0, SEEK_CUR);
+        // Not knowing where the bytes went, nothing may be cut back.
+        if (end < 0) return {appended, errno};
+        appended.offset = static_cast<std::uint64_t>(end - n);
+      }
+      appended.written += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return {appended, n == 0 ? ENOSPC : errno};
+  }
+  return {appended, 0};
+}
+
 }  // namespace
 
 std::string_view FileErrorMessage(SystemError error, FileAction action) {
@@ -271,6 +293,17 @@ SystemResult<std::size_t> WriteAt(SystemFile file, const char* bytes, std::size_
   return {written, 0};
 }
 
+// Append mode is set only for this write: in it, the writes at an offset would
+// go to the end too.
+SystemResult<Appended> AppendAtEnd(SystemFile file, const char* bytes, std::size_t size) {
+  const int fd = Descriptor(file);
+  const int status = fcntl(fd, F_GETFL);
+  if (status < 0 || fcntl(fd, F_SETFL, status | O_APPEND) != 0) return {{}, errno};
+  const SystemResult<Appended> result = WriteAppending(fd, bytes, size);
+  if (fcntl(fd, F_SETFL, status) != 0 && result.error == 0) return {result.value, errno};
+  return result;
+}
+
 SystemError TruncateFile(SystemFile file, std::uint64_t length) {
   while (ftruncate(Descriptor(file), static_cast<off_t>(length)) != 0) {
     if (errno != EINTR) return errno;
@@ -287,6 +320,19 @@ SystemError SyncFile(SystemFile file) {
     return errno;
   }
   return 0;
+}
+
+SystemError SyncFolderOf(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : name.substr(0, slash);
+  // A folder the run may write in but not read cannot be opened to be synced.
+  const int fd = OpenRetried(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  const SystemError error = SyncFile({fd});
+  close(fd);
+  return error;
 }
 
 // The descriptor is gone even when close reports EINTR: never closed twice.

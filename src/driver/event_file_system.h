@@ -67,8 +67,20 @@ SystemResult<std::size_t> ReadAt(SystemFile file, char* bytes, std::size_t size,
 // Writes all bytes (short writes retried); on failure `value` is how many reached the file.
 SystemResult<std::size_t> WriteAt(SystemFile file, const char* bytes, std::size_t size,
                                   std::uint64_t offset);
+// Where appended bytes went, and how many of them.
+struct Appended {
+  std::uint64_t offset = 0;  // of the first byte; meaningful when `written` > 0
+  std::size_t written = 0;
+};
+// Writes all bytes at the file's end as the system finds it when it writes
+// (short writes retried), whoever else appends; on failure `written` is how
+// many reached the file.
+SystemResult<Appended> AppendAtEnd(SystemFile file, const char* bytes, std::size_t size);
 SystemError TruncateFile(SystemFile file, std::uint64_t length);
 SystemError SyncFile(SystemFile file);
+// Makes the entry of the named file in its folder durable (a new file's name);
+// nothing to do, or no way to do it, is no error.
+SystemError SyncFolderOf(const std::string& name);
 SystemError CloseFile(SystemFile file);
 // The one entry of the folder that equals `path`'s last part ignoring ASCII letter case,
 // when the exact name is missing (file systems that tell case apart), as a path in the

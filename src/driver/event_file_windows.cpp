@@ -350,6 +350,15 @@ SystemResult<std::size_t> WriteAt(SystemFile file, const char* bytes, std::size_
   return {written, 0};
 }
 
+// No other program can write while this run holds the file (its share mode
+// lets others only read), so the end found before the write is where the bytes go.
+SystemResult<Appended> AppendAtEnd(SystemFile file, const char* bytes, std::size_t size) {
+  const SystemResult<std::uint64_t> end = LengthOf(file);
+  if (end.error != 0) return {{end.value, 0}, end.error};
+  const SystemResult<std::size_t> written = WriteAt(file, bytes, size, end.value);
+  return {{end.value, written.value}, written.error};
+}
+
 SystemError TruncateFile(SystemFile file, std::uint64_t length) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
@@ -361,6 +370,12 @@ SystemError TruncateFile(SystemFile file, std::uint64_t length) {
 SystemError SyncFile(SystemFile file) {
   if (!IsDisk(file)) return 0;
   return FlushFileBuffers(HandleOf(file)) ? 0 : LastError();
+}
+
+// The file system keeps a new name with the file's own data: FlushFileBuffers
+// on the file is all there is to do.
+SystemError SyncFolderOf(const std::string&) {
+  return 0;
 }
 
 SystemError CloseFile(SystemFile file) {

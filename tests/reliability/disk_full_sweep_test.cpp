@@ -43,7 +43,7 @@ std::string Letters(std::size_t count, char first) {
 }
 
 // Three lines, the second one declined in between; the last one is longer than
-// the 512-byte buffer, so it goes to the file in two writes.
+// the 512-byte buffer (it still goes to the file in one write).
 std::vector<SessionEvent> Session() {
   return {
       {reliability::TaggedEvent("Mon", {"32767", "-32768", "12345", "200", "201"},

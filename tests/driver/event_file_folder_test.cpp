@@ -1,0 +1,51 @@
+// The event file in a folder that its user may write in but not read: the run
+// creates the file, writes its lines and closes it without a failure, though
+// the folder cannot be opened to make the new name durable.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "driver/event_file.h"
+#include "support/event_file_checks.h"
+#include "support/program_run.h"
+
+namespace skedwiz {
+namespace {
+
+using testing::OpenDescriptorCount;
+using testing::ReadFileBytes;
+using testing::RunInChild;
+using testing::TempFolder;
+
+constexpr uid_t kUnprivilegedId = 65534;  // nobody
+
+TEST(EventFileFolder, FolderThatCannotBeReadTakesANewFile) {
+  TempFolder folder;
+  const std::string name = folder.Answer() + "binkley.evt";
+  const EventLine line{"Event", "Wed", "05:00 06:00", "", ""};
+  chmod(folder.path().c_str(), 0333);
+  const std::string outcome = RunInChild([&] {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 ||
+                           setuid(kUnprivilegedId) != 0))
+      return std::string("skip");
+    const int descriptors = OpenDescriptorCount();
+    try {
+      OpenEventFile(name);
+      WriteEventLine(line);
+      CloseEventFile();
+    } catch (const RunError& error) {
+      return error.message;
+    }
+    return OpenDescriptorCount() == descriptors ? std::string("no failure") : "left open";
+  });
+  chmod(folder.path().c_str(), 0700);
+  if (outcome == "skip") GTEST_SKIP() << "cannot become an unprivileged user here";
+  EXPECT_EQ(outcome, "no failure");
+  EXPECT_EQ(ReadFileBytes(name), EventLineText(line) + "\r\n");
+}
+
+}  // namespace
+}  // namespace skedwiz

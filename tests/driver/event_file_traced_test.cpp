@@ -1,0 +1,290 @@
+// The real program run under strace, which stops it at an exact system call of
+// the event file: a kill as a write is about to start, a refused sync at the
+// close, and a record of which files and folders were made durable.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/run_error.h"
+#include "reliability/session_script.h"
+#include "support/program_run.h"
+
+#ifndef SKEDWIZ_PROGRAM
+#define SKEDWIZ_PROGRAM "skedwiz"
+#endif
+
+namespace skedwiz {
+namespace {
+
+using reliability::SessionEvent;
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+constexpr auto kDeadline = std::chrono::seconds(60);
+
+struct TracedRun {
+  int exit_status = -1;  // 128 + n when signal n ended it; -1: no end by the deadline
+  std::string output;
+};
+
+// The words of the strace command, and the environment for it: a leak check
+// at the end cannot run in a traced program (it traces the program itself),
+// so a sanitizer build is told not to try.
+struct TracedCommand {
+  std::vector<std::string> words;
+  std::vector<std::string> environment;
+};
+
+TracedCommand CommandFor(const std::vector<std::string>& tracing) {
+  TracedCommand command;
+  command.words = {"strace", "-qq"};
+  command.words.insert(command.words.end(), tracing.begin(), tracing.end());
+  command.words.push_back(SKEDWIZ_PROGRAM);
+  std::string sanitizer = "ASAN_OPTIONS=detect_leaks=0";
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    if (variable.starts_with("ASAN_OPTIONS=")) {
+      sanitizer = variable + ":detect_leaks=0";
+    } else {
+      command.environment.push_back(variable);
+    }
+  }
+  command.environment.push_back(sanitizer);
+  return command;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Only async-signal-safe calls between fork and exec.
+[[noreturn]] void ExecTraced(const std::string& folder, char* const* words,
+                             char* const* environment, int input_fd, int output_fd) {
+  testing::RestoreDefaultSignals();
+  dup2(input_fd, STDIN_FILENO);
+  dup2(output_fd, STDOUT_FILENO);
+  dup2(output_fd, STDERR_FILENO);
+  if (chdir(folder.c_str()) != 0) _exit(126);
+  execvpe("strace", words, environment);
+  _exit(127);
+}
+
+int WaitForExit(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs the program under strace with `tracing` as strace's options, `input` as
+// its whole standard input (a few kilobytes: the pipe takes them at once).
+TracedRun RunTraced(const std::string& folder, const std::vector<std::string>& tracing,
+                    const std::string& input) {
+  int in[2];
+  int out[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return {};
+  TracedCommand command = CommandFor(tracing);
+  const std::vector<char*> words = Pointers(command.words);
+  const std::vector<char*> environment = Pointers(command.environment);
+  const pid_t pid = fork();
+  if (pid == 0) ExecTraced(folder, words.data(), environment.data(), in[0], out[1]);
+  close(in[0]);
+  close(out[1]);
+  if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+  }
+  close(in[1]);
+  TracedRun run;
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd fd{out[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) == 0) {
+      kill(pid, SIGKILL);
+      WaitForExit(pid);
+      close(out[0]);
+      return run;
+    }
+    char buffer[4096];
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    run.output.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(out[0]);
+  run.exit_status = WaitForExit(pid);
+  return run;
+}
+
+// strace may be missing, or the machine may not let one process trace another.
+bool CanTrace() {
+  TempFolder folder;
+  const TracedRun run = RunTraced(folder.path(), {"-o", "/dev/null", "-e", "trace=none"}, "");
+  return run.output.find(reliability::prompt::kFolder) != std::string::npos;
+}
+
+std::string Letters(std::size_t count, char first) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += static_cast<char>('a' + (first - 'a' + i) % 26);
+  return text;
+}
+
+// A short line, a line of more than two 512-byte buffers, a short line.
+std::vector<SessionEvent> Session() {
+  std::vector<std::string> levels;
+  std::vector<std::string> extensions;
+  for (int i = 0; i < 8; ++i) {
+    levels.push_back(std::to_string(10 + i));
+    if (i >= 3) extensions.push_back(Letters(240, static_cast<char>('a' + i)));
+  }
+  return {
+      {reliability::ReceiveOnlyEvent()},
+      {reliability::TaggedEvent("Sat", levels, extensions)},
+      {reliability::CallingEvent(), true, false},
+  };
+}
+
+std::string Input(const TempFolder& folder, const std::vector<SessionEvent>& session) {
+  return reliability::AnswersBefore(reliability::SessionQuestions(folder.Answer(), session),
+                                    std::string::npos);
+}
+
+class TracedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!CanTrace()) GTEST_SKIP() << "strace cannot trace a program here";
+  }
+};
+
+const std::string kOld = "Event All 00:00 01:00 \r\n";
+// Only the calls on the event file count (strace -P): the transcript is written too.
+const std::string kFileWrites = "write,writev,pwrite64,pwritev,pwritev2";
+
+// The folder as the trace names it: symbolic links resolved.
+std::string RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  const std::string text = real;
+  free(real);
+  return text;
+}
+
+// A kill as the program is about to make its n-th write to the event file, for
+// every n: the file holds what it held before (its 0x1A before text perhaps a
+// line end already) and whole new lines, never part of one, however long.
+struct KillStart {
+  const char* name;
+  std::string bytes;
+  std::string kept;  // what stands before the new lines once one is written
+};
+
+TEST_F(TracedTest, KillBeforeAnyWriteLeavesOnlyWholeLines) {
+  const std::vector<SessionEvent> session = Session();
+  ASSERT_GT(session[1].event.line.size(), 1024u);
+  for (const KillStart& start :
+       {KillStart{"a plain file", kOld, kOld},
+        KillStart{"a 0x1A before text", kOld + "\x1a" + kOld, kOld + "\n" + kOld},
+        KillStart{"a 0x1A and padding", kOld + "\x1a  \r\n", kOld}}) {
+    std::vector<std::string> allowed = {start.bytes, start.kept};
+    for (const SessionEvent& pass : session) allowed.push_back(allowed.back() + pass.event.line);
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(start.name) + ", killed at write " + std::to_string(n));
+      TempFolder folder;
+      const std::string path = folder.path() + "/binkley.evt";
+      WriteFileBytes(path, start.bytes);
+      const TracedRun run =
+          RunTraced(folder.path(),
+                    {"-o", "/dev/null", "-P", RealPath(path), "-e", "trace=" + kFileWrites, "-e",
+                     "inject=" + kFileWrites + ":signal=KILL:when=" + std::to_string(n)},
+                    Input(folder, session));
+      const std::string file = ReadFileBytes(path);
+      EXPECT_TRUE(std::find(allowed.begin(), allowed.end(), file) != allowed.end()) << file;
+      if (run.exit_status != 128 + SIGKILL) {
+        EXPECT_EQ(run.exit_status, 0) << run.output;
+        EXPECT_EQ(file, allowed.back());
+        EXPECT_GT(n, 1) << "no write was traced";
+        break;
+      }
+      ASSERT_LT(n, 50) << "more writes than lines";
+    }
+  }
+}
+
+// Whether the trace shows a sync of the descriptor of `path` that succeeded.
+bool SyncedWell(const std::string& calls, const std::string& path) {
+  std::size_t start = 0;
+  for (std::size_t end = calls.find('\n'); end != std::string::npos;
+       start = end + 1, end = calls.find('\n', start)) {
+    const std::string call = calls.substr(start, end - start);
+    if (call.find("<" + path + ">)") != std::string::npos && call.ends_with("= 0")) return true;
+  }
+  return false;
+}
+
+// The close makes the lines durable, and a file the run created durable by its
+// name too: the folder that holds the new name is synced as well.
+TEST_F(TracedTest, CloseSyncsTheFileAndTheFolderOfANewFile) {
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "an existing file" : "a new file");
+    TempFolder folder;
+    TempFolder trace_folder;
+    const std::string path = folder.path() + "/binkley.evt";
+    if (exists) WriteFileBytes(path, kOld);
+    const std::string trace = trace_folder.path() + "/trace";
+    const TracedRun run =
+        RunTraced(folder.path(), {"-o", trace, "-y", "-e", "trace=fsync,fdatasync"},
+                  Input(folder, {{reliability::CallingEvent(), true, false}}));
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    const std::string calls = ReadFileBytes(trace);
+    EXPECT_TRUE(SyncedWell(calls, RealPath(path))) << calls;
+    if (!exists) {
+      EXPECT_TRUE(SyncedWell(calls, RealPath(folder.path()))) << calls;
+    }
+  }
+}
+
+// The system refuses to make the file durable: the run ends with the failure
+// report of the close, exit status 1, the confirmed line still in the file.
+struct SyncRefusal {
+  const char* error;
+  const char* message;
+};
+
+TEST_F(TracedTest, RefusedSyncFailsTheClose) {
+  for (const SyncRefusal& refusal :
+       {SyncRefusal{"EIO", "Device fault"}, SyncRefusal{"ENOSPC", "Disk full"},
+        SyncRefusal{"EDQUOT", "Disk full"}}) {
+    SCOPED_TRACE(refusal.error);
+    TempFolder folder;
+    const std::string path = folder.path() + "/binkley.evt";
+    WriteFileBytes(path, kOld);
+    const reliability::EventScript event = reliability::CallingEvent();
+    const TracedRun run =
+        RunTraced(folder.path(),
+                  {"-o", "/dev/null", "-e", "trace=fsync,fdatasync", "-e",
+                   "inject=fsync,fdatasync:error=" + std::string(refusal.error) + ":when=1"},
+                  Input(folder, {{event, true, false}}));
+    EXPECT_EQ(run.exit_status, 1) << run.output;
+    EXPECT_NE(run.output.find(std::string(refusal.message) + " in module SKEDWIZ  at address " +
+                              FailureLocation(FailurePlace::kClose)),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(ReadFileBytes(path), kOld + event.line);
+  }
+}
+
+}  // namespace
+}  // namespace skedwiz
