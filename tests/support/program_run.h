@@ -1,7 +1,8 @@
 // The one way tests and the benchmark run the real program as a child: with
 // pipes for its standard input and output, or with a pseudo-terminal as its
-// controlling terminal, in a folder of the caller's choosing, optionally under
-// a file-size limit or with its output going to a given path. Only
+// controlling terminal, in a folder of the caller's choosing, optionally with
+// arguments, a changed environment, an unprivileged user, a file-size limit,
+// its output going to a given path or its standard error kept apart. Only
 // async-signal-safe calls run between fork and exec, so the sweeps can start
 // programs from several threads at once.
 #pragma once
@@ -33,18 +34,32 @@ void RestoreDefaultSignals();
 // Milliseconds left until `deadline`, 0 once it has passed.
 int MillisecondsUntil(std::chrono::steady_clock::time_point deadline);
 
+// When run as root, becomes the user nobody, without groups: a user whom
+// files and folders can refuse. False when that fails. Async-signal-safe.
+bool BecomeUnprivileged();
+
+// Every member has a default initializer, so a list that names some of them
+// (by position or by designator) stays complete.
 struct ProgramOptions {
-  std::string folder;
+  std::string folder{};  // the test's own when empty
   // RLIMIT_FSIZE of the child in bytes; none when empty.
-  std::optional<rlim_t> file_size_limit;
+  std::optional<rlim_t> file_size_limit{};
   // Where standard output goes instead of the pipe (a path such as /dev/full).
-  std::string output_path;
+  std::string output_path{};
+  // The words after the program's name (or after the command given).
+  std::vector<std::string> arguments{};
+  // Environment variables set ("NAME=value") or removed ("NAME") in the child.
+  std::vector<std::string> environment{};
+  bool unprivileged = false;  // BecomeUnprivileged in the child
+  // Standard error into a pipe of its own, instead of beside standard output.
+  bool error_apart = false;
 };
 
 // The exit status of a run, or 128 + the signal that ended it.
 struct ProgramRun {
   int exit_status = -1;
-  std::string output;  // everything written to standard output and error
+  std::string output;  // standard output, and standard error unless kept apart
+  std::string error;   // standard error when kept apart
   bool ended = true;   // false: still running at the deadline, and killed
 };
 
@@ -60,7 +75,9 @@ struct PipedProgram {
   pid_t pid = -1;
   int input_fd = -1;   // the write end of its standard input
   int output_fd = -1;  // the read end of its standard output and error
+  int error_fd = -1;   // the read end of its standard error when kept apart
   std::string output;
+  std::string error;
   std::optional<int> exit_status;  // 128 + n when signal n ended it
 };
 
@@ -70,7 +87,8 @@ void StartProgram(PipedProgram& program, const ProgramOptions& options,
 void CloseInput(PipedProgram& program);
 // False when the program no longer takes input.
 bool Type(PipedProgram& program, std::string_view keys);
-// Reads what is there within the time; false once the output has ended.
+// Reads what is there within the time (standard error too, when kept apart);
+// false once the output has ended.
 bool ReadOutput(PipedProgram& program, int timeout_ms);
 // Waits until `text` has been written `occurrences` times.
 bool WaitForOutput(PipedProgram& program, std::string_view text, int occurrences = 1);
@@ -136,6 +154,9 @@ struct TerminalProgram {
 // with TERM=xterm (the emulators the tests and the benchmark read with are
 // xterm-like).
 void StartInTerminal(TerminalProgram& program, const std::string& folder,
+                     const std::vector<std::string>& command = {});
+// The same with options; standard output and error are always the terminal.
+void StartInTerminal(TerminalProgram& program, const ProgramOptions& options,
                      const std::vector<std::string>& command = {});
 // Reads what comes within the time: the number of bytes read.
 std::size_t ReadTerminal(TerminalProgram& program, int timeout_ms);
