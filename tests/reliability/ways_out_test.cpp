@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,17 +44,6 @@ std::string FirstEventAndAnother(const TempFolder& folder) {
   return reliability::AnswersBefore(questions, questions.size());
 }
 
-// Waits for the end without reading the program's output; false at the deadline.
-bool WaitForExitUnread(reliability::PipedProgram& program) {
-  const auto deadline = std::chrono::steady_clock::now() + reliability::kProgramDeadline;
-  while (program.pid > 0 && reliability::MillisecondsUntil(deadline) > 0) {
-    if (const std::optional<int> status = testing::Reap(program.pid, false))
-      program.exit_status = status;
-    if (program.pid > 0) poll(nullptr, 0, 5);
-  }
-  return program.pid <= 0;
-}
-
 // Waits until the pipe the program writes to is all but full: the program's
 // next steps (a few dozen bytes each) block.
 bool WaitForFullPipe(const reliability::PipedProgram& program) {
@@ -82,7 +70,9 @@ TEST(WaysOut, TerminationWhileTheTranscriptIsBlockedEndsTheRunAndKeepsTheLine) {
   ASSERT_TRUE(reliability::Type(program, input));
   ASSERT_TRUE(WaitForFullPipe(program)) << "the transcript never filled its pipe";
   kill(program.pid, SIGTERM);
-  ASSERT_TRUE(WaitForExitUnread(program)) << "the program did not end while its output blocked";
+  program.exit_status = testing::ReapBy(
+      program.pid, std::chrono::steady_clock::now() + reliability::kProgramDeadline);
+  ASSERT_TRUE(program.exit_status) << "the program did not end while its output blocked";
   EXPECT_EQ(program.exit_status, 128 + SIGTERM);
   EXPECT_EQ(ReadFileBytes(EventFile(folder)),
             reliability::kOldLines + reliability::CallingEvent().line);
@@ -196,62 +186,20 @@ TEST(WaysOut, ContinuedAfterAStopFromOutsideTakesTheTerminalBack) {
   EXPECT_EQ(testing::TerminalSettings(program.pty.program_fd()), before);
 }
 
-struct ClosedRun {
-  int exit_status = -1;
-  std::string error_output;
-};
-
-// Only async-signal-safe calls between fork and exec.
-[[noreturn]] void ExecWithClosed(const char* folder, int input_fd, int error_fd, bool close_input,
-                                 bool close_output) {
-  testing::RestoreDefaultSignals();
-  dup2(error_fd, STDERR_FILENO);
-  if (close_input) {
-    close(STDIN_FILENO);
-  } else {
-    dup2(input_fd, STDIN_FILENO);
-  }
-  if (close_output) {
-    close(STDOUT_FILENO);
-  } else {
-    dup2(error_fd, STDOUT_FILENO);
-  }
-  if (chdir(folder) != 0) _exit(126);
-  execl(SKEDWIZ_PROGRAM, SKEDWIZ_PROGRAM, static_cast<char*>(nullptr));
-  _exit(127);
-}
-
-// The program with standard input and/or output closed (`<&-`, `>&-`), its
-// standard error (and output, when open) on a pipe, `input` its input when open.
-ClosedRun RunWithClosed(const TempFolder& folder, bool close_input, bool close_output,
-                        const std::string& input) {
-  int in[2];
-  int err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) ExecWithClosed(folder.path().c_str(), in[0], err[1], close_input, close_output);
-  close(in[0]);
-  close(err[1]);
-  reliability::PipedProgram program;
-  program.pid = pid;
-  program.input_fd = in[1];
-  program.output_fd = err[0];
-  reliability::ProgramGuard guard{program};
-  reliability::Type(program, input);
-  reliability::CloseInput(program);
-  ClosedRun run;
-  if (reliability::WaitForExit(program)) run.exit_status = program.exit_status.value_or(-1);
-  run.error_output = program.output;
-  return run;
+// The program with standard descriptors closed (`<&-`, `>&-`), its standard
+// error (and output, when open) on a pipe, `input` its input when open.
+reliability::FinishedRun RunWithClosed(const TempFolder& folder, std::vector<int> closed,
+                                       const std::string& input) {
+  return reliability::RunToEnd({.folder = folder.path(), .closed_descriptors = closed}, input);
 }
 
 TEST(WaysOut, ClosedStandardInputEndsAsInputPastEndOfFile) {
   TempFolder folder;
-  const ClosedRun run = RunWithClosed(folder, true, false, "");
+  const reliability::FinishedRun run = RunWithClosed(folder, {STDIN_FILENO}, "");
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.error_output.find("Input past end of file in module SKEDWIZ  at address 1F3A:07D2"),
+  EXPECT_NE(run.output.find("Input past end of file in module SKEDWIZ  at address 1F3A:07D2"),
             std::string::npos)
-      << Shown(run.error_output);
+      << Shown(run.output);
   EXPECT_FALSE(FileExists(EventFile(folder)));
 }
 
@@ -259,19 +207,18 @@ TEST(WaysOut, ClosedStandardOutputRunsWithoutATranscript) {
   TempFolder folder;
   const std::vector<Question> questions =
       reliability::SessionQuestions(folder.Answer(), {{reliability::CallingEvent(), true, false}});
-  const ClosedRun run =
-      RunWithClosed(folder, false, true, reliability::AnswersBefore(questions, questions.size()));
+  const reliability::FinishedRun run = RunWithClosed(
+      folder, {STDOUT_FILENO}, reliability::AnswersBefore(questions, questions.size()));
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.error_output, "");
+  EXPECT_EQ(run.output, "");
   EXPECT_EQ(ReadFileBytes(EventFile(folder)), reliability::CallingEvent().line);
 }
 
 TEST(WaysOut, ClosedStandardInputAndOutputEndWithoutReadingTheirOwnOutput) {
   TempFolder folder;
-  const ClosedRun run = RunWithClosed(folder, true, true, "");
+  const reliability::FinishedRun run = RunWithClosed(folder, {STDIN_FILENO, STDOUT_FILENO}, "");
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.error_output.find("Enter the complete path"), std::string::npos)
-      << Shown(run.error_output);
+  EXPECT_EQ(run.output.find("Enter the complete path"), std::string::npos) << Shown(run.output);
   EXPECT_FALSE(FileExists(EventFile(folder)));
 }
 

@@ -111,6 +111,7 @@ struct ChildPipes {
   } else {
     dup2(pipes.output[1], STDOUT_FILENO);
   }
+  for (const int fd : options.closed_descriptors) close(fd);
   ExecChild(options, exec);
 }
 
@@ -217,6 +218,14 @@ std::optional<int> Reap(pid_t& pid, bool wait) {
   return ExitStatus(status);
 }
 
+std::optional<int> ReapBy(pid_t& pid, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (const std::optional<int> status = Reap(pid, false)) return status;
+    if (pid <= 0 || MillisecondsUntil(deadline) == 0) return std::nullopt;
+    poll(nullptr, 0, 1);
+  }
+}
+
 void Kill(pid_t& pid) {
   if (pid <= 0) return;
   kill(pid, SIGKILL);
@@ -283,10 +292,7 @@ bool WaitForExit(PipedProgram& program) {
   // Standard error is always a pipe, so the output ends when the program does.
   while (OutputOpen(program) && MillisecondsUntil(deadline) > 0)
     ReadPipes(program, std::min(MillisecondsUntil(deadline), 100));
-  while (program.pid > 0 && MillisecondsUntil(deadline) > 0) {
-    if (const std::optional<int> status = Reap(program.pid, false)) program.exit_status = status;
-    if (program.pid > 0) poll(nullptr, 0, 1);
-  }
+  if (const std::optional<int> status = ReapBy(program.pid, deadline)) program.exit_status = status;
   if (program.pid <= 0) return true;
   Kill(program.pid);
   return false;
@@ -420,10 +426,8 @@ int HangUpAndWait(TerminalProgram& program, std::chrono::milliseconds limit) {
   if (program.pid > 0) {
     program.pty.HangUp();
     const auto hung_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (program.pid > 0 && MillisecondsUntil(hung_up) > 0) {
-      if (const std::optional<int> status = Reap(program.pid, false)) program.exit_status = status;
-      if (program.pid > 0) poll(nullptr, 0, 1);
-    }
+    if (const std::optional<int> status = ReapBy(program.pid, hung_up))
+      program.exit_status = status;
   }
   if (program.pid > 0) {
     kill(program.pid, SIGKILL);

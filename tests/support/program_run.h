@@ -53,6 +53,8 @@ struct ProgramOptions {
   bool unprivileged = false;  // BecomeUnprivileged in the child
   // Standard error into a pipe of its own, instead of beside standard output.
   bool error_apart = false;
+  // Standard descriptors the child starts without, as `<&-` and `>&-` leave them.
+  std::vector<int> closed_descriptors{};
 };
 
 // The exit status of a run, or 128 + the signal that ended it.
@@ -66,6 +68,9 @@ struct ProgramRun {
 // Waits for the child (or only looks, with `wait` false); its exit status once
 // it has ended, and `pid` set to -1 then.
 std::optional<int> Reap(pid_t& pid, bool wait);
+// Waits for the child until `deadline` without reading anything it writes: its
+// exit status once it has ended (`pid` set to -1), none at the deadline.
+std::optional<int> ReapBy(pid_t& pid, std::chrono::steady_clock::time_point deadline);
 // Kills the child, if it still runs, and reaps it.
 void Kill(pid_t& pid);
 
