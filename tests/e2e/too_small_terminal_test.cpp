@@ -19,7 +19,6 @@ TEST(TooSmallTerminal, CtrlCShowsBreakAndTheKeyWaitUnderTheMessage) {
   program.pty.Resize(12, 40);
   program.watch.Resize(12, 40);
   program.watch.oracle().Feed("\x1b[?7l");
-  const std::string before = testing::TerminalSettings(program.pty.program_fd());
   reliability::StartInTerminal(program, folder.path());
   ASSERT_TRUE(reliability::WaitForShown(program, "(Drive:\\directory\\):"))
       << reliability::ScreenText(program);
@@ -32,10 +31,7 @@ TEST(TooSmallTerminal, CtrlCShowsBreakAndTheKeyWaitUnderTheMessage) {
       << reliability::ScreenText(program);
   ASSERT_TRUE(reliability::WaitForTerminalExit(program, "x"));
   EXPECT_EQ(program.exit_status, 130);
-  EXPECT_EQ(testing::TerminalSettings(program.pty.program_fd()), before);
-  const reliability::TerminalModes modes = reliability::ModesAfter(program.output, 12);
-  EXPECT_TRUE(modes.whole_region);
-  EXPECT_TRUE(modes.cursor_visible);
+  EXPECT_EQ(testing::NotGivenBack(program), "");
 }
 
 }  // namespace

@@ -84,7 +84,6 @@ std::string SignalInTerminal(int signal_number) {
   const std::vector<Question> questions = SessionIn(folder);
   reliability::TerminalProgram program;
   reliability::TerminalProgramGuard guard{program};
-  const std::string before = testing::TerminalSettings(program.pty.program_fd());
   reliability::StartInTerminal(program, folder.path());
   // Once the folder is asked the keyboard is raw: the other answers can come at once.
   if (!reliability::WaitForCursorAfter(program, prompt::kFolder)) return "no folder question";
@@ -102,12 +101,7 @@ std::string SignalInTerminal(int signal_number) {
   if (program.exit_status != ExpectedStatus(signal_number))
     Note(problems, "exit status " + std::to_string(program.exit_status.value_or(-1)));
   CheckFile(problems, path);
-  if (testing::TerminalSettings(program.pty.program_fd()) != before)
-    Note(problems, "the terminal settings were not given back");
-  const reliability::TerminalModes modes =
-      reliability::ModesAfter(program.output, reliability::kTerminalRows);
-  if (!modes.whole_region) Note(problems, "the scroll region was not reset");
-  if (!modes.cursor_visible) Note(problems, "the cursor was left hidden");
+  if (const std::string lost = testing::NotGivenBack(program); !lost.empty()) Note(problems, lost);
   return problems;
 }
 

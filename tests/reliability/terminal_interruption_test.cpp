@@ -78,7 +78,6 @@ std::string EndInTerminalAt(const InterruptionPoint& point, const Way& way) {
   questions.front().answer = folder.Answer();
   TerminalProgram program;
   reliability::TerminalProgramGuard guard{program};
-  const std::string before = testing::TerminalSettings(program.pty.program_fd());
   reliability::StartInTerminal(program, folder.path());
   for (std::size_t i = 0; i < point.index; ++i) {
     if (!reliability::WaitForCursorAfter(program, ShownBeforeAnswer(questions, i)))
@@ -109,11 +108,7 @@ std::string EndInTerminalAt(const InterruptionPoint& point, const Way& way) {
   const std::string file = ReadFileBytes(path);
   if (file != ExpectedFile(point))
     Note(problems, "the event file holds " + Shown(file) + ", not " + Shown(ExpectedFile(point)));
-  if (testing::TerminalSettings(program.pty.program_fd()) != before)
-    Note(problems, "the terminal settings were not given back");
-  const reliability::TerminalModes modes = program.watch.Modes();
-  if (!modes.whole_region) Note(problems, "the scroll region was not reset");
-  if (!modes.cursor_visible) Note(problems, "the cursor was left hidden");
+  if (const std::string lost = testing::NotGivenBack(program); !lost.empty()) Note(problems, lost);
   return problems;
 }
 

@@ -154,7 +154,6 @@ TEST(WaysOut, ContinuedAfterAStopFromOutsideTakesTheTerminalBack) {
   TempFolder folder;
   reliability::TerminalProgram program;
   reliability::TerminalProgramGuard guard{program};
-  const std::string before = testing::TerminalSettings(program.pty.program_fd());
   termios cooked{};
   ASSERT_EQ(tcgetattr(program.pty.program_fd(), &cooked), 0);
   reliability::StartInTerminal(program, folder.path());
@@ -183,7 +182,7 @@ TEST(WaysOut, ContinuedAfterAStopFromOutsideTakesTheTerminalBack) {
   kill(program.pid, SIGTERM);
   ASSERT_TRUE(reliability::WaitForTerminalExit(program, ""));
   EXPECT_EQ(program.exit_status, 128 + SIGTERM);
-  EXPECT_EQ(testing::TerminalSettings(program.pty.program_fd()), before);
+  EXPECT_EQ(testing::NotGivenBack(program), "");
 }
 
 // The program with standard descriptors closed (`<&-`, `>&-`), its standard

@@ -352,6 +352,7 @@ void StartInTerminal(TerminalProgram& program, const ProgramOptions& options,
   std::vector<std::string> changes = {"TERM=xterm"};
   changes.insert(changes.end(), options.environment.begin(), options.environment.end());
   MakeExec(exec, command, options, changes);
+  program.settings_before = TerminalSettings(program.pty.program_fd());
   const pid_t pid = fork();
   Check(pid >= 0, "fork");
   if (pid == 0) StartOnTerminal(options, exec, program.pty.program_fd());
@@ -434,6 +435,19 @@ int HangUpAndWait(TerminalProgram& program, std::chrono::milliseconds limit) {
     program.exit_status = Reap(program.pid, true);
   }
   return program.exit_status.value_or(-1);
+}
+
+std::string NotGivenBack(const TerminalProgram& program) {
+  std::string lost;
+  const auto note = [&lost](const char* what) {
+    lost += lost.empty() ? what : std::string("; ") + what;
+  };
+  if (TerminalSettings(program.pty.program_fd()) != program.settings_before)
+    note("the terminal settings were not given back");
+  const TerminalModes modes = ModesAfter(program.output, program.watch.oracle().rows());
+  if (!modes.whole_region) note("the scroll region was not reset");
+  if (!modes.cursor_visible) note("the cursor was left hidden");
+  return lost;
 }
 
 // --- Files and folders ---

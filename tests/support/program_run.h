@@ -153,6 +153,7 @@ struct TerminalProgram {
   std::size_t shown = 0;  // how much of it the emulator has been shown
   pid_t pid = -1;
   std::optional<int> exit_status;
+  std::string settings_before;  // the terminal's settings when the program started
 };
 
 // Starts `command` (the program when empty) in `folder`, in a session of its own
@@ -185,6 +186,11 @@ bool WaitForTerminalExit(TerminalProgram& program, std::string_view key);
 // Hangs the terminal up (a closed window) if the program has not ended within
 // `limit`, kills it if that does not end it either; its exit status.
 int HangUpAndWait(TerminalProgram& program, std::chrono::milliseconds limit);
+
+// Empty when the program, once ended, gave the terminal back as it found it:
+// its settings as they were, the scroll region the whole terminal, the cursor
+// visible. Otherwise what it did not give back.
+std::string NotGivenBack(const TerminalProgram& program);
 
 struct TerminalProgramGuard {
   TerminalProgram& program;
