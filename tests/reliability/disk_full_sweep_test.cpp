@@ -27,9 +27,7 @@ namespace {
 using reliability::Note;
 using reliability::ProgramOptions;
 using reliability::SessionEvent;
-using reliability::Shown;
 using testing::FileExists;
-using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
@@ -146,10 +144,7 @@ FillResult RunFilling(const FillCase& fill) {
     Note(result.problems, "the event file is gone");
     return result;
   }
-  const std::string file = ReadFileBytes(path);
-  const std::string expected = ExpectedFile(fill, limit);
-  if (file != expected)
-    Note(result.problems, "the event file holds " + Shown(file) + ", not " + Shown(expected));
+  reliability::CheckFileHolds(result.problems, path, ExpectedFile(fill, limit));
   return result;
 }
 

@@ -71,12 +71,6 @@ std::string ExpectedFile() {
   return reliability::kOldLines + reliability::CallingEvent().line;
 }
 
-void CheckFile(std::string& problems, const std::string& path) {
-  const std::string file = ReadFileBytes(path);
-  if (file != ExpectedFile())
-    Note(problems, "the event file holds " + Shown(file) + ", not " + Shown(ExpectedFile()));
-}
-
 std::string SignalInTerminal(int signal_number) {
   TempFolder folder;
   const std::string path = folder.path() + "/binkley.evt";
@@ -100,8 +94,8 @@ std::string SignalInTerminal(int signal_number) {
     return problems + " the program did not end";
   if (program.exit_status != ExpectedStatus(signal_number))
     Note(problems, "exit status " + std::to_string(program.exit_status.value_or(-1)));
-  CheckFile(problems, path);
-  if (const std::string lost = testing::NotGivenBack(program); !lost.empty()) Note(problems, lost);
+  reliability::CheckFileHolds(problems, path, ExpectedFile());
+  Note(problems, testing::NotGivenBack(program));
   return problems;
 }
 
@@ -123,7 +117,7 @@ std::string SignalThroughPipes(int signal_number) {
     Note(problems, "exit status " + std::to_string(program.exit_status.value_or(-1)));
   const bool breaks = program.output.find("*Break*") != std::string::npos;
   if (breaks != (signal_number == SIGINT)) Note(problems, breaks ? "a *Break*" : "no *Break*");
-  CheckFile(problems, path);
+  reliability::CheckFileHolds(problems, path, ExpectedFile());
   return problems;
 }
 

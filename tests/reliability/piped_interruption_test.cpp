@@ -26,7 +26,6 @@ using reliability::ProgramGuard;
 using reliability::ProgramOptions;
 using reliability::Question;
 using reliability::Shown;
-using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
@@ -42,12 +41,6 @@ std::vector<Question> QuestionsIn(const InterruptionPoint& point, const TempFold
 
 std::string EventFile(const TempFolder& folder) {
   return folder.path() + "/binkley.evt";
-}
-
-void CheckFile(std::string& problems, const InterruptionPoint& point, const TempFolder& folder) {
-  const std::string file = ReadFileBytes(EventFile(folder));
-  if (file != ExpectedFile(point))
-    Note(problems, "the event file holds " + Shown(file) + ", not " + Shown(ExpectedFile(point)));
 }
 
 // The run stopped at the question of the point, not before and not after it.
@@ -74,7 +67,7 @@ std::string EndOfInputAt(const InterruptionPoint& point) {
   if (run.output.find(kInputPastEnd) == std::string::npos)
     Note(problems, "no \"Input past end of file\" report");
   CheckStoppedAt(problems, point, run.output);
-  CheckFile(problems, point, folder);
+  reliability::CheckFileHolds(problems, EventFile(folder), ExpectedFile(point));
   return problems;
 }
 
@@ -106,7 +99,7 @@ std::string SignalAt(const InterruptionPoint& point, const SignalWay& way) {
   if ((program.output.find("*Break*") != std::string::npos) != way.shows_break)
     Note(problems, way.shows_break ? "no *Break*" : "a *Break* after a hang-up or termination");
   CheckStoppedAt(problems, point, program.output);
-  CheckFile(problems, point, folder);
+  reliability::CheckFileHolds(problems, EventFile(folder), ExpectedFile(point));
   return problems;
 }
 

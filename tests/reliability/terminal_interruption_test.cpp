@@ -24,7 +24,6 @@ using reliability::Note;
 using reliability::Question;
 using reliability::Shown;
 using reliability::TerminalProgram;
-using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
@@ -105,10 +104,8 @@ std::string EndInTerminalAt(const InterruptionPoint& point, const Way& way) {
     Note(problems, "exit status " + std::to_string(program.exit_status.value_or(-1)));
   if (!way.breaks && program.watch.sent().find("Hit any key") != std::string::npos)
     Note(problems, "a key wait after a hang-up or termination");
-  const std::string file = ReadFileBytes(path);
-  if (file != ExpectedFile(point))
-    Note(problems, "the event file holds " + Shown(file) + ", not " + Shown(ExpectedFile(point)));
-  if (const std::string lost = testing::NotGivenBack(program); !lost.empty()) Note(problems, lost);
+  reliability::CheckFileHolds(problems, path, ExpectedFile(point));
+  Note(problems, testing::NotGivenBack(program));
   return problems;
 }
 
