@@ -27,6 +27,7 @@ namespace {
 using testing::FolderContents;
 using testing::LockHolder;
 using testing::LockKind;
+using testing::OldText;
 using testing::OpenDescriptorCount;
 using testing::ReadFileBytes;
 using testing::RunInChild;
@@ -81,13 +82,6 @@ std::string FileBytes(const std::vector<EventLine>& lines, std::size_t count) {
   std::string bytes;
   for (std::size_t i = 0; i < count; ++i) bytes += EventLineText(lines[i]) + "\r\n";
   return bytes;
-}
-
-std::string OldText(std::size_t length) {
-  const std::string old_line = "Event Sun 08:00 09:00" + std::string(17, ' ') + "\r\n";
-  std::string text;
-  while (text.size() < length) text += old_line;
-  return text.substr(0, length);
 }
 
 // Appends the lines and closes; "<outcome> after <n> lines" tells how many

@@ -157,6 +157,13 @@ void LockHolder::Release() {
   Reap(pid_, true);
 }
 
+std::string OldText(std::size_t length) {
+  const std::string old_line = "Event Sun 08:00 09:00" + std::string(17, ' ') + "\r\n";
+  std::string text;
+  while (text.size() < length) text += old_line;
+  return text.substr(0, length);
+}
+
 int OpenDescriptorCount() {
   int count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))

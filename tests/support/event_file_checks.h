@@ -74,6 +74,9 @@ class LockHolder {
   bool locked_ = false;
 };
 
+// `length` bytes of older event lines, 40 bytes to a line, no 0x1A among them.
+std::string OldText(std::size_t length);
+
 // How many descriptors this process has open.
 int OpenDescriptorCount();
 
