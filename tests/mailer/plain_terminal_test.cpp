@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/program_run.h"
+#include "support/session_script.h"
 #include "support/tmux.h"
 
 namespace skedwiz {
@@ -45,29 +46,19 @@ TEST(PlainTerminal, NoEscapeSequenceAndTheQuestionsByLine) {
     TmuxPane pane(80, 25, "sh " + ShellQuoted(work.path() + "/run.sh"));
     // Each answer is typed once its question shows: the terminal echoes what is
     // typed at once, so typing ahead would put the answers above their questions.
-    const std::vector<std::pair<std::string, std::string>> dialogue = {
-        {" (Drive:\\directory\\):", work.Answer()},
-        {"Enter the days you want this function to run:", "All"},
-        {"Enter the starting time of this event ##:## ?", "0:00"},
-        {"Enter the ending time of this event ##:## ?", "06:00"},
-        {"Do you allow out-going Crash Mail calls during this event (y,n)?", "n"},
-        {"mail but will send mail if polled (y,n)?", "n"},
-        {"Do you accept 'INBOUND' File request during this event (y,n)?", "y"},
-        {"Do you allow 'human callers' (BBS) during this event (y,n)?", "n"},
-        {"USUALLY YOU DO NOT NEED TO USE THIS FLAG. (y,n)?", "n"},
-        {"start with (enter 0 to quit)", "0"},
-        {"Should I write it to the BINKLEY.EVT  file (y,n)?", "y"},
-        {"Add another event to your BINKLEY.EVT file ?", "n"},
-    };
-    for (const auto& [question, answer] : dialogue) {
-      ASSERT_TRUE(pane.WaitForText(question)) << question;
-      pane.Type(answer);
+    const testing::EventScript event = testing::ShortEvent();
+    for (const testing::Question& question :
+         testing::SessionQuestions(work.Answer(), {{event, true, false}})) {
+      // The pane drops the blanks at the end of a row.
+      std::string shown(question.prompt);
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      ASSERT_TRUE(pane.WaitForText(shown)) << shown;
+      pane.Type(question.answer);
       pane.Press("Enter");
     }
     ASSERT_TRUE(WaitForFile(work.path() + "/status"));
     EXPECT_EQ(ReadFileBytes(work.path() + "/status"), "0\n");
-    EXPECT_EQ(ReadFileBytes(work.path() + "/binkley.evt"),
-              "Event All 0:00 06:00" + std::string(13, ' ') + "\r\n");
+    EXPECT_EQ(ReadFileBytes(work.path() + "/binkley.evt"), event.line);
     const std::string sent = ReadFileBytes(work.path() + "/sent");
     EXPECT_EQ(sent.find('\x1b'), std::string::npos) << sent;
     // Each answer shows once, where the terminal echoed it behind its question.
