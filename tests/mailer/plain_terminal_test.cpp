@@ -5,10 +5,10 @@
 // it and the program records every byte the program sends.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/program_pane.h"
 #include "support/program_run.h"
 #include "support/session_script.h"
 #include "support/tmux.h"
@@ -16,11 +16,9 @@
 namespace skedwiz {
 namespace {
 
+using testing::ProgramInPane;
 using testing::ReadFileBytes;
 using testing::ShellQuoted;
-using testing::TempFolder;
-using testing::TmuxPane;
-using testing::WaitForFile;
 
 struct PlainCase {
   std::string name;
@@ -36,36 +34,29 @@ TEST(PlainTerminal, NoEscapeSequenceAndTheQuestionsByLine) {
   };
   for (const PlainCase& row : cases) {
     SCOPED_TRACE(row.name);
-    TempFolder work;
-    const std::string dir = ShellQuoted(work.path());
-    std::ofstream(work.path() + "/run.sh") << "cd " << dir << "\n"
-                                           << "env " << row.environment << " script -qefc "
-                                           << ShellQuoted(SKEDWIZ_PROGRAM) << " -O sent\n"
-                                           << "echo $? > status.new; mv status.new status\n"
-                                           << "exec sleep 3600\n";
-    TmuxPane pane(80, 25, "sh " + ShellQuoted(work.path() + "/run.sh"));
+    ProgramInPane program(
+        80, 25,
+        "env " + row.environment + " script -qefc " + ShellQuoted(SKEDWIZ_PROGRAM) + " -O sent");
     // Each answer is typed once its question shows: the terminal echoes what is
     // typed at once, so typing ahead would put the answers above their questions.
     const testing::EventScript event = testing::ShortEvent();
     for (const testing::Question& question :
-         testing::SessionQuestions(work.Answer(), {{event, true, false}})) {
+         testing::SessionQuestions(program.folder(), {{event, true, false}})) {
       // The pane drops the blanks at the end of a row.
       std::string shown(question.prompt);
       shown.erase(shown.find_last_not_of(' ') + 1);
-      ASSERT_TRUE(pane.WaitForText(shown)) << shown;
-      pane.Type(question.answer);
-      pane.Press("Enter");
+      ASSERT_TRUE(program.pane().WaitForText(shown)) << shown << "\n" << program.Screen();
+      program.Answer(question.answer);
     }
-    ASSERT_TRUE(WaitForFile(work.path() + "/status"));
-    EXPECT_EQ(ReadFileBytes(work.path() + "/status"), "0\n");
-    EXPECT_EQ(ReadFileBytes(work.path() + "/binkley.evt"), event.line);
-    const std::string sent = ReadFileBytes(work.path() + "/sent");
+    EXPECT_EQ(program.WaitForEnd(), 0);
+    EXPECT_EQ(program.EventFile(), event.line);
+    const std::string sent = ReadFileBytes(program.path() + "/sent");
     EXPECT_EQ(sent.find('\x1b'), std::string::npos) << sent;
     // Each answer shows once, where the terminal echoed it behind its question.
     EXPECT_NE(sent.find("Enter the days you want this function to run: All\r\nEnter the"),
               std::string::npos)
         << sent;
-    EXPECT_TRUE(pane.WaitForText("Add another event to your BINKLEY.EVT file ? n"));
+    EXPECT_TRUE(program.pane().WaitForText("Add another event to your BINKLEY.EVT file ? n"));
   }
 }
 
