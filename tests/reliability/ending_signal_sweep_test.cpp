@@ -62,26 +62,32 @@ std::string Name(int signal_number) {
   return "SIGRTMIN+" + std::to_string(signal_number - SIGRTMIN);
 }
 
-// The session up to the add-another question of one written event.
-std::vector<Question> SessionIn(const TempFolder& folder) {
-  return reliability::SessionQuestions(folder.Answer(), {{reliability::CallingEvent()}});
-}
+// A folder whose event file holds the old lines, and the answers of a session
+// up to the add-another question of one written event, the last one left out.
+struct SignalSetup {
+  TempFolder folder;
+  std::string path = folder.path() + "/binkley.evt";
+  std::string answers;
+  SignalSetup() {
+    WriteFileBytes(path, reliability::kOldFile);
+    const std::vector<Question> questions =
+        reliability::SessionQuestions(folder.Answer(), {{reliability::CallingEvent()}});
+    answers = reliability::AnswersBefore(questions, questions.size() - 1);
+  }
+};
 
 std::string ExpectedFile() {
   return reliability::kOldLines + reliability::CallingEvent().line;
 }
 
 std::string SignalInTerminal(int signal_number) {
-  TempFolder folder;
-  const std::string path = folder.path() + "/binkley.evt";
-  WriteFileBytes(path, reliability::kOldFile);
-  const std::vector<Question> questions = SessionIn(folder);
+  const SignalSetup setup;
   reliability::TerminalProgram program;
   reliability::TerminalProgramGuard guard{program};
-  reliability::StartInTerminal(program, folder.path());
+  reliability::StartInTerminal(program, setup.folder.path());
   // Once the folder is asked the keyboard is raw: the other answers can come at once.
   if (!reliability::WaitForCursorAfter(program, prompt::kFolder)) return "no folder question";
-  program.pty.Type(reliability::AnswersBefore(questions, questions.size() - 1) + "y");
+  program.pty.Type(setup.answers + "y");
   if (!reliability::WaitForCursorAfter(program, std::string(prompt::kAddAnother) + "y"))
     return "the add-another question was never asked; the cursor row holds " +
            Shown(reliability::BeforeCursor(program));
@@ -94,20 +100,17 @@ std::string SignalInTerminal(int signal_number) {
     return problems + " the program did not end";
   if (program.exit_status != ExpectedStatus(signal_number))
     Note(problems, "exit status " + std::to_string(program.exit_status.value_or(-1)));
-  reliability::CheckFileHolds(problems, path, ExpectedFile());
+  reliability::CheckFileHolds(problems, setup.path, ExpectedFile());
   Note(problems, testing::NotGivenBack(program));
   return problems;
 }
 
 std::string SignalThroughPipes(int signal_number) {
-  TempFolder folder;
-  const std::string path = folder.path() + "/binkley.evt";
-  WriteFileBytes(path, reliability::kOldFile);
-  const std::vector<Question> questions = SessionIn(folder);
+  const SignalSetup setup;
   reliability::PipedProgram program;
   reliability::ProgramGuard guard{program};
-  reliability::StartProgram(program, reliability::ProgramOptions{folder.path(), {}, {}});
-  reliability::Type(program, reliability::AnswersBefore(questions, questions.size() - 1) + "y");
+  reliability::StartProgram(program, {.folder = setup.folder.path()});
+  reliability::Type(program, setup.answers + "y");
   if (!reliability::WaitForOutput(program, prompt::kAddAnother))
     return "the add-another question was never asked; output " + Shown(program.output);
   kill(program.pid, signal_number);
@@ -117,7 +120,7 @@ std::string SignalThroughPipes(int signal_number) {
     Note(problems, "exit status " + std::to_string(program.exit_status.value_or(-1)));
   const bool breaks = program.output.find("*Break*") != std::string::npos;
   if (breaks != (signal_number == SIGINT)) Note(problems, breaks ? "a *Break*" : "no *Break*");
-  reliability::CheckFileHolds(problems, path, ExpectedFile());
+  reliability::CheckFileHolds(problems, setup.path, ExpectedFile());
   return problems;
 }
 
@@ -146,10 +149,7 @@ TEST(EndingSignalSweep, EverySignalThroughPipesKeepsTheLine) {
 TEST(EndingSignalSweep, ASignalIgnoredAtStartStaysIgnored) {
   for (const int signal_number : {SIGUSR1, SIGQUIT, SIGALRM}) {
     SCOPED_TRACE(Name(signal_number));
-    TempFolder folder;
-    const std::string path = folder.path() + "/binkley.evt";
-    WriteFileBytes(path, reliability::kOldFile);
-    const std::vector<Question> questions = SessionIn(folder);
+    const SignalSetup setup;
     reliability::PipedProgram program;
     reliability::ProgramGuard guard{program};
     // The child inherits the ignoring; the test takes its own action back at once.
@@ -157,16 +157,16 @@ TEST(EndingSignalSweep, ASignalIgnoredAtStartStaysIgnored) {
     ignore.sa_handler = SIG_IGN;
     struct sigaction old = {};
     sigaction(signal_number, &ignore, &old);
-    reliability::StartProgram(program, reliability::ProgramOptions{folder.path(), {}, {}});
+    reliability::StartProgram(program, {.folder = setup.folder.path()});
     sigaction(signal_number, &old, nullptr);
-    reliability::Type(program, reliability::AnswersBefore(questions, questions.size() - 1));
+    reliability::Type(program, setup.answers);
     ASSERT_TRUE(reliability::WaitForOutput(program, prompt::kAddAnother)) << Shown(program.output);
     kill(program.pid, signal_number);
     reliability::Type(program, "n\n");
     reliability::CloseInput(program);
     ASSERT_TRUE(reliability::WaitForExit(program));
     EXPECT_EQ(program.exit_status, 0);
-    EXPECT_EQ(ReadFileBytes(path), ExpectedFile());
+    EXPECT_EQ(ReadFileBytes(setup.path), ExpectedFile());
   }
 }
 
