@@ -13,16 +13,16 @@
 #include <string>
 
 #include "driver/run_error.h"
-#include "reliability/session_script.h"
 #include "support/event_file_checks.h"
 #include "support/program_run.h"
+#include "support/session_script.h"
 
 namespace skedwiz {
 namespace {
 
-using reliability::AnswersBefore;
-using reliability::EventScript;
-namespace prompt = reliability::prompt;
+using testing::AnswersBefore;
+using testing::EventScript;
+namespace prompt = testing::prompt;
 using testing::FolderContents;
 using testing::LockKind;
 using testing::ProgramRun;
@@ -32,8 +32,8 @@ using testing::TakeLock;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-const EventScript kFirst = reliability::CallingEvent();
-const EventScript kSecond = reliability::ReceiveOnlyEvent();
+const EventScript kFirst = testing::CallingEvent();
+const EventScript kSecond = testing::ReceiveOnlyEvent();
 
 std::string EventFilePath(const TempFolder& folder) {
   return folder.path() + "/binkley.evt";

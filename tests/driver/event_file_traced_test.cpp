@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "driver/run_error.h"
-#include "reliability/session_script.h"
 #include "support/program_run.h"
+#include "support/session_script.h"
 
 namespace skedwiz {
 namespace {
 
-using reliability::SessionEvent;
 using testing::ProgramRun;
 using testing::ReadFileBytes;
+using testing::SessionEvent;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
@@ -41,7 +41,7 @@ ProgramRun RunTraced(const std::string& folder, const std::vector<std::string>& 
 bool CanTrace() {
   TempFolder folder;
   const ProgramRun run = RunTraced(folder.path(), {"-o", "/dev/null", "-e", "trace=none"}, "");
-  return run.output.find(reliability::prompt::kFolder) != std::string::npos;
+  return run.output.find(testing::prompt::kFolder) != std::string::npos;
 }
 
 std::string Letters(std::size_t count, char first) {
@@ -59,15 +59,15 @@ std::vector<SessionEvent> Session() {
     if (i >= 3) extensions.push_back(Letters(240, static_cast<char>('a' + i)));
   }
   return {
-      {reliability::ReceiveOnlyEvent()},
-      {reliability::TaggedEvent("Sat", levels, extensions)},
-      {reliability::CallingEvent(), true, false},
+      {testing::ReceiveOnlyEvent()},
+      {testing::TaggedEvent("Sat", levels, extensions)},
+      {testing::CallingEvent(), true, false},
   };
 }
 
 std::string Input(const TempFolder& folder, const std::vector<SessionEvent>& session) {
-  return reliability::AnswersBefore(reliability::SessionQuestions(folder.Answer(), session),
-                                    std::string::npos);
+  return testing::AnswersBefore(testing::SessionQuestions(folder.Answer(), session),
+                                std::string::npos);
 }
 
 class TracedTest : public ::testing::Test {
@@ -154,7 +154,7 @@ TEST_F(TracedTest, CloseSyncsTheFileAndTheFolderOfANewFile) {
     const std::string trace = trace_folder.path() + "/trace";
     const ProgramRun run =
         RunTraced(folder.path(), {"-o", trace, "-y", "-e", "trace=fsync,fdatasync"},
-                  Input(folder, {{reliability::CallingEvent(), true, false}}));
+                  Input(folder, {{testing::CallingEvent(), true, false}}));
     EXPECT_EQ(run.exit_status, 0) << run.output;
     const std::string calls = ReadFileBytes(trace);
     EXPECT_TRUE(SyncedWell(calls, RealPath(path))) << calls;
@@ -179,7 +179,7 @@ TEST_F(TracedTest, RefusedSyncFailsTheClose) {
     TempFolder folder;
     const std::string path = folder.path() + "/binkley.evt";
     WriteFileBytes(path, kOld);
-    const reliability::EventScript event = reliability::CallingEvent();
+    const testing::EventScript event = testing::CallingEvent();
     const ProgramRun run =
         RunTraced(folder.path(),
                   {"-o", "/dev/null", "-e", "trace=fsync,fdatasync", "-e",
