@@ -9,23 +9,22 @@
 #include <vector>
 
 #include "reliability/interruption_points.h"
-#include "reliability/piped_program.h"
 #include "reliability/sweep.h"
 #include "support/program_run.h"
 
 namespace skedwiz {
 namespace {
 
-using reliability::CountOf;
 using reliability::ExpectedFile;
 using reliability::InterruptionPoint;
 using reliability::InterruptionPoints;
 using reliability::Note;
-using reliability::PipedProgram;
-using reliability::ProgramGuard;
-using reliability::ProgramOptions;
-using reliability::Question;
-using reliability::Shown;
+using testing::CountOf;
+using testing::PipedProgram;
+using testing::ProgramGuard;
+using testing::ProgramOptions;
+using testing::Question;
+using testing::Shown;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
@@ -47,7 +46,7 @@ std::string EventFile(const TempFolder& folder) {
 void CheckStoppedAt(std::string& problems, const InterruptionPoint& point,
                     const std::string& output) {
   const std::string_view asked = point.questions[point.index].prompt;
-  const int expected = reliability::PromptOccurrence(point.questions, point.index);
+  const int expected = testing::PromptOccurrence(point.questions, point.index);
   if (CountOf(output, asked) != expected)
     Note(problems, "the prompt was shown " + std::to_string(CountOf(output, asked)) +
                        " times, not " + std::to_string(expected));
@@ -59,8 +58,8 @@ std::string EndOfInputAt(const InterruptionPoint& point) {
   TempFolder folder;
   WriteFileBytes(EventFile(folder), reliability::kOldFile);
   const std::vector<Question> questions = QuestionsIn(point, folder);
-  const reliability::FinishedRun run = reliability::RunToEnd(
-      ProgramOptions{folder.path(), {}, {}}, reliability::AnswersBefore(questions, point.index));
+  const testing::ProgramRun run = testing::RunToEnd(ProgramOptions{folder.path(), {}, {}},
+                                                    testing::AnswersBefore(questions, point.index));
   std::string problems;
   if (!run.ended) return "the program did not end after its input did";
   if (run.exit_status != 1) Note(problems, "exit status " + std::to_string(run.exit_status));
@@ -85,14 +84,13 @@ std::string SignalAt(const InterruptionPoint& point, const SignalWay& way) {
   const std::vector<Question> questions = QuestionsIn(point, folder);
   PipedProgram program;
   ProgramGuard guard{program};
-  reliability::StartProgram(program, ProgramOptions{folder.path(), {}, {}});
-  reliability::Type(program, reliability::AnswersBefore(questions, point.index) + "y");
+  testing::StartProgram(program, ProgramOptions{folder.path(), {}, {}});
+  testing::Type(program, testing::AnswersBefore(questions, point.index) + "y");
   const std::string_view asked = questions[point.index].prompt;
-  if (!reliability::WaitForOutput(program, asked,
-                                  reliability::PromptOccurrence(questions, point.index)))
+  if (!testing::WaitForOutput(program, asked, testing::PromptOccurrence(questions, point.index)))
     return "the question was never asked; output " + Shown(program.output);
   kill(program.pid, way.signal_number);
-  if (!reliability::WaitForExit(program)) return "the program did not end after the signal";
+  if (!testing::WaitForExit(program)) return "the program did not end after the signal";
   std::string problems;
   if (program.exit_status != way.exit_status)
     Note(problems, "exit status " + std::to_string(program.exit_status.value_or(-1)));

@@ -46,14 +46,13 @@ inline void Note(std::string& problems, const std::string& problem) {
   problems += problem;
 }
 
-using testing::Shown;
-
 // Notes a problem when the event file at `path` does not hold `expected`.
 inline void CheckFileHolds(std::string& problems, const std::string& path,
                            const std::string& expected) {
   const std::string file = testing::ReadFileBytes(path);
   if (file != expected)
-    Note(problems, "the event file holds " + Shown(file) + ", not " + Shown(expected));
+    Note(problems,
+         "the event file holds " + testing::Shown(file) + ", not " + testing::Shown(expected));
 }
 
 }  // namespace skedwiz::reliability
