@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -231,6 +232,20 @@ INSTANTIATE_TEST_SUITE_P(
                         "Path/File access error at the open"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The outcome of an open of `name` in a child that gives up root when it has it
+// (and takes `mask` as its umask, when given): "skip" when it cannot, "left
+// open" when the failed open left the file open or a descriptor behind.
+std::string OpenUnprivileged(const std::string& name, std::optional<mode_t> mask) {
+  return RunInChild([&] {
+    if (!testing::BecomeUnprivileged()) return std::string("skip");
+    if (mask) umask(*mask);
+    const int descriptors = OpenDescriptorCount();
+    const std::string result = OutcomeOf([&] { OpenEventFile(name); });
+    if (EventFileIsOpen() || OpenDescriptorCount() != descriptors) return std::string("left open");
+    return result;
+  });
+}
+
 // Permissions hold only for a process without privileges: the open runs in a
 // child that gives up root when it has it.
 struct PermissionCase {
@@ -255,13 +270,7 @@ TEST_P(PermissionTest, RefusedOpenLeavesTheFolderAsItWas) {
     chmod(name.c_str(), 0444);
   }
   chmod(folder.path().c_str(), param.folder_mode);
-  const std::string outcome = RunInChild([&] {
-    if (!testing::BecomeUnprivileged()) return std::string("skip");
-    const int descriptors = OpenDescriptorCount();
-    const std::string result = OutcomeOf([&] { OpenEventFile(name); });
-    if (EventFileIsOpen() || OpenDescriptorCount() != descriptors) return std::string("left open");
-    return result;
-  });
+  const std::string outcome = OpenUnprivileged(name, std::nullopt);
   chmod(folder.path().c_str(), 0700);
   if (outcome == "skip") GTEST_SKIP() << "cannot become an unprivileged user here";
   EXPECT_EQ(outcome, param.outcome);
@@ -287,14 +296,7 @@ TEST(OpenFailure, CreatedFileThatCannotBeOpenedAgain) {
   TempFolder folder;
   const std::string name = EventFileName(folder);
   chmod(folder.path().c_str(), 0777);
-  const std::string outcome = RunInChild([&] {
-    if (!testing::BecomeUnprivileged()) return std::string("skip");
-    umask(0777);
-    const int descriptors = OpenDescriptorCount();
-    const std::string result = OutcomeOf([&] { OpenEventFile(name); });
-    if (EventFileIsOpen() || OpenDescriptorCount() != descriptors) return std::string("left open");
-    return result;
-  });
+  const std::string outcome = OpenUnprivileged(name, 0777);
   chmod(folder.path().c_str(), 0700);
   if (outcome == "skip") GTEST_SKIP() << "cannot become an unprivileged user here";
   EXPECT_EQ(outcome, "File not found at the open");

@@ -100,17 +100,10 @@ bool WaitReadable(int fd, int timeout_ms) {
 }
 
 const char* LockKindName(LockKind kind) {
-  switch (kind) {
-    case LockKind::kRecordWrite:
-      return "RecordWriteLock";
-    case LockKind::kRecordRead:
-      return "RecordReadLock";
-    case LockKind::kWholeFileExclusive:
-      return "WholeFileExclusiveLock";
-    case LockKind::kWholeFileShared:
-      return "WholeFileSharedLock";
-  }
-  return "UnknownLock";
+  // In the order of the enum.
+  static constexpr const char* kNames[] = {"RecordWriteLock", "RecordReadLock",
+                                           "WholeFileExclusiveLock", "WholeFileSharedLock"};
+  return kNames[static_cast<int>(kind)];
 }
 
 bool TakeLock(int fd, LockKind kind) {
