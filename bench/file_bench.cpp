@@ -1,8 +1,6 @@
 #include "file_bench.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,13 +43,6 @@ bool WriteAll(int fd, const std::string& bytes) {
     done += static_cast<std::size_t>(n);
   }
   return true;
-}
-
-int WaitStatus(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace
@@ -103,14 +94,11 @@ ReadCount TraceAppendReads(const std::string& strace, const std::string& self,
   ReadCount count;
   if (strace.empty()) return count;
   const std::string log_path = path + ".trace";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl(strace.c_str(), strace.c_str(), "-qq", "-o", log_path.c_str(), "-ttt", "-e",
-          "trace=read,pread64,readv,preadv,preadv2", "-P", path.c_str(), self.c_str(),
-          "--append-once", path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (pid < 0 || WaitStatus(pid) != 0) return count;
+  const testing::ProgramRun run = testing::RunToEnd(
+      {}, "",
+      {strace, "-qq", "-o", log_path, "-ttt", "-e", "trace=read,pread64,readv,preadv,preadv2", "-P",
+       path, self, "--append-once", path});
+  if (!run.ended || run.exit_status != 0) return count;
   count.bytes = 0;
   for (const TracedCall& call : ReadTrace(log_path)) {
     ++count.calls;

@@ -16,6 +16,7 @@
 
 #include "console/console.h"
 #include "driver/main_flow.h"
+#include "support/bytes.h"
 
 // The steps are read from the screen model's own log. The main flow runs on a
 // thread of its own, on a console attached to a pipe keyboard and to no output
@@ -135,17 +136,6 @@ void SendSteps(int fd, const std::vector<ModelStep>& steps) {
   }
 }
 
-std::string ReadAll(int fd) {
-  std::string data;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
-  return data;
-}
-
 std::vector<ModelStep> ParseSteps(const std::string& data) {
   std::vector<ModelStep> steps;
   std::size_t at = 0;
@@ -211,7 +201,7 @@ std::vector<ModelStep> RunModelSession(const std::string& keys) {
     RunChild(keys, result[1]);
   }
   close(result[1]);
-  const std::string data = ReadAll(result[0]);
+  const std::string data = testing::ReadToEnd(result[0]);
   close(result[0]);
   int status = 0;
   waitpid(pid, &status, 0);

@@ -1,7 +1,4 @@
-#include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -13,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -28,6 +26,9 @@ namespace skedwiz {
 namespace {
 
 using testing::FolderContents;
+using testing::LockHolder;
+using testing::LockKind;
+using testing::OldText;
 using testing::OpenDescriptorCount;
 using testing::ReadFileBytes;
 using testing::RunInChild;
@@ -35,8 +36,6 @@ using testing::TempFolder;
 using testing::WriteFileBytes;
 
 constexpr char kMarker = 0x1A;
-constexpr uid_t kUnprivilegedId = 65534;  // nobody
-constexpr int kLockDeadlineMs = 30000;
 
 std::string EventFileName(const TempFolder& folder) {
   return folder.Answer() + "binkley.evt";
@@ -84,13 +83,6 @@ std::string FileBytes(const std::vector<EventLine>& lines, std::size_t count) {
   std::string bytes;
   for (std::size_t i = 0; i < count; ++i) bytes += EventLineText(lines[i]) + "\r\n";
   return bytes;
-}
-
-std::string OldText(std::size_t length) {
-  const std::string old_line = "Event Sun 08:00 09:00" + std::string(17, ' ') + "\r\n";
-  std::string text;
-  while (text.size() < length) text += old_line;
-  return text.substr(0, length);
 }
 
 // Appends the lines and closes; "<outcome> after <n> lines" tells how many
@@ -240,6 +232,20 @@ INSTANTIATE_TEST_SUITE_P(
                         "Path/File access error at the open"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The outcome of an open of `name` in a child that gives up root when it has it
+// (and takes `mask` as its umask, when given): "skip" when it cannot, "left
+// open" when the failed open left the file open or a descriptor behind.
+std::string OpenUnprivileged(const std::string& name, std::optional<mode_t> mask) {
+  return RunInChild([&] {
+    if (!testing::BecomeUnprivileged()) return std::string("skip");
+    if (mask) umask(*mask);
+    const int descriptors = OpenDescriptorCount();
+    const std::string result = OutcomeOf([&] { OpenEventFile(name); });
+    if (EventFileIsOpen() || OpenDescriptorCount() != descriptors) return std::string("left open");
+    return result;
+  });
+}
+
 // Permissions hold only for a process without privileges: the open runs in a
 // child that gives up root when it has it.
 struct PermissionCase {
@@ -264,15 +270,7 @@ TEST_P(PermissionTest, RefusedOpenLeavesTheFolderAsItWas) {
     chmod(name.c_str(), 0444);
   }
   chmod(folder.path().c_str(), param.folder_mode);
-  const std::string outcome = RunInChild([&] {
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 ||
-                           setuid(kUnprivilegedId) != 0))
-      return std::string("skip");
-    const int descriptors = OpenDescriptorCount();
-    const std::string result = OutcomeOf([&] { OpenEventFile(name); });
-    if (EventFileIsOpen() || OpenDescriptorCount() != descriptors) return std::string("left open");
-    return result;
-  });
+  const std::string outcome = OpenUnprivileged(name, std::nullopt);
   chmod(folder.path().c_str(), 0700);
   if (outcome == "skip") GTEST_SKIP() << "cannot become an unprivileged user here";
   EXPECT_EQ(outcome, param.outcome);
@@ -298,95 +296,12 @@ TEST(OpenFailure, CreatedFileThatCannotBeOpenedAgain) {
   TempFolder folder;
   const std::string name = EventFileName(folder);
   chmod(folder.path().c_str(), 0777);
-  const std::string outcome = RunInChild([&] {
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 ||
-                           setuid(kUnprivilegedId) != 0))
-      return std::string("skip");
-    umask(0777);
-    const int descriptors = OpenDescriptorCount();
-    const std::string result = OutcomeOf([&] { OpenEventFile(name); });
-    if (EventFileIsOpen() || OpenDescriptorCount() != descriptors) return std::string("left open");
-    return result;
-  });
+  const std::string outcome = OpenUnprivileged(name, 0777);
   chmod(folder.path().c_str(), 0700);
   if (outcome == "skip") GTEST_SKIP() << "cannot become an unprivileged user here";
   EXPECT_EQ(outcome, "File not found at the open");
   EXPECT_TRUE(FolderContents(folder.path()).empty());
 }
-
-enum class LockKind { kRecordWrite, kRecordRead, kWholeFileExclusive, kWholeFileShared };
-
-bool TakeLock(int fd, LockKind kind) {
-  struct flock record {};
-  record.l_whence = SEEK_SET;
-  switch (kind) {
-    case LockKind::kRecordWrite:
-      record.l_type = F_WRLCK;
-      return fcntl(fd, F_SETLK, &record) == 0;
-    case LockKind::kRecordRead:
-      record.l_type = F_RDLCK;
-      return fcntl(fd, F_SETLK, &record) == 0;
-    case LockKind::kWholeFileExclusive:
-      return flock(fd, LOCK_EX | LOCK_NB) == 0;
-    case LockKind::kWholeFileShared:
-      return flock(fd, LOCK_SH | LOCK_NB) == 0;
-  }
-  return false;
-}
-
-// Another process that holds a lock on the file until released.
-class LockHolder {
- public:
-  LockHolder(const std::string& path, LockKind kind) {
-    int ready[2];
-    int release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      HoldLock(path, kind, ready[1], release[0]);
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_fd_ = release[1];
-    char answer = 0;
-    locked_ = testing::WaitReadable(ready[0], kLockDeadlineMs) && read(ready[0], &answer, 1) == 1 &&
-              answer == 'L';
-    close(ready[0]);
-  }
-  ~LockHolder() { Release(); }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-
-  bool locked() const { return locked_; }
-  void Release() {
-    if (pid_ <= 0) return;
-    close(release_fd_);
-    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-  }
-
- private:
-  [[noreturn]] static void HoldLock(const std::string& path, LockKind kind, int ready_fd,
-                                    int release_fd) {
-    const int fd = open(path.c_str(), O_RDWR);
-    const char answer = fd >= 0 && TakeLock(fd, kind) ? 'L' : 'F';
-    if (write(ready_fd, &answer, 1) != 1) _exit(1);
-    char byte;
-    for (;;) {
-      const ssize_t n = read(release_fd, &byte, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-    }
-    _exit(0);
-  }
-
-  pid_t pid_ = -1;
-  int release_fd_ = -1;
-  bool locked_ = false;
-};
 
 class LockTest : public ::testing::TestWithParam<LockKind> {};
 
@@ -409,23 +324,8 @@ TEST_P(LockTest, FileLockedByAnotherProcessIsRefusedUntilReleased) {
   EXPECT_EQ(ReadFileBytes(name), before + FileBytes(lines, 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Locks, LockTest,
-                         ::testing::Values(LockKind::kRecordWrite, LockKind::kRecordRead,
-                                           LockKind::kWholeFileExclusive,
-                                           LockKind::kWholeFileShared),
-                         [](const auto& info) {
-                           switch (info.param) {
-                             case LockKind::kRecordWrite:
-                               return "RecordWriteLock";
-                             case LockKind::kRecordRead:
-                               return "RecordReadLock";
-                             case LockKind::kWholeFileExclusive:
-                               return "WholeFileExclusiveLock";
-                             case LockKind::kWholeFileShared:
-                               return "WholeFileSharedLock";
-                           }
-                           return "Unknown";
-                         });
+INSTANTIATE_TEST_SUITE_P(Locks, LockTest, ::testing::ValuesIn(testing::kLockKinds),
+                         [](const auto& info) { return testing::LockKindName(info.param); });
 
 // The disk fills at an exact byte: a file-size limit in a child process. Each
 // line is written when it is confirmed, so the failure shows at the line that

@@ -1,7 +1,6 @@
 // The event file in a folder that its user may write in but not read: the run
 // creates the file, writes its lines and closes it without a failure, though
 // the folder cannot be opened to make the new name durable.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,17 +19,13 @@ using testing::ReadFileBytes;
 using testing::RunInChild;
 using testing::TempFolder;
 
-constexpr uid_t kUnprivilegedId = 65534;  // nobody
-
 TEST(EventFileFolder, FolderThatCannotBeReadTakesANewFile) {
   TempFolder folder;
   const std::string name = folder.Answer() + "binkley.evt";
   const EventLine line{"Event", "Wed", "05:00 06:00", "", ""};
   chmod(folder.path().c_str(), 0333);
   const std::string outcome = RunInChild([&] {
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 ||
-                           setuid(kUnprivilegedId) != 0))
-      return std::string("skip");
+    if (!testing::BecomeUnprivileged()) return std::string("skip");
     const int descriptors = OpenDescriptorCount();
     try {
       OpenEventFile(name);

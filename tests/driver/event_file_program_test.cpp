@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,25 +13,27 @@
 #include <string>
 
 #include "driver/run_error.h"
-#include "reliability/session_script.h"
 #include "support/event_file_checks.h"
 #include "support/program_run.h"
+#include "support/session_script.h"
 
 namespace skedwiz {
 namespace {
 
-using reliability::AnswersBefore;
-using reliability::EventScript;
-namespace prompt = reliability::prompt;
+using testing::AnswersBefore;
+using testing::EventScript;
+namespace prompt = testing::prompt;
 using testing::FolderContents;
+using testing::LockKind;
 using testing::ProgramRun;
 using testing::ReadFileBytes;
 using testing::RunningProgram;
+using testing::TakeLock;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-const EventScript kFirst = reliability::CallingEvent();
-const EventScript kSecond = reliability::ReceiveOnlyEvent();
+const EventScript kFirst = testing::CallingEvent();
+const EventScript kSecond = testing::ReceiveOnlyEvent();
 
 std::string EventFilePath(const TempFolder& folder) {
   return folder.path() + "/binkley.evt";
@@ -189,26 +190,6 @@ TEST(EventFileProgram, SecondRunOnTheSameFileIsRefused) {
   EXPECT_EQ(ReadFileBytes(path), kFirst.line + kSecond.line);
 }
 
-enum class LockKind { kRecordWrite, kRecordRead, kWholeFileExclusive, kWholeFileShared };
-
-bool TakeLock(int fd, LockKind kind) {
-  struct flock record {};
-  record.l_whence = SEEK_SET;
-  switch (kind) {
-    case LockKind::kRecordWrite:
-      record.l_type = F_WRLCK;
-      return fcntl(fd, F_SETLK, &record) == 0;
-    case LockKind::kRecordRead:
-      record.l_type = F_RDLCK;
-      return fcntl(fd, F_SETLK, &record) == 0;
-    case LockKind::kWholeFileExclusive:
-      return flock(fd, LOCK_EX | LOCK_NB) == 0;
-    case LockKind::kWholeFileShared:
-      return flock(fd, LOCK_SH | LOCK_NB) == 0;
-  }
-  return false;
-}
-
 // Tools that lock with fcntl and tools that lock with flock both see that the
 // open file is taken, until the run ends.
 TEST(EventFileProgram, OpenFileIsLockedForEveryKindOfLock) {
@@ -216,11 +197,10 @@ TEST(EventFileProgram, OpenFileIsLockedForEveryKindOfLock) {
   const std::string path = EventFilePath(folder);
   OpenRun run(folder);
   ASSERT_TRUE(run.asking());
-  for (const LockKind kind : {LockKind::kRecordWrite, LockKind::kRecordRead,
-                              LockKind::kWholeFileExclusive, LockKind::kWholeFileShared}) {
+  for (const LockKind kind : testing::kLockKinds) {
     const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    EXPECT_FALSE(TakeLock(fd, kind)) << "lock kind " << static_cast<int>(kind);
+    EXPECT_FALSE(TakeLock(fd, kind)) << testing::LockKindName(kind);
     close(fd);
   }
   ASSERT_TRUE(run.Confirm(kFirst, 0));
@@ -228,7 +208,7 @@ TEST(EventFileProgram, OpenFileIsLockedForEveryKindOfLock) {
   for (const LockKind kind : {LockKind::kRecordWrite, LockKind::kWholeFileExclusive}) {
     const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    EXPECT_TRUE(TakeLock(fd, kind)) << "lock kind " << static_cast<int>(kind);
+    EXPECT_TRUE(TakeLock(fd, kind)) << testing::LockKindName(kind);
     close(fd);
   }
   EXPECT_EQ(ReadFileBytes(path), kFirst.line);

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -119,7 +118,7 @@ TEST(EventFileSharing, LinesOfAnotherWriterAtTheSameTimeAreAllKept) {
   OpenEventFile(path);
   int started[2];
   ASSERT_EQ(pipe(started), 0);
-  const pid_t other = fork();
+  pid_t other = fork();
   if (other == 0) {
     close(started[0]);
     const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -137,9 +136,7 @@ TEST(EventFileSharing, LinesOfAnotherWriterAtTheSameTimeAreAllKept) {
   ASSERT_EQ(read(started[0], &byte, 1), 0);
   close(started[0]);
   for (int i = 0; i < kOurs; ++i) WriteEventLine(Line("Mon"));
-  int status = 0;
-  ASSERT_EQ(waitpid(other, &status, 0), other);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(testing::Reap(other, true), 0);
   CloseEventFile();
   const std::map<std::string, int> counts = LineCounts(ReadFileBytes(path));
   const std::map<std::string, int> expected = {

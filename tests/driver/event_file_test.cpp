@@ -19,6 +19,7 @@ namespace skedwiz {
 namespace {
 
 using testing::FolderContents;
+using testing::OldText;
 using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
@@ -44,14 +45,6 @@ std::string FileBytes(const std::vector<EventLine>& lines) {
   std::string bytes;
   for (const EventLine& line : lines) bytes += FileBytes(line);
   return bytes;
-}
-
-// `length` bytes of older event lines, 40 bytes to a line, no 0x1A among them.
-std::string OldText(std::size_t length) {
-  const std::string old_line = "Event Sun 08:00 09:00" + std::string(17, ' ') + "\r\n";
-  std::string text;
-  while (text.size() < length) text += old_line;
-  return text.substr(0, length);
 }
 
 std::string WithByteAt(std::string text, std::size_t offset, char byte) {

@@ -1,139 +1,47 @@
 // The real program run under strace, which stops it at an exact system call of
 // the event file: a kill as a write is about to start, a refused sync at the
 // close, and a record of which files and folders were made durable.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <signal.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "driver/run_error.h"
-#include "reliability/session_script.h"
 #include "support/program_run.h"
-
-#ifndef SKEDWIZ_PROGRAM
-#define SKEDWIZ_PROGRAM "skedwiz"
-#endif
+#include "support/session_script.h"
 
 namespace skedwiz {
 namespace {
 
-using reliability::SessionEvent;
+using testing::ProgramRun;
 using testing::ReadFileBytes;
+using testing::SessionEvent;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-constexpr auto kDeadline = std::chrono::seconds(60);
-
-struct TracedRun {
-  int exit_status = -1;  // 128 + n when signal n ended it; -1: no end by the deadline
-  std::string output;
-};
-
-// The words of the strace command, and the environment for it: a leak check
-// at the end cannot run in a traced program (it traces the program itself),
-// so a sanitizer build is told not to try.
-struct TracedCommand {
-  std::vector<std::string> words;
-  std::vector<std::string> environment;
-};
-
-TracedCommand CommandFor(const std::vector<std::string>& tracing) {
-  TracedCommand command;
-  command.words = {"strace", "-qq"};
-  command.words.insert(command.words.end(), tracing.begin(), tracing.end());
-  command.words.push_back(SKEDWIZ_PROGRAM);
-  std::string sanitizer = "ASAN_OPTIONS=detect_leaks=0";
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string variable = *entry;
-    if (variable.starts_with("ASAN_OPTIONS=")) {
-      sanitizer = variable + ":detect_leaks=0";
-    } else {
-      command.environment.push_back(variable);
-    }
-  }
-  command.environment.push_back(sanitizer);
-  return command;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// Only async-signal-safe calls between fork and exec.
-[[noreturn]] void ExecTraced(const std::string& folder, char* const* words,
-                             char* const* environment, int input_fd, int output_fd) {
-  testing::RestoreDefaultSignals();
-  dup2(input_fd, STDIN_FILENO);
-  dup2(output_fd, STDOUT_FILENO);
-  dup2(output_fd, STDERR_FILENO);
-  if (chdir(folder.c_str()) != 0) _exit(126);
-  execvpe("strace", words, environment);
-  _exit(127);
-}
-
-int WaitForExit(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Runs the program under strace with `tracing` as strace's options, `input` as
-// its whole standard input (a few kilobytes: the pipe takes them at once).
-TracedRun RunTraced(const std::string& folder, const std::vector<std::string>& tracing,
-                    const std::string& input) {
-  int in[2];
-  int out[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return {};
-  TracedCommand command = CommandFor(tracing);
-  const std::vector<char*> words = Pointers(command.words);
-  const std::vector<char*> environment = Pointers(command.environment);
-  const pid_t pid = fork();
-  if (pid == 0) ExecTraced(folder, words.data(), environment.data(), in[0], out[1]);
-  close(in[0]);
-  close(out[1]);
-  if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-  }
-  close(in[1]);
-  TracedRun run;
-  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd fd{out[0], POLLIN, 0};
-    if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) == 0) {
-      kill(pid, SIGKILL);
-      WaitForExit(pid);
-      close(out[0]);
-      return run;
-    }
-    char buffer[4096];
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    run.output.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(out[0]);
-  run.exit_status = WaitForExit(pid);
-  return run;
+// Runs the program under strace with `tracing` as strace's options and `input`
+// as its whole standard input. A leak check at the end cannot run in a traced
+// program (it traces the program itself), so a sanitizer build is told not to try.
+ProgramRun RunTraced(const std::string& folder, const std::vector<std::string>& tracing,
+                     const std::string& input) {
+  std::vector<std::string> command = {"strace", "-qq"};
+  command.insert(command.end(), tracing.begin(), tracing.end());
+  command.push_back(SKEDWIZ_PROGRAM);
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string options = sanitizer != nullptr ? std::string(sanitizer) + ":" : "";
+  return testing::RunToEnd(
+      {.folder = folder, .environment = {"ASAN_OPTIONS=" + options + "detect_leaks=0"}}, input,
+      command);
 }
 
 // strace may be missing, or the machine may not let one process trace another.
 bool CanTrace() {
   TempFolder folder;
-  const TracedRun run = RunTraced(folder.path(), {"-o", "/dev/null", "-e", "trace=none"}, "");
-  return run.output.find(reliability::prompt::kFolder) != std::string::npos;
+  const ProgramRun run = RunTraced(folder.path(), {"-o", "/dev/null", "-e", "trace=none"}, "");
+  return run.output.find(testing::prompt::kFolder) != std::string::npos;
 }
 
 std::string Letters(std::size_t count, char first) {
@@ -151,15 +59,15 @@ std::vector<SessionEvent> Session() {
     if (i >= 3) extensions.push_back(Letters(240, static_cast<char>('a' + i)));
   }
   return {
-      {reliability::ReceiveOnlyEvent()},
-      {reliability::TaggedEvent("Sat", levels, extensions)},
-      {reliability::CallingEvent(), true, false},
+      {testing::ReceiveOnlyEvent()},
+      {testing::TaggedEvent("Sat", levels, extensions)},
+      {testing::CallingEvent(), true, false},
   };
 }
 
 std::string Input(const TempFolder& folder, const std::vector<SessionEvent>& session) {
-  return reliability::AnswersBefore(reliability::SessionQuestions(folder.Answer(), session),
-                                    std::string::npos);
+  return testing::AnswersBefore(testing::SessionQuestions(folder.Answer(), session),
+                                std::string::npos);
 }
 
 class TracedTest : public ::testing::Test {
@@ -205,7 +113,7 @@ TEST_F(TracedTest, KillBeforeAnyWriteLeavesOnlyWholeLines) {
       TempFolder folder;
       const std::string path = folder.path() + "/binkley.evt";
       WriteFileBytes(path, start.bytes);
-      const TracedRun run =
+      const ProgramRun run =
           RunTraced(folder.path(),
                     {"-o", "/dev/null", "-P", RealPath(path), "-e", "trace=" + kFileWrites, "-e",
                      "inject=" + kFileWrites + ":signal=KILL:when=" + std::to_string(n)},
@@ -244,9 +152,9 @@ TEST_F(TracedTest, CloseSyncsTheFileAndTheFolderOfANewFile) {
     const std::string path = folder.path() + "/binkley.evt";
     if (exists) WriteFileBytes(path, kOld);
     const std::string trace = trace_folder.path() + "/trace";
-    const TracedRun run =
+    const ProgramRun run =
         RunTraced(folder.path(), {"-o", trace, "-y", "-e", "trace=fsync,fdatasync"},
-                  Input(folder, {{reliability::CallingEvent(), true, false}}));
+                  Input(folder, {{testing::CallingEvent(), true, false}}));
     EXPECT_EQ(run.exit_status, 0) << run.output;
     const std::string calls = ReadFileBytes(trace);
     EXPECT_TRUE(SyncedWell(calls, RealPath(path))) << calls;
@@ -271,8 +179,8 @@ TEST_F(TracedTest, RefusedSyncFailsTheClose) {
     TempFolder folder;
     const std::string path = folder.path() + "/binkley.evt";
     WriteFileBytes(path, kOld);
-    const reliability::EventScript event = reliability::CallingEvent();
-    const TracedRun run =
+    const testing::EventScript event = testing::CallingEvent();
+    const ProgramRun run =
         RunTraced(folder.path(),
                   {"-o", "/dev/null", "-e", "trace=fsync,fdatasync", "-e",
                    "inject=fsync,fdatasync:error=" + std::string(refusal.error) + ":when=1"},

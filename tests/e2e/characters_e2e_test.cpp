@@ -10,6 +10,7 @@
 
 #include "support/program_pane.h"
 #include "support/program_run.h"
+#include "support/session_script.h"
 
 namespace skedwiz {
 namespace {
@@ -23,10 +24,10 @@ using testing::TempFolder;
 
 // A short event: every day, receive-only with every flag off, no errorlevels;
 // written, and no other event.
-const std::string kShortEvent = "All\n0:00\n06:00\nn\nn\ny\nn\nn\n0\ny\nn\n";
-const std::vector<std::string> kShortEventAnswers = {"All", "0:00", "06:00", "n", "n", "y",
-                                                     "n",   "n",    "0",     "y", "n"};
-const std::string kShortLine = "Event All 0:00 06:00" + std::string(13, ' ') + "\r\n";
+const std::vector<testing::Question> kShortEventQuestions =
+    testing::EventQuestions({testing::ShortEvent(), true, false});
+const std::string kShortEvent = testing::Typed(kShortEventQuestions);
+const std::string kShortLine = testing::ShortEvent().line;
 const std::string kRedo = "\n\nRedo from start\n";
 // A folder name in three scripts, every character of one column.
 const std::string kFolderName = "\xc3\xa9v\xc3\xa9nements-\xd0\x96\xd1\x83\xd0\xba-\xce\xbb";
@@ -121,7 +122,7 @@ TEST(CharactersInTerminal, ATypedUtf8FolderNameGetsTheFileThereAndAWideCharacter
                  "/");
   ASSERT_TRUE(program.pane().WaitForText("Enter the days you want this function to run:"))
       << program.Screen();
-  for (const std::string& answer : kShortEventAnswers) program.Answer(answer);
+  for (const testing::Question& question : kShortEventQuestions) program.Answer(question.answer);
   ASSERT_EQ(program.WaitForEnd(), 0) << program.Screen();
   EXPECT_EQ(ReadFileBytes(named + "/binkley.evt"), kShortLine);
   EXPECT_EQ(program.SettingsAfter(), program.SettingsBefore());

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "reliability/terminal_program.h"
 #include "support/program_run.h"
 
 namespace skedwiz {
@@ -14,28 +13,22 @@ namespace {
 
 TEST(TooSmallTerminal, CtrlCShowsBreakAndTheKeyWaitUnderTheMessage) {
   testing::TempFolder folder;
-  reliability::TerminalProgram program;
-  reliability::TerminalProgramGuard guard{program};
+  testing::TerminalProgram program;
+  testing::TerminalProgramGuard guard{program};
   program.pty.Resize(12, 40);
   program.watch.Resize(12, 40);
   program.watch.oracle().Feed("\x1b[?7l");
-  const std::string before = testing::TerminalSettings(program.pty.program_fd());
-  reliability::StartInTerminal(program, folder.path());
-  ASSERT_TRUE(reliability::WaitForShown(program, "(Drive:\\directory\\):"))
-      << reliability::ScreenText(program);
+  testing::StartInTerminal(program, folder.path());
+  ASSERT_TRUE(testing::WaitForShown(program, "(Drive:\\directory\\):")) << program.watch.Text();
   program.pty.Type("\x03");
-  ASSERT_TRUE(reliability::WaitForShown(program, "Hit any key to return to system"))
-      << reliability::ScreenText(program);
+  ASSERT_TRUE(testing::WaitForShown(program, "Hit any key to return to system"))
+      << program.watch.Text();
   EXPECT_EQ(program.watch.oracle().Row(1).substr(0, 36), "SKEDWIZ needs a terminal of at least");
-  EXPECT_NE(reliability::ScreenText(program).find("(Drive:\\directory\\):*Break*"),
-            std::string::npos)
-      << reliability::ScreenText(program);
-  ASSERT_TRUE(reliability::WaitForTerminalExit(program, "x"));
+  EXPECT_NE(program.watch.Text().find("(Drive:\\directory\\):*Break*"), std::string::npos)
+      << program.watch.Text();
+  ASSERT_TRUE(testing::WaitForTerminalExit(program, "x"));
   EXPECT_EQ(program.exit_status, 130);
-  EXPECT_EQ(testing::TerminalSettings(program.pty.program_fd()), before);
-  const reliability::TerminalModes modes = reliability::ModesAfter(program.output, 12);
-  EXPECT_TRUE(modes.whole_region);
-  EXPECT_TRUE(modes.cursor_visible);
+  EXPECT_EQ(testing::NotGivenBack(program), "");
 }
 
 }  // namespace

@@ -5,25 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "mailer/command_run.h"
 #include "support/program_run.h"
 
 namespace skedwiz {
 namespace {
 
-using testing::CommandRun;
-using testing::CommandSetup;
+using testing::ProgramRun;
 using testing::ReadFileBytes;
-using testing::RunCommand;
+using testing::RunToEnd;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-CommandRun Check(const TempFolder& folder, std::vector<std::string> files) {
-  CommandSetup setup;
-  setup.folder = folder.path();
-  setup.arguments = {"--check"};
-  setup.arguments.insert(setup.arguments.end(), files.begin(), files.end());
-  return RunCommand(setup);
+ProgramRun Check(const TempFolder& folder, std::vector<std::string> files) {
+  files.insert(files.begin(), "--check");
+  return RunToEnd({.folder = folder.path(), .arguments = files, .error_apart = true}, "");
 }
 
 const std::string kProblems =
@@ -52,10 +47,10 @@ TEST(CheckCommand, ReportsEachLineTheMailerSkipsMisreadsOrNeverRunsWithLfAndCrLf
   for (const std::string& bytes : {kProblems, WithCrLf(kProblems)}) {
     TempFolder folder;
     WriteFileBytes(folder.path() + "/a.evt", bytes);
-    const CommandRun run = Check(folder, {"a.evt"});
+    const ProgramRun run = Check(folder, {"a.evt"});
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.out, kProblemReport + "4 event lines: 1 skipped, 1 misread, 2 shadowed\n");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.output, kProblemReport + "4 event lines: 1 skipped, 1 misread, 2 shadowed\n");
+    EXPECT_EQ(run.error, "");
     EXPECT_EQ(ReadFileBytes(folder.path() + "/a.evt"), bytes);
   }
 }
@@ -66,19 +61,19 @@ TEST(CheckCommand, AFileReadAsWrittenPrintsOnlyTheSummary) {
                  "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X  E1=50 E4=80,TIC\r\n"
                  "Event All 0:00 06:00" +
                      std::string(13, ' ') + "\r\n% comment\r\n\x1a");
-  const CommandRun run = Check(folder, {});
+  const ProgramRun run = Check(folder, {});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.out, "2 event lines: 0 skipped, 0 misread, 0 shadowed\n");
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.output, "2 event lines: 0 skipped, 0 misread, 0 shadowed\n");
+  EXPECT_EQ(run.error, "");
 }
 
 TEST(CheckCommand, LinesAfterA0x1AAreSkippedAndTheDefaultFileIsFoundInAnyLetterCase) {
   TempFolder folder;
   WriteFileBytes(folder.path() + "/BINKLEY.EVT",
                  "Event All 1:00 2:00\r\n\x1a\r\nEvent All 3:00 4:00\r\n");
-  const CommandRun run = Check(folder, {});
+  const ProgramRun run = Check(folder, {});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.out,
+  EXPECT_EQ(run.output,
             "BINKLEY.EVT:3: skipped: it follows a 0x1A byte, which ends the file\n"
             "2 event lines: 1 skipped, 0 misread, 0 shadowed\n");
 }
@@ -87,11 +82,11 @@ TEST(CheckCommand, SeveralFilesShareOneSummary) {
   TempFolder folder;
   WriteFileBytes(folder.path() + "/a.evt", kProblems);
   WriteFileBytes(folder.path() + "/b.evt", "Event All 10:00\n");
-  const CommandRun run = Check(folder, {"a.evt", "b.evt"});
+  const ProgramRun run = Check(folder, {"a.evt", "b.evt"});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.out, kProblemReport +
-                         "b.evt:1: misread: no end time: it lasts one hour, to 11:00\n"
-                         "5 event lines: 1 skipped, 2 misread, 2 shadowed\n");
+  EXPECT_EQ(run.output, kProblemReport +
+                            "b.evt:1: misread: no end time: it lasts one hour, to 11:00\n"
+                            "5 event lines: 1 skipped, 2 misread, 2 shadowed\n");
 }
 
 TEST(CheckCommand, AFileThatCantBeReadIsNamedWithTheSystemsReason) {
@@ -110,35 +105,35 @@ TEST(CheckCommand, AFileThatCantBeReadIsNamedWithTheSystemsReason) {
        {Case{"missing.evt", "No such file or directory"}, Case{"folder", "Is a directory"},
         Case{"locked.evt", "Permission denied"}}) {
     SCOPED_TRACE(row.file);
-    CommandSetup setup;
-    setup.folder = folder.path();
-    setup.arguments = {"--check", "good.evt", row.file};
-    setup.as_unprivileged_user = true;
-    const CommandRun run = RunCommand(setup);
+    const ProgramRun run = RunToEnd({.folder = folder.path(),
+                                     .arguments = {"--check", "good.evt", row.file},
+                                     .unprivileged = true,
+                                     .error_apart = true},
+                                    "");
     EXPECT_EQ(run.exit_status, 2);
-    EXPECT_EQ(run.err, "skedwiz: " + row.file + ": " + row.reason + "\n");
-    EXPECT_EQ(run.out, "1 event lines: 0 skipped, 0 misread, 0 shadowed\n");
+    EXPECT_EQ(run.error, "skedwiz: " + row.file + ": " + row.reason + "\n");
+    EXPECT_EQ(run.output, "1 event lines: 0 skipped, 0 misread, 0 shadowed\n");
   }
 }
 
 TEST(CheckCommand, NoEventFileInTheFolder) {
   TempFolder folder;
-  const CommandRun run = Check(folder, {});
+  const ProgramRun run = Check(folder, {});
   EXPECT_EQ(run.exit_status, 2);
-  EXPECT_EQ(run.err, "skedwiz: binkley.evt: No such file or directory\n");
+  EXPECT_EQ(run.error, "skedwiz: binkley.evt: No such file or directory\n");
   EXPECT_FALSE(testing::FileExists(folder.path() + "/binkley.evt"));
 }
 
 TEST(CheckCommand, AFullStandardOutputIsAFailure) {
   TempFolder folder;
   WriteFileBytes(folder.path() + "/a.evt", kProblems);
-  CommandSetup setup;
-  setup.folder = folder.path();
-  setup.arguments = {"--check", "a.evt"};
-  setup.output_file = "/dev/full";
-  const CommandRun run = RunCommand(setup);
+  const ProgramRun run = RunToEnd({.folder = folder.path(),
+                                   .output_path = "/dev/full",
+                                   .arguments = {"--check", "a.evt"},
+                                   .error_apart = true},
+                                  "");
   EXPECT_EQ(run.exit_status, 2);
-  EXPECT_EQ(run.err, "skedwiz: standard output: No space left on device\n");
+  EXPECT_EQ(run.error, "skedwiz: standard output: No space left on device\n");
 }
 
 struct UsageCase {
@@ -164,25 +159,21 @@ TEST(CommandLine, HelpVersionAndMistakes) {
   for (const UsageCase& row : cases) {
     SCOPED_TRACE(row.arguments.front());
     TempFolder folder;
-    CommandSetup setup;
-    setup.folder = folder.path();
-    setup.arguments = row.arguments;
-    const CommandRun run = RunCommand(setup);
+    const ProgramRun run =
+        RunToEnd({.folder = folder.path(), .arguments = row.arguments, .error_apart = true}, "");
     EXPECT_EQ(run.exit_status, row.status);
-    EXPECT_EQ(run.out.substr(0, row.out.size()), row.out);
-    EXPECT_EQ(run.err, row.err);
+    EXPECT_EQ(run.output.substr(0, row.out.size()), row.out);
+    EXPECT_EQ(run.error, row.err);
     if (row.out.empty()) {
-      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.output, "");
     }
   }
 }
 
 TEST(CommandLine, HelpNamesEveryCommand) {
-  CommandSetup setup;
-  setup.arguments = {"--help"};
-  const CommandRun run = RunCommand(setup);
+  const ProgramRun run = RunToEnd({.arguments = {"--help"}}, "");
   for (const char* word : {"--check [FILE...]", "--week [FILE]", "--help", "--version"})
-    EXPECT_NE(run.out.find(word), std::string::npos) << word;
+    EXPECT_NE(run.output.find(word), std::string::npos) << word;
 }
 
 }  // namespace

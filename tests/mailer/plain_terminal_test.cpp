@@ -5,21 +5,20 @@
 // it and the program records every byte the program sends.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/program_pane.h"
 #include "support/program_run.h"
+#include "support/session_script.h"
 #include "support/tmux.h"
 
 namespace skedwiz {
 namespace {
 
+using testing::ProgramInPane;
 using testing::ReadFileBytes;
 using testing::ShellQuoted;
-using testing::TempFolder;
-using testing::TmuxPane;
-using testing::WaitForFile;
 
 struct PlainCase {
   std::string name;
@@ -35,46 +34,29 @@ TEST(PlainTerminal, NoEscapeSequenceAndTheQuestionsByLine) {
   };
   for (const PlainCase& row : cases) {
     SCOPED_TRACE(row.name);
-    TempFolder work;
-    const std::string dir = ShellQuoted(work.path());
-    std::ofstream(work.path() + "/run.sh") << "cd " << dir << "\n"
-                                           << "env " << row.environment << " script -qefc "
-                                           << ShellQuoted(SKEDWIZ_PROGRAM) << " -O sent\n"
-                                           << "echo $? > status.new; mv status.new status\n"
-                                           << "exec sleep 3600\n";
-    TmuxPane pane(80, 25, "sh " + ShellQuoted(work.path() + "/run.sh"));
+    ProgramInPane program(
+        80, 25,
+        "env " + row.environment + " script -qefc " + ShellQuoted(SKEDWIZ_PROGRAM) + " -O sent");
     // Each answer is typed once its question shows: the terminal echoes what is
     // typed at once, so typing ahead would put the answers above their questions.
-    const std::vector<std::pair<std::string, std::string>> dialogue = {
-        {" (Drive:\\directory\\):", work.Answer()},
-        {"Enter the days you want this function to run:", "All"},
-        {"Enter the starting time of this event ##:## ?", "0:00"},
-        {"Enter the ending time of this event ##:## ?", "06:00"},
-        {"Do you allow out-going Crash Mail calls during this event (y,n)?", "n"},
-        {"mail but will send mail if polled (y,n)?", "n"},
-        {"Do you accept 'INBOUND' File request during this event (y,n)?", "y"},
-        {"Do you allow 'human callers' (BBS) during this event (y,n)?", "n"},
-        {"USUALLY YOU DO NOT NEED TO USE THIS FLAG. (y,n)?", "n"},
-        {"start with (enter 0 to quit)", "0"},
-        {"Should I write it to the BINKLEY.EVT  file (y,n)?", "y"},
-        {"Add another event to your BINKLEY.EVT file ?", "n"},
-    };
-    for (const auto& [question, answer] : dialogue) {
-      ASSERT_TRUE(pane.WaitForText(question)) << question;
-      pane.Type(answer);
-      pane.Press("Enter");
+    const testing::EventScript event = testing::ShortEvent();
+    for (const testing::Question& question :
+         testing::SessionQuestions(program.folder(), {{event, true, false}})) {
+      // The pane drops the blanks at the end of a row.
+      std::string shown(question.prompt);
+      shown.erase(shown.find_last_not_of(' ') + 1);
+      ASSERT_TRUE(program.pane().WaitForText(shown)) << shown << "\n" << program.Screen();
+      program.Answer(question.answer);
     }
-    ASSERT_TRUE(WaitForFile(work.path() + "/status"));
-    EXPECT_EQ(ReadFileBytes(work.path() + "/status"), "0\n");
-    EXPECT_EQ(ReadFileBytes(work.path() + "/binkley.evt"),
-              "Event All 0:00 06:00" + std::string(13, ' ') + "\r\n");
-    const std::string sent = ReadFileBytes(work.path() + "/sent");
+    EXPECT_EQ(program.WaitForEnd(), 0);
+    EXPECT_EQ(program.EventFile(), event.line);
+    const std::string sent = ReadFileBytes(program.path() + "/sent");
     EXPECT_EQ(sent.find('\x1b'), std::string::npos) << sent;
     // Each answer shows once, where the terminal echoed it behind its question.
     EXPECT_NE(sent.find("Enter the days you want this function to run: All\r\nEnter the"),
               std::string::npos)
         << sent;
-    EXPECT_TRUE(pane.WaitForText("Add another event to your BINKLEY.EVT file ? n"));
+    EXPECT_TRUE(program.pane().WaitForText("Add another event to your BINKLEY.EVT file ? n"));
   }
 }
 

@@ -1,36 +1,28 @@
 // `skedwiz --week`, run as the real program on real files: the chart against
 // the schedule the mailer follows, cell by cell.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "mailer/command_run.h"
 #include "mailer/event_reader.h"
 #include "mailer/reports.h"
 #include "mailer/schedule.h"
-#include "support/pty.h"
+#include "support/program_run.h"
 
 namespace skedwiz {
 namespace {
 
-using testing::CommandRun;
-using testing::CommandSetup;
-using testing::RunCommand;
+using testing::ProgramRun;
+using testing::RunToEnd;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-CommandRun Week(const TempFolder& folder, const std::string& bytes,
-                std::vector<std::string> environment = {}) {
+ProgramRun Week(const TempFolder& folder, const std::string& bytes) {
   WriteFileBytes(folder.path() + "/binkley.evt", bytes);
-  CommandSetup setup;
-  setup.folder = folder.path();
-  setup.arguments = {"--week"};
-  setup.environment = std::move(environment);
-  return RunCommand(setup);
+  return RunToEnd({.folder = folder.path(), .arguments = {"--week"}, .error_apart = true}, "");
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -63,7 +55,7 @@ std::string ExpectedRow(const std::vector<ReadEvent>& events, int day) {
 
 TEST(WeekCommand, TheChartOfASmallSchedule) {
   TempFolder folder;
-  const CommandRun run = Week(folder,
+  const ProgramRun run = Week(folder,
                               "Event All 0:00 6:00 R\r\n"
                               "Event Week 8:00 17:00 B D\r\n"
                               "Event Mon 9:00 10:00\r\n"
@@ -74,8 +66,8 @@ TEST(WeekCommand, TheChartOfASmallSchedule) {
                               "Event Fri 23:00\r\n"
                               "Event Tue 0:00 1:00\r\n");
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out,
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.output,
             "    0   2   4   6   8   10  12  14  16  18  20  22\n"
             "Sun AAAAAAAAAAAA............D.......................\n"
             "Mon AAAAAAAAAAAA....BBBBBBBBBBBBBBBBBB..............\n"
@@ -105,10 +97,10 @@ TEST(WeekCommand, SixtyFourEventsMatchTheScheduleCellByCell) {
             ClockText(start) + " " + ClockText(end) + (i % 5 == 0 ? " D" : "") + "\r\n";
   }
   TempFolder folder;
-  const CommandRun run = Week(folder, file);
+  const ProgramRun run = Week(folder, file);
   ASSERT_EQ(run.exit_status, 0);
   std::vector<std::string> lines;
-  for (const std::string& line : Lines(run.out))  // legend rows carried over left out
+  for (const std::string& line : Lines(run.output))  // legend rows carried over left out
     if (lines.size() < 9 || line.rfind("   ", 0) != 0) lines.push_back(line);
   const std::vector<ReadEvent> events = EventsRead(ReadEventFileText(file));
   ASSERT_EQ(events.size(), 64u);
@@ -129,7 +121,7 @@ TEST(WeekCommand, SixtyFourEventsMatchTheScheduleCellByCell) {
 
 TEST(WeekCommand, NoRowPassesEightyColumns) {
   TempFolder folder;
-  const CommandRun run =
+  const ProgramRun run =
       Week(folder,
            "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X  E1=50 E2=60 E3=70 E4=80,TIC\n"
            "Event All 1:00 2:00 " +
@@ -138,7 +130,7 @@ TEST(WeekCommand, NoRowPassesEightyColumns) {
                "Event Sunday|" +
                std::string(200, 'x') + " 1:00 2:00\n");
   EXPECT_EQ(run.exit_status, 0);
-  const std::vector<std::string> lines = Lines(run.out);
+  const std::vector<std::string> lines = Lines(run.output);
   EXPECT_EQ(lines[9],
             "A  binkley.evt:1  Tue|Thu 22:00-23:30  crash mail, calls regardless of #CM,");
   EXPECT_EQ(lines[10],
@@ -158,9 +150,9 @@ TEST(WeekCommand, AnEmptyFileAndAFileOfSkippedLines) {
                                 "skipped binkley.evt:1: \"Sunday\" is not one of its day names",
                                 "skipped binkley.evt:2: the end time is before the start time"}}}) {
     TempFolder folder;
-    const CommandRun run = Week(folder, row.bytes);
+    const ProgramRun run = Week(folder, row.bytes);
     EXPECT_EQ(run.exit_status, 0);
-    const std::vector<std::string> lines = Lines(run.out);
+    const std::vector<std::string> lines = Lines(run.output);
     ASSERT_EQ(lines.size(), 8u + row.tail.size());
     for (int day = 0; day < 7; ++day)
       EXPECT_EQ(lines[1 + day], std::string(kDays[day]) + " " + idle_row);
@@ -170,39 +162,27 @@ TEST(WeekCommand, AnEmptyFileAndAFileOfSkippedLines) {
 
 TEST(WeekCommand, AFileThatCantBeRead) {
   TempFolder folder;
-  CommandSetup setup;
-  setup.folder = folder.path();
-  setup.arguments = {"--week", "missing.evt"};
-  const CommandRun run = RunCommand(setup);
+  const ProgramRun run = RunToEnd(
+      {.folder = folder.path(), .arguments = {"--week", "missing.evt"}, .error_apart = true}, "");
   EXPECT_EQ(run.exit_status, 2);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "skedwiz: missing.evt: No such file or directory\n");
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.error, "skedwiz: missing.evt: No such file or directory\n");
 }
 
-// The chart on a terminal, read back through the pseudo-terminal.
+// The chart on a terminal: every byte the program sent to it.
 std::string OnTerminal(const TempFolder& folder, const std::vector<std::string>& environment) {
-  testing::PseudoTerminal terminal(25, 80);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    testing::RestoreDefaultSignals();
-    dup2(terminal.program_fd(), STDOUT_FILENO);
-    if (chdir(folder.path().c_str()) != 0) _exit(127);
-    testing::ApplyEnvironment(environment);
-    execl(SKEDWIZ_PROGRAM, SKEDWIZ_PROGRAM, "--week", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::string shown;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0)
-    shown += terminal.ReadSome(std::chrono::milliseconds(100));
-  shown += terminal.ReadAvailable();
-  return shown;
+  testing::TerminalProgram program;
+  testing::TerminalProgramGuard guard{program};
+  testing::StartInTerminal(
+      program, {.folder = folder.path(), .arguments = {"--week"}, .environment = environment});
+  EXPECT_TRUE(testing::WaitForTerminalExit(program, ""));
+  return program.output;
 }
 
 TEST(WeekCommand, ColourOnlyOnATerminalWithoutNoColor) {
   TempFolder folder;
-  const CommandRun piped = Week(folder, "Event All 0:00 6:00\n");
-  EXPECT_EQ(piped.out.find('\x1b'), std::string::npos);
+  const ProgramRun piped = Week(folder, "Event All 0:00 6:00\n");
+  EXPECT_EQ(piped.output.find('\x1b'), std::string::npos);
   const std::string coloured = OnTerminal(folder, {"NO_COLOR"});
   EXPECT_NE(coloured.find("\x1b[31mA\x1b[0m"), std::string::npos) << coloured;
   const std::string plain = OnTerminal(folder, {"NO_COLOR=1"});

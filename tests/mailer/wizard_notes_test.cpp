@@ -5,31 +5,28 @@
 #include <string>
 #include <vector>
 
-#include "mailer/command_run.h"
 #include "support/program_pane.h"
 #include "support/program_run.h"
+#include "support/session_script.h"
 
 namespace skedwiz {
 namespace {
 
-using testing::CommandRun;
-using testing::CommandSetup;
+namespace prompt = testing::prompt;
+
+using testing::AnsweredWith;
 using testing::ProgramInPane;
-using testing::RunCommand;
+using testing::ProgramRun;
+using testing::Question;
+using testing::RunToEnd;
 using testing::TempFolder;
+using testing::Typed;
 using testing::WriteFileBytes;
 
-// The answers of one event up to the preview: Tue|Thu from 22:00 to 23:30, the
-// calling branch with the tries `tries`, four errorlevels with one extension.
-std::vector<std::string> RoadAnswers(const std::string& tries) {
-  return {"Tue|Thu", "22:00", "23:30", "y", "y",  "y",  "60", tries, "y",  "n",
-          "y",       "y",     "n",     "4", "50", "60", "70", "80",  "tic"};
-}
-
-std::string Piped(const std::vector<std::string>& answers) {
-  std::string input;
-  for (const std::string& answer : answers) input += answer + "\n";
-  return input;
+// The questions of one event up to the preview: Tue|Thu from 22:00 to 23:30,
+// the calling branch with the tries `tries`, four errorlevels with one extension.
+std::vector<Question> RoadQuestions(const std::string& tries) {
+  return AnsweredWith(testing::CallingEvent().questions, prompt::kAttempts, tries);
 }
 
 const std::string kPreview =
@@ -38,33 +35,30 @@ const std::string kPreview =
     " E1=50 E2=60 E3=70 E4=80,TIC\n";
 const std::string kWriteQuestion = "Should I write it to the BINKLEY.EVT  file (y,n)? ";
 
-CommandRun RunWizard(const TempFolder& folder, const std::string& input) {
-  CommandSetup setup;
-  setup.folder = folder.path();
-  setup.input = folder.Answer() + "\n" + input;
-  return RunCommand(setup);
+ProgramRun RunWizard(const TempFolder& folder, const std::string& input) {
+  return RunToEnd({.folder = folder.path(), .error_apart = true}, folder.Answer() + "\n" + input);
 }
 
 TEST(WizardNotes, NoNoteForTheRoadOfOneEventInAnEmptyFile) {
   TempFolder folder;
-  const CommandRun run = RunWizard(folder, Piped(RoadAnswers("2,10")) + "y\nn\n");
-  EXPECT_EQ(run.exit_status, 0) << run.out;
-  EXPECT_NE(run.out.find("\n\n" + kPreview + "\n" + kWriteQuestion + "y\n"), std::string::npos)
-      << run.out;
-  EXPECT_EQ(run.out.find("Note:"), std::string::npos) << run.out;
+  const ProgramRun run = RunWizard(folder, Typed(RoadQuestions("2,10")) + "y\nn\n");
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_NE(run.output.find("\n\n" + kPreview + "\n" + kWriteQuestion + "y\n"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("Note:"), std::string::npos) << run.output;
 }
 
 TEST(WizardNotes, ALineTheMailerSkipsGetsItsNoteBeforeTheWriteQuestion) {
   TempFolder folder;
-  const CommandRun run = RunWizard(folder, Piped(RoadAnswers("0,0")) + "y\nn\n");
-  EXPECT_EQ(run.exit_status, 0) << run.out;
+  const ProgramRun run = RunWizard(folder, Typed(RoadQuestions("0,0")) + "y\nn\n");
+  EXPECT_EQ(run.exit_status, 0) << run.output;
   const std::string expected =
       "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=0,0 X \n"
       " E1=50 E2=60 E3=70 E4=80,TIC\n"
       "Note: the mailer skips this event: the first number of T= must be 1 to 8.\n"
       "\n" +
       kWriteQuestion + "y\n";
-  EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
+  EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
   // The operator still decides: the line is written as built.
   EXPECT_EQ(testing::ReadFileBytes(folder.path() + "/binkley.evt"),
             "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=0,0 X  E1=50 E2=60 E3=70 "
@@ -72,8 +66,9 @@ TEST(WizardNotes, ALineTheMailerSkipsGetsItsNoteBeforeTheWriteQuestion) {
 }
 
 // Every day, receive-only with every flag off, no errorlevels, from `start` to `end`.
-std::string ShortEvent(const std::string& start, const std::string& end) {
-  return "All\n" + start + "\n" + end + "\nn\nn\ny\nn\nn\n0\n";
+std::string ShortEventAt(const std::string& start, const std::string& end) {
+  const std::vector<Question> questions = testing::ShortEvent().questions;
+  return Typed(AnsweredWith(AnsweredWith(questions, prompt::kStart, start), prompt::kEnd, end));
 }
 
 const std::string kShadowNote =
@@ -82,27 +77,27 @@ const std::string kShadowNote =
 TEST(WizardNotes, AnEventThatTheEventsInTheFileKeepFromRunning) {
   TempFolder folder;
   WriteFileBytes(folder.path() + "/binkley.evt", "Event All 0:00 24:00\r\n");
-  const CommandRun run = RunWizard(folder, ShortEvent("1:00", "2:00") + "n\nn\n");
-  EXPECT_NE(run.out.find("Event All 1:00 2:00" + std::string(13, ' ') + "\n" + kShadowNote +
-                         kWriteQuestion),
+  const ProgramRun run = RunWizard(folder, ShortEventAt("1:00", "2:00") + "n\nn\n");
+  EXPECT_NE(run.output.find("Event All 1:00 2:00" + std::string(13, ' ') + "\n" + kShadowNote +
+                            kWriteQuestion),
             std::string::npos)
-      << run.out;
+      << run.output;
 }
 
 TEST(WizardNotes, AnEventWrittenEarlierInTheRunCountsToo) {
   TempFolder folder;
-  const CommandRun run =
-      RunWizard(folder, ShortEvent("1:00", "2:00") + "y\ny\n" + ShortEvent("1:30", "2:00") +
-                            "n\ny\n" + ShortEvent("22:60", "23:30") + "n\nn\n");
-  EXPECT_NE(run.out.find("Event All 1:30 2:00" + std::string(13, ' ') + "\n" + kShadowNote),
+  const ProgramRun run =
+      RunWizard(folder, ShortEventAt("1:00", "2:00") + "y\ny\n" + ShortEventAt("1:30", "2:00") +
+                            "n\ny\n" + ShortEventAt("22:60", "23:30") + "n\nn\n");
+  EXPECT_NE(run.output.find("Event All 1:30 2:00" + std::string(13, ' ') + "\n" + kShadowNote),
             std::string::npos)
-      << run.out;
-  EXPECT_NE(run.out.find("Event All 22:60 23:30" + std::string(13, ' ') +
-                         "\nNote: the mailer misreads this event: the start 22:60 is read as "
-                         "23:00.\n\n"),
+      << run.output;
+  EXPECT_NE(run.output.find("Event All 22:60 23:30" + std::string(13, ' ') +
+                            "\nNote: the mailer misreads this event: the start 22:60 is read as "
+                            "23:00.\n\n"),
             std::string::npos)
-      << run.out;
-  EXPECT_EQ(run.out.find("Note:"), run.out.find(kShadowNote)) << run.out;
+      << run.output;
+  EXPECT_EQ(run.output.find("Note:"), run.output.find(kShadowNote)) << run.output;
 }
 
 TEST(WizardNotes, AFileOverOneMebibyteIsNotReadForTheShadowNote) {
@@ -111,15 +106,15 @@ TEST(WizardNotes, AFileOverOneMebibyteIsNotReadForTheShadowNote) {
   while (big.size() <= (1 << 20))
     big += "; a comment line of the schedule, padding it past 1 MiB\r\n";
   WriteFileBytes(folder.path() + "/binkley.evt", big);
-  const CommandRun run = RunWizard(folder, ShortEvent("1:00", "2:00") + "n\nn\n");
+  const ProgramRun run = RunWizard(folder, ShortEventAt("1:00", "2:00") + "n\nn\n");
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.out.find("Note:"), std::string::npos) << run.out.substr(0, 2000);
+  EXPECT_EQ(run.output.find("Note:"), std::string::npos) << run.output.substr(0, 2000);
 }
 
 TEST(WizardNotes, TheNoteOnARealTerminal) {
   ProgramInPane program(80, 25);
   ASSERT_NO_FATAL_FAILURE(program.PassTheFolderQuestion());
-  for (const std::string& answer : RoadAnswers("0,0")) program.Answer(answer);
+  for (const Question& question : RoadQuestions("0,0")) program.Answer(question.answer);
   ASSERT_TRUE(program.pane().WaitForRow(18, "Should I write it to the BINKLEY.EVT  file (y,n)?"))
       << program.Screen();
   const std::vector<std::string> rows = program.pane().Rows();
@@ -156,13 +151,11 @@ TEST(WizardDiagnostics, AFailureIsOneLineOnStandardErrorWhenTheOutputIsNoTermina
   };
   for (const DiagnosticCase& row : cases) {
     SCOPED_TRACE(row.name);
-    CommandSetup setup;
-    setup.folder = folder.path();
-    setup.input = row.folder_answer + "\n" + row.input;
-    const CommandRun run = RunCommand(setup);
+    const ProgramRun run = RunToEnd({.folder = folder.path(), .error_apart = true},
+                                    row.folder_answer + "\n" + row.input);
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_NE(run.out.find("\n" + row.report), std::string::npos) << run.out;
-    EXPECT_EQ(run.err, row.diagnostic);
+    EXPECT_NE(run.output.find("\n" + row.report), std::string::npos) << run.output;
+    EXPECT_EQ(run.error, row.diagnostic);
   }
 }
 

@@ -16,20 +16,17 @@
 #include <vector>
 
 #include "driver/run_error.h"
-#include "reliability/piped_program.h"
-#include "reliability/session_script.h"
 #include "reliability/sweep.h"
 #include "support/program_run.h"
+#include "support/session_script.h"
 
 namespace skedwiz {
 namespace {
 
 using reliability::Note;
-using reliability::ProgramOptions;
-using reliability::SessionEvent;
-using reliability::Shown;
 using testing::FileExists;
-using testing::ReadFileBytes;
+using testing::ProgramOptions;
+using testing::SessionEvent;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
@@ -46,13 +43,13 @@ std::string Letters(std::size_t count, char first) {
 // the 512-byte buffer (it still goes to the file in one write).
 std::vector<SessionEvent> Session() {
   return {
-      {reliability::TaggedEvent("Mon", {"32767", "-32768", "12345", "200", "201"},
-                                {Letters(60, 'a'), Letters(70, 'k')})},
-      {reliability::ReceiveOnlyEvent(), false},
-      {reliability::TaggedEvent("Tue|Wed", {"1", "2", "3", "4", "5", "6"},
-                                {Letters(40, 'c'), Letters(50, 'f'), Letters(45, 'x')})},
-      {reliability::TaggedEvent("Sun", {"9", "99", "999", "9999", "1"},
-                                {Letters(230, 'q'), Letters(230, 'm')}),
+      {testing::TaggedEvent("Mon", {"32767", "-32768", "12345", "200", "201"},
+                            {Letters(60, 'a'), Letters(70, 'k')})},
+      {testing::ReceiveOnlyEvent(), false},
+      {testing::TaggedEvent("Tue|Wed", {"1", "2", "3", "4", "5", "6"},
+                            {Letters(40, 'c'), Letters(50, 'f'), Letters(45, 'x')})},
+      {testing::TaggedEvent("Sun", {"9", "99", "999", "9999", "1"},
+                            {Letters(230, 'q'), Letters(230, 'm')}),
        true, false},
   };
 }
@@ -126,10 +123,10 @@ FillResult RunFilling(const FillCase& fill) {
   const std::string path = folder.path() + "/binkley.evt";
   if (start.exists) WriteFileBytes(path, start.bytes);
   const std::size_t limit = start.bytes.size() + fill.room;
-  const std::string input = reliability::AnswersBefore(
-      reliability::SessionQuestions(folder.Answer(), Session()), std::string::npos);
-  const reliability::FinishedRun run =
-      reliability::RunToEnd(ProgramOptions{folder.path(), limit, {}}, input);
+  const std::string input = testing::AnswersBefore(
+      testing::SessionQuestions(folder.Answer(), Session()), std::string::npos);
+  const testing::ProgramRun run =
+      testing::RunToEnd(ProgramOptions{folder.path(), limit, {}}, input);
   FillResult result;
   if (!run.ended) return {"the program did not end", {}};
   const bool fits = start.append_position + Appended(start).size() <= limit;
@@ -146,10 +143,7 @@ FillResult RunFilling(const FillCase& fill) {
     Note(result.problems, "the event file is gone");
     return result;
   }
-  const std::string file = ReadFileBytes(path);
-  const std::string expected = ExpectedFile(fill, limit);
-  if (file != expected)
-    Note(result.problems, "the event file holds " + Shown(file) + ", not " + Shown(expected));
+  reliability::CheckFileHolds(result.problems, path, ExpectedFile(fill, limit));
   return result;
 }
 
@@ -193,17 +187,16 @@ TEST(DiskFullSweep, DiskFillsAtEveryByteOfTheSession) {
 // run ends with the report, not with a crash.
 TEST(DiskFull, EventFileOnAFullDevice) {
   const std::vector<SessionEvent> long_session = Session();
-  const std::vector<SessionEvent> short_session = {{reliability::ReceiveOnlyEvent(), true, false}};
+  const std::vector<SessionEvent> short_session = {{testing::ReceiveOnlyEvent(), true, false}};
   std::set<std::string> locations;
   for (const auto& [name, session] :
        {std::pair{"a long session", long_session}, std::pair{"a short session", short_session}}) {
     SCOPED_TRACE(name);
     TempFolder folder;
     ASSERT_EQ(symlink("/dev/full", (folder.path() + "/binkley.evt").c_str()), 0);
-    const std::string input = reliability::AnswersBefore(
-        reliability::SessionQuestions(folder.Answer(), session), std::string::npos);
-    const reliability::FinishedRun run =
-        reliability::RunToEnd(ProgramOptions{folder.path(), {}, {}}, input);
+    const std::string input = testing::AnswersBefore(
+        testing::SessionQuestions(folder.Answer(), session), std::string::npos);
+    const testing::ProgramRun run = testing::RunToEnd(ProgramOptions{folder.path(), {}, {}}, input);
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.exit_status, 1) << run.output;
     const std::size_t report = run.output.find(kDiskFull);

@@ -11,23 +11,21 @@
 #include <vector>
 
 #include "reliability/interruption_points.h"
-#include "reliability/piped_program.h"
-#include "reliability/session_script.h"
 #include "reliability/sweep.h"
-#include "reliability/terminal_program.h"
 #include "support/program_run.h"
+#include "support/session_script.h"
 
 namespace skedwiz {
 namespace {
 
 using reliability::Note;
-using reliability::Question;
-using reliability::Shown;
+using testing::Question;
 using testing::ReadFileBytes;
+using testing::Shown;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-namespace prompt = reliability::prompt;
+namespace prompt = testing::prompt;
 
 // The platform's signals whose default action ends the process, but for
 // SIGKILL and SIGSTOP (no program can catch them), SIGXFSZ (the event file
@@ -62,74 +60,65 @@ std::string Name(int signal_number) {
   return "SIGRTMIN+" + std::to_string(signal_number - SIGRTMIN);
 }
 
-// The session up to the add-another question of one written event.
-std::vector<Question> SessionIn(const TempFolder& folder) {
-  return reliability::SessionQuestions(folder.Answer(), {{reliability::CallingEvent()}});
-}
+// A folder whose event file holds the old lines, and the answers of a session
+// up to the add-another question of one written event, the last one left out.
+struct SignalSetup {
+  TempFolder folder;
+  std::string path = folder.path() + "/binkley.evt";
+  std::string answers;
+  SignalSetup() {
+    WriteFileBytes(path, reliability::kOldFile);
+    const std::vector<Question> questions =
+        testing::SessionQuestions(folder.Answer(), {{testing::CallingEvent()}});
+    answers = testing::AnswersBefore(questions, questions.size() - 1);
+  }
+};
 
 std::string ExpectedFile() {
-  return reliability::kOldLines + reliability::CallingEvent().line;
-}
-
-void CheckFile(std::string& problems, const std::string& path) {
-  const std::string file = ReadFileBytes(path);
-  if (file != ExpectedFile())
-    Note(problems, "the event file holds " + Shown(file) + ", not " + Shown(ExpectedFile()));
+  return reliability::kOldLines + testing::CallingEvent().line;
 }
 
 std::string SignalInTerminal(int signal_number) {
-  TempFolder folder;
-  const std::string path = folder.path() + "/binkley.evt";
-  WriteFileBytes(path, reliability::kOldFile);
-  const std::vector<Question> questions = SessionIn(folder);
-  reliability::TerminalProgram program;
-  reliability::TerminalProgramGuard guard{program};
-  const std::string before = testing::TerminalSettings(program.pty.program_fd());
-  reliability::StartInTerminal(program, folder.path());
+  const SignalSetup setup;
+  testing::TerminalProgram program;
+  testing::TerminalProgramGuard guard{program};
+  testing::StartInTerminal(program, setup.folder.path());
   // Once the folder is asked the keyboard is raw: the other answers can come at once.
-  if (!reliability::WaitForCursorAfter(program, prompt::kFolder)) return "no folder question";
-  program.pty.Type(reliability::AnswersBefore(questions, questions.size() - 1) + "y");
-  if (!reliability::WaitForCursorAfter(program, std::string(prompt::kAddAnother) + "y"))
+  if (!testing::WaitForCursorAfter(program, prompt::kFolder)) return "no folder question";
+  program.pty.Type(setup.answers + "y");
+  if (!testing::WaitForCursorAfter(program, std::string(prompt::kAddAnother) + "y"))
     return "the add-another question was never asked; the cursor row holds " +
-           Shown(reliability::BeforeCursor(program));
+           Shown(program.watch.BeforeCursor());
   kill(program.pid, signal_number);
   const bool breaks = signal_number == SIGINT;
   std::string problems;
-  if (breaks && !reliability::WaitForShown(program, "Hit any key to return to system"))
+  if (breaks && !testing::WaitForShown(program, "Hit any key to return to system"))
     Note(problems, "no key wait after SIGINT");
-  if (!reliability::WaitForTerminalExit(program, breaks ? "x" : ""))
+  if (!testing::WaitForTerminalExit(program, breaks ? "x" : ""))
     return problems + " the program did not end";
   if (program.exit_status != ExpectedStatus(signal_number))
     Note(problems, "exit status " + std::to_string(program.exit_status.value_or(-1)));
-  CheckFile(problems, path);
-  if (testing::TerminalSettings(program.pty.program_fd()) != before)
-    Note(problems, "the terminal settings were not given back");
-  const reliability::TerminalModes modes =
-      reliability::ModesAfter(program.output, reliability::kTerminalRows);
-  if (!modes.whole_region) Note(problems, "the scroll region was not reset");
-  if (!modes.cursor_visible) Note(problems, "the cursor was left hidden");
+  reliability::CheckFileHolds(problems, setup.path, ExpectedFile());
+  Note(problems, testing::NotGivenBack(program));
   return problems;
 }
 
 std::string SignalThroughPipes(int signal_number) {
-  TempFolder folder;
-  const std::string path = folder.path() + "/binkley.evt";
-  WriteFileBytes(path, reliability::kOldFile);
-  const std::vector<Question> questions = SessionIn(folder);
-  reliability::PipedProgram program;
-  reliability::ProgramGuard guard{program};
-  reliability::StartProgram(program, reliability::ProgramOptions{folder.path(), {}, {}});
-  reliability::Type(program, reliability::AnswersBefore(questions, questions.size() - 1) + "y");
-  if (!reliability::WaitForOutput(program, prompt::kAddAnother))
+  const SignalSetup setup;
+  testing::PipedProgram program;
+  testing::ProgramGuard guard{program};
+  testing::StartProgram(program, {.folder = setup.folder.path()});
+  testing::Type(program, setup.answers + "y");
+  if (!testing::WaitForOutput(program, prompt::kAddAnother))
     return "the add-another question was never asked; output " + Shown(program.output);
   kill(program.pid, signal_number);
-  if (!reliability::WaitForExit(program)) return "the program did not end after the signal";
+  if (!testing::WaitForExit(program)) return "the program did not end after the signal";
   std::string problems;
   if (program.exit_status != ExpectedStatus(signal_number))
     Note(problems, "exit status " + std::to_string(program.exit_status.value_or(-1)));
   const bool breaks = program.output.find("*Break*") != std::string::npos;
   if (breaks != (signal_number == SIGINT)) Note(problems, breaks ? "a *Break*" : "no *Break*");
-  CheckFile(problems, path);
+  reliability::CheckFileHolds(problems, setup.path, ExpectedFile());
   return problems;
 }
 
@@ -158,27 +147,24 @@ TEST(EndingSignalSweep, EverySignalThroughPipesKeepsTheLine) {
 TEST(EndingSignalSweep, ASignalIgnoredAtStartStaysIgnored) {
   for (const int signal_number : {SIGUSR1, SIGQUIT, SIGALRM}) {
     SCOPED_TRACE(Name(signal_number));
-    TempFolder folder;
-    const std::string path = folder.path() + "/binkley.evt";
-    WriteFileBytes(path, reliability::kOldFile);
-    const std::vector<Question> questions = SessionIn(folder);
-    reliability::PipedProgram program;
-    reliability::ProgramGuard guard{program};
+    const SignalSetup setup;
+    testing::PipedProgram program;
+    testing::ProgramGuard guard{program};
     // The child inherits the ignoring; the test takes its own action back at once.
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     struct sigaction old = {};
     sigaction(signal_number, &ignore, &old);
-    reliability::StartProgram(program, reliability::ProgramOptions{folder.path(), {}, {}});
+    testing::StartProgram(program, {.folder = setup.folder.path()});
     sigaction(signal_number, &old, nullptr);
-    reliability::Type(program, reliability::AnswersBefore(questions, questions.size() - 1));
-    ASSERT_TRUE(reliability::WaitForOutput(program, prompt::kAddAnother)) << Shown(program.output);
+    testing::Type(program, setup.answers);
+    ASSERT_TRUE(testing::WaitForOutput(program, prompt::kAddAnother)) << Shown(program.output);
     kill(program.pid, signal_number);
-    reliability::Type(program, "n\n");
-    reliability::CloseInput(program);
-    ASSERT_TRUE(reliability::WaitForExit(program));
+    testing::Type(program, "n\n");
+    testing::CloseInput(program);
+    ASSERT_TRUE(testing::WaitForExit(program));
     EXPECT_EQ(program.exit_status, 0);
-    EXPECT_EQ(ReadFileBytes(path), ExpectedFile());
+    EXPECT_EQ(ReadFileBytes(setup.path), ExpectedFile());
   }
 }
 

@@ -2,6 +2,15 @@
 
 namespace skedwiz::reliability {
 
+using testing::CallingEvent;
+using testing::CallingEventOtherAnswers;
+using testing::EventQuestions;
+using testing::Question;
+using testing::ReceiveOnlyEvent;
+using testing::SessionEvent;
+using testing::SessionQuestions;
+namespace prompt = testing::prompt;
+
 std::string ExpectedFile(const InterruptionPoint& point) {
   // Nothing appended leaves the file as it was, its marker included.
   if (point.confirmed.empty()) return kOldFile;

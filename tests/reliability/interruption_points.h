@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "reliability/session_script.h"
+#include "support/session_script.h"
 
 namespace skedwiz::reliability {
 
@@ -18,9 +18,9 @@ inline const std::string kOldLines = "Event All 0:00 01:00 \r\n";
 
 struct InterruptionPoint {
   std::string name;
-  std::vector<Question> questions;  // the whole session, the folder question first
-  std::size_t index = 0;            // the question the run ends at
-  std::string confirmed;            // the lines confirmed before it
+  std::vector<testing::Question> questions;  // the whole session, the folder question first
+  std::size_t index = 0;                     // the question the run ends at
+  std::string confirmed;                     // the lines confirmed before it
 };
 
 std::string ExpectedFile(const InterruptionPoint& point);
@@ -28,7 +28,7 @@ std::string ExpectedFile(const InterruptionPoint& point);
 // Every question of the last pass of the session, the folder answer filled in
 // later (it names the run's own folder).
 void AddPointsOfLastPass(std::vector<InterruptionPoint>& points,
-                         const std::vector<SessionEvent>& passes);
+                         const std::vector<testing::SessionEvent>& passes);
 
 std::vector<InterruptionPoint> InterruptionPoints();
 

@@ -9,24 +9,22 @@
 #include <vector>
 
 #include "reliability/interruption_points.h"
-#include "reliability/piped_program.h"
 #include "reliability/sweep.h"
 #include "support/program_run.h"
 
 namespace skedwiz {
 namespace {
 
-using reliability::CountOf;
 using reliability::ExpectedFile;
 using reliability::InterruptionPoint;
 using reliability::InterruptionPoints;
 using reliability::Note;
-using reliability::PipedProgram;
-using reliability::ProgramGuard;
-using reliability::ProgramOptions;
-using reliability::Question;
-using reliability::Shown;
-using testing::ReadFileBytes;
+using testing::CountOf;
+using testing::PipedProgram;
+using testing::ProgramGuard;
+using testing::ProgramOptions;
+using testing::Question;
+using testing::Shown;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
@@ -44,17 +42,11 @@ std::string EventFile(const TempFolder& folder) {
   return folder.path() + "/binkley.evt";
 }
 
-void CheckFile(std::string& problems, const InterruptionPoint& point, const TempFolder& folder) {
-  const std::string file = ReadFileBytes(EventFile(folder));
-  if (file != ExpectedFile(point))
-    Note(problems, "the event file holds " + Shown(file) + ", not " + Shown(ExpectedFile(point)));
-}
-
 // The run stopped at the question of the point, not before and not after it.
 void CheckStoppedAt(std::string& problems, const InterruptionPoint& point,
                     const std::string& output) {
   const std::string_view asked = point.questions[point.index].prompt;
-  const int expected = reliability::PromptOccurrence(point.questions, point.index);
+  const int expected = testing::PromptOccurrence(point.questions, point.index);
   if (CountOf(output, asked) != expected)
     Note(problems, "the prompt was shown " + std::to_string(CountOf(output, asked)) +
                        " times, not " + std::to_string(expected));
@@ -66,15 +58,15 @@ std::string EndOfInputAt(const InterruptionPoint& point) {
   TempFolder folder;
   WriteFileBytes(EventFile(folder), reliability::kOldFile);
   const std::vector<Question> questions = QuestionsIn(point, folder);
-  const reliability::FinishedRun run = reliability::RunToEnd(
-      ProgramOptions{folder.path(), {}, {}}, reliability::AnswersBefore(questions, point.index));
+  const testing::ProgramRun run = testing::RunToEnd(ProgramOptions{folder.path(), {}, {}},
+                                                    testing::AnswersBefore(questions, point.index));
   std::string problems;
   if (!run.ended) return "the program did not end after its input did";
   if (run.exit_status != 1) Note(problems, "exit status " + std::to_string(run.exit_status));
   if (run.output.find(kInputPastEnd) == std::string::npos)
     Note(problems, "no \"Input past end of file\" report");
   CheckStoppedAt(problems, point, run.output);
-  CheckFile(problems, point, folder);
+  reliability::CheckFileHolds(problems, EventFile(folder), ExpectedFile(point));
   return problems;
 }
 
@@ -92,21 +84,20 @@ std::string SignalAt(const InterruptionPoint& point, const SignalWay& way) {
   const std::vector<Question> questions = QuestionsIn(point, folder);
   PipedProgram program;
   ProgramGuard guard{program};
-  reliability::StartProgram(program, ProgramOptions{folder.path(), {}, {}});
-  reliability::Type(program, reliability::AnswersBefore(questions, point.index) + "y");
+  testing::StartProgram(program, ProgramOptions{folder.path(), {}, {}});
+  testing::Type(program, testing::AnswersBefore(questions, point.index) + "y");
   const std::string_view asked = questions[point.index].prompt;
-  if (!reliability::WaitForOutput(program, asked,
-                                  reliability::PromptOccurrence(questions, point.index)))
+  if (!testing::WaitForOutput(program, asked, testing::PromptOccurrence(questions, point.index)))
     return "the question was never asked; output " + Shown(program.output);
   kill(program.pid, way.signal_number);
-  if (!reliability::WaitForExit(program)) return "the program did not end after the signal";
+  if (!testing::WaitForExit(program)) return "the program did not end after the signal";
   std::string problems;
   if (program.exit_status != way.exit_status)
     Note(problems, "exit status " + std::to_string(program.exit_status.value_or(-1)));
   if ((program.output.find("*Break*") != std::string::npos) != way.shows_break)
     Note(problems, way.shows_break ? "no *Break*" : "a *Break* after a hang-up or termination");
   CheckStoppedAt(problems, point, program.output);
-  CheckFile(problems, point, folder);
+  reliability::CheckFileHolds(problems, EventFile(folder), ExpectedFile(point));
   return problems;
 }
 

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "console/characters.h"
-#include "reliability/piped_program.h"
 #include "reliability/sweep.h"
 #include "support/program_run.h"
 
@@ -21,10 +20,10 @@ namespace skedwiz {
 namespace {
 
 using reliability::Note;
-using reliability::ProgramOptions;
-using reliability::Shown;
 using testing::FileExists;
+using testing::ProgramOptions;
 using testing::ReadFileBytes;
+using testing::Shown;
 using testing::TempFolder;
 
 constexpr int kSessions = 300;
@@ -107,8 +106,7 @@ struct SessionResult {
 SessionResult RunSession(int seed) {
   TempFolder folder;
   const std::string input = Session(seed, folder.Answer());
-  const reliability::FinishedRun run =
-      reliability::RunToEnd(ProgramOptions{folder.path(), {}, {}}, input);
+  const testing::ProgramRun run = testing::RunToEnd(ProgramOptions{folder.path(), {}, {}}, input);
   if (!run.ended) return {"the program did not end"};
   std::string problems;
   if (run.exit_status != 0 && run.exit_status != 1 && run.exit_status != 130)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/bytes.h"
+#include "support/program_run.h"
 
 namespace skedwiz::reliability {
 
@@ -38,12 +39,20 @@ std::vector<std::string> RunSweep(const std::vector<Case>& cases, Check check,
   return problems;
 }
 
-// Adds a problem to the list of one case.
+// Adds a problem to the list of one case; an empty one is none.
 inline void Note(std::string& problems, const std::string& problem) {
+  if (problem.empty()) return;
   if (!problems.empty()) problems += "; ";
   problems += problem;
 }
 
-using testing::Shown;
+// Notes a problem when the event file at `path` does not hold `expected`.
+inline void CheckFileHolds(std::string& problems, const std::string& path,
+                           const std::string& expected) {
+  const std::string file = testing::ReadFileBytes(path);
+  if (file != expected)
+    Note(problems,
+         "the event file holds " + testing::Shown(file) + ", not " + testing::Shown(expected));
+}
 
 }  // namespace skedwiz::reliability

@@ -12,7 +12,6 @@
 
 #include "reliability/interruption_points.h"
 #include "reliability/sweep.h"
-#include "reliability/terminal_program.h"
 #include "support/program_run.h"
 
 namespace skedwiz {
@@ -21,14 +20,13 @@ namespace {
 using reliability::ExpectedFile;
 using reliability::InterruptionPoint;
 using reliability::Note;
-using reliability::Question;
-using reliability::Shown;
-using reliability::TerminalProgram;
-using testing::ReadFileBytes;
+using testing::Question;
+using testing::Shown;
 using testing::TempFolder;
+using testing::TerminalProgram;
 using testing::WriteFileBytes;
 
-namespace prompt = reliability::prompt;
+namespace prompt = testing::prompt;
 
 // What stands before the cursor while the program waits for the answer. The
 // errorlevel questions share their prompt; the tag name in front tells them apart.
@@ -77,43 +75,36 @@ std::string EndInTerminalAt(const InterruptionPoint& point, const Way& way) {
   std::vector<Question> questions = point.questions;
   questions.front().answer = folder.Answer();
   TerminalProgram program;
-  reliability::TerminalProgramGuard guard{program};
-  const std::string before = testing::TerminalSettings(program.pty.program_fd());
-  reliability::StartInTerminal(program, folder.path());
+  testing::TerminalProgramGuard guard{program};
+  testing::StartInTerminal(program, folder.path());
   for (std::size_t i = 0; i < point.index; ++i) {
-    if (!reliability::WaitForCursorAfter(program, ShownBeforeAnswer(questions, i)))
+    if (!testing::WaitForCursorAfter(program, ShownBeforeAnswer(questions, i)))
       return "question " + std::to_string(i) + " never asked; the cursor row holds " +
-             Shown(reliability::BeforeCursor(program));
+             Shown(program.watch.BeforeCursor());
     program.pty.Type(questions[i].answer + "\r");
   }
   const std::string at_point = ShownBeforeAnswer(questions, point.index);
-  if (!reliability::WaitForCursorAfter(program, at_point))
+  if (!testing::WaitForCursorAfter(program, at_point))
     return "the question was never asked; the cursor row holds " +
-           Shown(reliability::BeforeCursor(program));
+           Shown(program.watch.BeforeCursor());
   program.pty.Type("y");
-  if (!reliability::WaitForCursorAfter(program, at_point + "y")) return "the key was not shown";
+  if (!testing::WaitForCursorAfter(program, at_point + "y")) return "the key was not shown";
   End(program, way);
   std::string problems;
   if (way.breaks) {
-    if (!reliability::WaitForShown(program, at_point + "y*Break*"))
+    if (!testing::WaitForShown(program, at_point + "y*Break*"))
       Note(problems, "no *Break* after the typed key");
-    if (!reliability::WaitForShown(program, "Hit any key to return to system"))
+    if (!testing::WaitForShown(program, "Hit any key to return to system"))
       Note(problems, "no key wait");
   }
-  if (!reliability::WaitForTerminalExit(program, way.breaks ? "x" : ""))
+  if (!testing::WaitForTerminalExit(program, way.breaks ? "x" : ""))
     return problems + " the program did not end";
   if (program.exit_status != way.exit_status)
     Note(problems, "exit status " + std::to_string(program.exit_status.value_or(-1)));
   if (!way.breaks && program.watch.sent().find("Hit any key") != std::string::npos)
     Note(problems, "a key wait after a hang-up or termination");
-  const std::string file = ReadFileBytes(path);
-  if (file != ExpectedFile(point))
-    Note(problems, "the event file holds " + Shown(file) + ", not " + Shown(ExpectedFile(point)));
-  if (testing::TerminalSettings(program.pty.program_fd()) != before)
-    Note(problems, "the terminal settings were not given back");
-  const reliability::TerminalModes modes = program.watch.Modes();
-  if (!modes.whole_region) Note(problems, "the scroll region was not reset");
-  if (!modes.cursor_visible) Note(problems, "the cursor was left hidden");
+  reliability::CheckFileHolds(problems, path, ExpectedFile(point));
+  Note(problems, testing::NotGivenBack(program));
   return problems;
 }
 
@@ -170,7 +161,7 @@ TEST(TerminalModesAfter, FollowsTheLastRegionAndCursorSequences) {
       {"\x1b[3;18r\x1b[?1r", false, true},
   };
   for (const Case& c : cases) {
-    const reliability::TerminalModes modes = reliability::ModesAfter(c.bytes, 25);
+    const testing::TerminalModes modes = testing::ModesAfter(c.bytes, 25);
     EXPECT_EQ(modes.whole_region, c.whole_region) << Shown(c.bytes);
     EXPECT_EQ(modes.cursor_visible, c.cursor_visible) << Shown(c.bytes);
   }

@@ -13,24 +13,21 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "reliability/interruption_points.h"
-#include "reliability/piped_program.h"
-#include "reliability/session_script.h"
 #include "reliability/sweep.h"
-#include "reliability/terminal_program.h"
 #include "support/program_run.h"
+#include "support/session_script.h"
 
 namespace skedwiz {
 namespace {
 
-using reliability::Question;
-using reliability::Shown;
 using testing::FileExists;
+using testing::Question;
 using testing::ReadFileBytes;
+using testing::Shown;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
@@ -41,27 +38,16 @@ std::string EventFile(const TempFolder& folder) {
 // The answers of one written event, then yes to another one.
 std::string FirstEventAndAnother(const TempFolder& folder) {
   const std::vector<Question> questions =
-      reliability::SessionQuestions(folder.Answer(), {{reliability::CallingEvent(), true, true}});
-  return reliability::AnswersBefore(questions, questions.size());
-}
-
-// Waits for the end without reading the program's output; false at the deadline.
-bool WaitForExitUnread(reliability::PipedProgram& program) {
-  const auto deadline = std::chrono::steady_clock::now() + reliability::kProgramDeadline;
-  while (program.pid > 0 && reliability::MillisecondsUntil(deadline) > 0) {
-    if (const std::optional<int> status = testing::Reap(program.pid, false))
-      program.exit_status = status;
-    if (program.pid > 0) poll(nullptr, 0, 5);
-  }
-  return program.pid <= 0;
+      testing::SessionQuestions(folder.Answer(), {{testing::CallingEvent(), true, true}});
+  return testing::AnswersBefore(questions, questions.size());
 }
 
 // Waits until the pipe the program writes to is all but full: the program's
 // next steps (a few dozen bytes each) block.
-bool WaitForFullPipe(const reliability::PipedProgram& program) {
+bool WaitForFullPipe(const testing::PipedProgram& program) {
   const int capacity = fcntl(program.output_fd, F_GETPIPE_SZ) - 1024;
-  const auto deadline = std::chrono::steady_clock::now() + reliability::kProgramDeadline;
-  while (reliability::MillisecondsUntil(deadline) > 0) {
+  const auto deadline = std::chrono::steady_clock::now() + testing::kProgramDeadline;
+  while (testing::MillisecondsUntil(deadline) > 0) {
     int queued = 0;
     if (ioctl(program.output_fd, FIONREAD, &queued) == 0 && queued >= capacity) return true;
     poll(nullptr, 0, 5);
@@ -72,20 +58,22 @@ bool WaitForFullPipe(const reliability::PipedProgram& program) {
 TEST(WaysOut, TerminationWhileTheTranscriptIsBlockedEndsTheRunAndKeepsTheLine) {
   TempFolder folder;
   WriteFileBytes(EventFile(folder), reliability::kOldFile);
-  reliability::PipedProgram program;
-  reliability::ProgramGuard guard{program};
-  reliability::StartProgram(program, reliability::ProgramOptions{folder.path(), {}, {}});
+  testing::PipedProgram program;
+  testing::ProgramGuard guard{program};
+  testing::StartProgram(program, testing::ProgramOptions{folder.path(), {}, {}});
   // After the confirmed line, answers that are refused again and again: the
   // transcript grows past what the pipe holds, and nobody reads it.
   std::string input = FirstEventAndAnother(folder);
   for (int i = 0; i < 2000; ++i) input += "a,b\n";
-  ASSERT_TRUE(reliability::Type(program, input));
+  ASSERT_TRUE(testing::Type(program, input));
   ASSERT_TRUE(WaitForFullPipe(program)) << "the transcript never filled its pipe";
   kill(program.pid, SIGTERM);
-  ASSERT_TRUE(WaitForExitUnread(program)) << "the program did not end while its output blocked";
+  program.exit_status =
+      testing::ReapBy(program.pid, std::chrono::steady_clock::now() + testing::kProgramDeadline);
+  ASSERT_TRUE(program.exit_status) << "the program did not end while its output blocked";
   EXPECT_EQ(program.exit_status, 128 + SIGTERM);
   EXPECT_EQ(ReadFileBytes(EventFile(folder)),
-            reliability::kOldLines + reliability::CallingEvent().line);
+            reliability::kOldLines + testing::CallingEvent().line);
 }
 
 TEST(WaysOut, OutOfMemoryIsReportedAndKeepsTheConfirmedLine) {
@@ -99,26 +87,26 @@ TEST(WaysOut, OutOfMemoryIsReportedAndKeepsTheConfirmedLine) {
   // The second event asks for the largest number of errorlevel tags, each
   // with the longest extension: its field outgrows the address space left.
   std::string input = FirstEventAndAnother(folder);
-  const std::vector<Question> second = reliability::CallingEvent().questions;
+  const std::vector<Question> second = testing::CallingEvent().questions;
   for (std::size_t i = 0; i < 13; ++i) input += second[i].answer + "\n";
   input += "32767\n";
   const std::string extension(255, 'x');
   for (int tag = 1; tag <= 20000; ++tag) input += tag <= 3 ? "1\n" : "1\n" + extension + "\n";
-  reliability::ProgramOptions options{folder.path(), {}, transcript};
-  reliability::PipedProgram program;
-  reliability::ProgramGuard guard{program};
+  testing::ProgramOptions options{folder.path(), {}, transcript};
+  testing::PipedProgram program;
+  testing::ProgramGuard guard{program};
   // The limit is inherited through the exec; the test takes its own back at once.
   rlimit old_limit{};
   ASSERT_EQ(getrlimit(RLIMIT_AS, &old_limit), 0);
   rlimit low = old_limit;
   low.rlim_cur = 8u << 20;
   ASSERT_EQ(setrlimit(RLIMIT_AS, &low), 0);
-  reliability::StartProgram(program, options);
+  testing::StartProgram(program, options);
   ASSERT_EQ(setrlimit(RLIMIT_AS, &old_limit), 0);
   // The program stops reading when memory runs out; the rest of the input is not taken.
-  reliability::Type(program, input);
-  reliability::CloseInput(program);
-  ASSERT_TRUE(reliability::WaitForExit(program));
+  testing::Type(program, input);
+  testing::CloseInput(program);
+  ASSERT_TRUE(testing::WaitForExit(program));
   EXPECT_EQ(program.exit_status, 1);
   const std::string shown = ReadFileBytes(transcript);
   EXPECT_NE(shown.find("\nOut of memory in module SKEDWIZ  at address 1F3A:0935\n"),
@@ -126,7 +114,7 @@ TEST(WaysOut, OutOfMemoryIsReportedAndKeepsTheConfirmedLine) {
       << Shown(shown.substr(shown.size() > 300 ? shown.size() - 300 : 0));
   EXPECT_EQ(shown.find("Input past end of file"), std::string::npos);
   EXPECT_EQ(ReadFileBytes(EventFile(folder)),
-            reliability::kOldLines + reliability::CallingEvent().line);
+            reliability::kOldLines + testing::CallingEvent().line);
 #endif
 }
 
@@ -136,17 +124,16 @@ TEST(WaysOut, AFailedCloseAfterATerminationSignalExitsWithOne) {
   TempFolder folder;
   WriteFileBytes(EventFile(folder), reliability::kOldFile);
   const std::vector<Question> questions =
-      reliability::SessionQuestions(folder.Answer(), {{reliability::CallingEvent()}});
-  reliability::PipedProgram program;
-  reliability::ProgramGuard guard{program};
+      testing::SessionQuestions(folder.Answer(), {{testing::CallingEvent()}});
+  testing::PipedProgram program;
+  testing::ProgramGuard guard{program};
   // Not one byte more fits in the file.
-  reliability::StartProgram(
-      program, reliability::ProgramOptions{folder.path(), reliability::kOldFile.size(), {}});
-  reliability::Type(program, reliability::AnswersBefore(questions, questions.size() - 1));
+  testing::StartProgram(program,
+                        testing::ProgramOptions{folder.path(), reliability::kOldFile.size(), {}});
+  testing::Type(program, testing::AnswersBefore(questions, questions.size() - 1));
   // A file written through fails at the write already, and the run ends by itself.
-  if (reliability::WaitForOutput(program, reliability::prompt::kAddAnother))
-    kill(program.pid, SIGTERM);
-  ASSERT_TRUE(reliability::WaitForExit(program));
+  if (testing::WaitForOutput(program, testing::prompt::kAddAnother)) kill(program.pid, SIGTERM);
+  ASSERT_TRUE(testing::WaitForExit(program));
   EXPECT_EQ(program.exit_status, 1);
   EXPECT_NE(program.output.find("Disk full in module SKEDWIZ  at address"), std::string::npos)
       << Shown(program.output);
@@ -162,18 +149,16 @@ bool IsRaw(int fd) {
 // terminal back (raw again, the screen drawn anew) and the answer goes on.
 TEST(WaysOut, ContinuedAfterAStopFromOutsideTakesTheTerminalBack) {
   TempFolder folder;
-  reliability::TerminalProgram program;
-  reliability::TerminalProgramGuard guard{program};
-  const std::string before = testing::TerminalSettings(program.pty.program_fd());
+  testing::TerminalProgram program;
+  testing::TerminalProgramGuard guard{program};
   termios cooked{};
   ASSERT_EQ(tcgetattr(program.pty.program_fd(), &cooked), 0);
-  reliability::StartInTerminal(program, folder.path());
-  ASSERT_TRUE(reliability::WaitForCursorAfter(program, reliability::prompt::kFolder));
+  testing::StartInTerminal(program, folder.path());
+  ASSERT_TRUE(testing::WaitForCursorAfter(program, testing::prompt::kFolder));
   program.pty.Type(folder.Answer() + "\r");
-  ASSERT_TRUE(reliability::WaitForCursorAfter(program, reliability::prompt::kDays));
+  ASSERT_TRUE(testing::WaitForCursorAfter(program, testing::prompt::kDays));
   program.pty.Type("Sat");
-  ASSERT_TRUE(
-      reliability::WaitForCursorAfter(program, std::string(reliability::prompt::kDays) + "Sat"));
+  ASSERT_TRUE(testing::WaitForCursorAfter(program, std::string(testing::prompt::kDays) + "Sat"));
   kill(program.pid, SIGSTOP);
   int status = 0;
   ASSERT_EQ(waitpid(program.pid, &status, WUNTRACED), program.pid);
@@ -182,96 +167,52 @@ TEST(WaysOut, ContinuedAfterAStopFromOutsideTakesTheTerminalBack) {
   ASSERT_EQ(tcsetattr(program.pty.program_fd(), TCSANOW, &cooked), 0);
   program.watch.oracle().Feed("\x1b[H\x1b[2J$ ");
   kill(program.pid, SIGCONT);
-  ASSERT_TRUE(
-      reliability::WaitForCursorAfter(program, std::string(reliability::prompt::kDays) + "Sat"))
-      << reliability::ScreenText(program);
+  ASSERT_TRUE(testing::WaitForCursorAfter(program, std::string(testing::prompt::kDays) + "Sat"))
+      << program.watch.Text();
   EXPECT_TRUE(IsRaw(program.pty.program_fd()));
-  EXPECT_TRUE(reliability::WaitForShown(program, "*******************"));
+  EXPECT_TRUE(testing::WaitForShown(program, "*******************"));
   program.pty.Type("|Sun\r");
-  ASSERT_TRUE(reliability::WaitForCursorAfter(program, reliability::prompt::kStart))
-      << reliability::ScreenText(program);
+  ASSERT_TRUE(testing::WaitForCursorAfter(program, testing::prompt::kStart))
+      << program.watch.Text();
   kill(program.pid, SIGTERM);
-  ASSERT_TRUE(reliability::WaitForTerminalExit(program, ""));
+  ASSERT_TRUE(testing::WaitForTerminalExit(program, ""));
   EXPECT_EQ(program.exit_status, 128 + SIGTERM);
-  EXPECT_EQ(testing::TerminalSettings(program.pty.program_fd()), before);
+  EXPECT_EQ(testing::NotGivenBack(program), "");
 }
 
-struct ClosedRun {
-  int exit_status = -1;
-  std::string error_output;
-};
-
-// Only async-signal-safe calls between fork and exec.
-[[noreturn]] void ExecWithClosed(const char* folder, int input_fd, int error_fd, bool close_input,
-                                 bool close_output) {
-  testing::RestoreDefaultSignals();
-  dup2(error_fd, STDERR_FILENO);
-  if (close_input) {
-    close(STDIN_FILENO);
-  } else {
-    dup2(input_fd, STDIN_FILENO);
-  }
-  if (close_output) {
-    close(STDOUT_FILENO);
-  } else {
-    dup2(error_fd, STDOUT_FILENO);
-  }
-  if (chdir(folder) != 0) _exit(126);
-  execl(SKEDWIZ_PROGRAM, SKEDWIZ_PROGRAM, static_cast<char*>(nullptr));
-  _exit(127);
-}
-
-// The program with standard input and/or output closed (`<&-`, `>&-`), its
-// standard error (and output, when open) on a pipe, `input` its input when open.
-ClosedRun RunWithClosed(const TempFolder& folder, bool close_input, bool close_output,
-                        const std::string& input) {
-  int in[2];
-  int err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) ExecWithClosed(folder.path().c_str(), in[0], err[1], close_input, close_output);
-  close(in[0]);
-  close(err[1]);
-  reliability::PipedProgram program;
-  program.pid = pid;
-  program.input_fd = in[1];
-  program.output_fd = err[0];
-  reliability::ProgramGuard guard{program};
-  reliability::Type(program, input);
-  reliability::CloseInput(program);
-  ClosedRun run;
-  if (reliability::WaitForExit(program)) run.exit_status = program.exit_status.value_or(-1);
-  run.error_output = program.output;
-  return run;
+// The program with standard descriptors closed (`<&-`, `>&-`), its standard
+// error (and output, when open) on a pipe, `input` its input when open.
+testing::ProgramRun RunWithClosed(const TempFolder& folder, std::vector<int> closed,
+                                  const std::string& input) {
+  return testing::RunToEnd({.folder = folder.path(), .closed_descriptors = closed}, input);
 }
 
 TEST(WaysOut, ClosedStandardInputEndsAsInputPastEndOfFile) {
   TempFolder folder;
-  const ClosedRun run = RunWithClosed(folder, true, false, "");
+  const testing::ProgramRun run = RunWithClosed(folder, {STDIN_FILENO}, "");
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.error_output.find("Input past end of file in module SKEDWIZ  at address 1F3A:07D2"),
+  EXPECT_NE(run.output.find("Input past end of file in module SKEDWIZ  at address 1F3A:07D2"),
             std::string::npos)
-      << Shown(run.error_output);
+      << Shown(run.output);
   EXPECT_FALSE(FileExists(EventFile(folder)));
 }
 
 TEST(WaysOut, ClosedStandardOutputRunsWithoutATranscript) {
   TempFolder folder;
   const std::vector<Question> questions =
-      reliability::SessionQuestions(folder.Answer(), {{reliability::CallingEvent(), true, false}});
-  const ClosedRun run =
-      RunWithClosed(folder, false, true, reliability::AnswersBefore(questions, questions.size()));
+      testing::SessionQuestions(folder.Answer(), {{testing::CallingEvent(), true, false}});
+  const testing::ProgramRun run =
+      RunWithClosed(folder, {STDOUT_FILENO}, testing::AnswersBefore(questions, questions.size()));
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.error_output, "");
-  EXPECT_EQ(ReadFileBytes(EventFile(folder)), reliability::CallingEvent().line);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(ReadFileBytes(EventFile(folder)), testing::CallingEvent().line);
 }
 
 TEST(WaysOut, ClosedStandardInputAndOutputEndWithoutReadingTheirOwnOutput) {
   TempFolder folder;
-  const ClosedRun run = RunWithClosed(folder, true, true, "");
+  const testing::ProgramRun run = RunWithClosed(folder, {STDIN_FILENO, STDOUT_FILENO}, "");
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.error_output.find("Enter the complete path"), std::string::npos)
-      << Shown(run.error_output);
+  EXPECT_EQ(run.output.find("Enter the complete path"), std::string::npos) << Shown(run.output);
   EXPECT_FALSE(FileExists(EventFile(folder)));
 }
 

@@ -1,5 +1,7 @@
 #include "support/bytes.h"
 
+#include <unistd.h>
+
 namespace skedwiz::testing {
 
 std::string Shown(std::string_view bytes) {
@@ -23,6 +25,14 @@ int CountOf(std::string_view text, std::string_view part) {
   for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
     ++count;
   return count;
+}
+
+std::string ReadToEnd(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  return bytes;
 }
 
 }  // namespace skedwiz::testing

@@ -1,4 +1,4 @@
-// Byte strings in test messages and searches.
+// Byte strings in test messages and searches, and the reading of a descriptor.
 #pragma once
 
 #include <string>
@@ -12,5 +12,9 @@ std::string Shown(std::string_view bytes);
 
 // How often `part` stands in `text`, overlapping ones counted.
 int CountOf(std::string_view text, std::string_view part);
+
+// Everything `fd` gives until its end, or, when it does not block, until it has
+// nothing more for now.
+std::string ReadToEnd(int fd);
 
 }  // namespace skedwiz::testing

@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "support/bytes.h"
+
 namespace skedwiz::testing {
 
 DrawnConsole::DrawnConsole(int rows, int columns, std::string_view keys) : watch_(rows, columns) {
@@ -39,13 +41,7 @@ void DrawnConsole::Draw() {
 }
 
 std::string DrawnConsole::TakeOutput() {
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(output_read_fd_, buffer, sizeof buffer);
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
+  const std::string bytes = ReadToEnd(output_read_fd_);
   watch_.Show(bytes);
   return bytes;
 }

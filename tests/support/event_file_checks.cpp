@@ -1,7 +1,9 @@
 #include "support/event_file_checks.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,21 @@ std::string HowTheChildEnded(int status) {
   if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
     return "the child exited with status " + std::to_string(WEXITSTATUS(status));
   return "";
+}
+
+// In the lock holder's child: takes the lock, says whether it has it, and holds
+// it until the release pipe closes.
+[[noreturn]] void HoldLock(const std::string& path, LockKind kind, int ready_fd, int release_fd) {
+  const int fd = open(path.c_str(), O_RDWR);
+  const char answer = fd >= 0 && TakeLock(fd, kind) ? 'L' : 'F';
+  if (write(ready_fd, &answer, 1) != 1) _exit(1);
+  char byte;
+  for (;;) {
+    const ssize_t n = read(release_fd, &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+  }
+  _exit(0);
 }
 
 }  // namespace
@@ -80,6 +97,64 @@ bool WaitReadable(int fd, int timeout_ms) {
     if (ready < 0 && errno == EINTR) continue;
     return ready > 0;
   }
+}
+
+const char* LockKindName(LockKind kind) {
+  // In the order of the enum.
+  static constexpr const char* kNames[] = {"RecordWriteLock", "RecordReadLock",
+                                           "WholeFileExclusiveLock", "WholeFileSharedLock"};
+  return kNames[static_cast<int>(kind)];
+}
+
+bool TakeLock(int fd, LockKind kind) {
+  struct flock record {};
+  record.l_whence = SEEK_SET;
+  switch (kind) {
+    case LockKind::kRecordWrite:
+      record.l_type = F_WRLCK;
+      return fcntl(fd, F_SETLK, &record) == 0;
+    case LockKind::kRecordRead:
+      record.l_type = F_RDLCK;
+      return fcntl(fd, F_SETLK, &record) == 0;
+    case LockKind::kWholeFileExclusive:
+      return flock(fd, LOCK_EX | LOCK_NB) == 0;
+    case LockKind::kWholeFileShared:
+      return flock(fd, LOCK_SH | LOCK_NB) == 0;
+  }
+  return false;
+}
+
+LockHolder::LockHolder(const std::string& path, LockKind kind) {
+  int ready[2];
+  int release[2];
+  if (pipe(ready) != 0 || pipe(release) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(ready[0]);
+    close(release[1]);
+    HoldLock(path, kind, ready[1], release[0]);
+  }
+  close(ready[1]);
+  close(release[0]);
+  release_fd_ = release[1];
+  char answer = 0;
+  locked_ = WaitReadable(ready[0],
+                         MillisecondsUntil(std::chrono::steady_clock::now() + kProgramDeadline)) &&
+            read(ready[0], &answer, 1) == 1 && answer == 'L';
+  close(ready[0]);
+}
+
+void LockHolder::Release() {
+  if (pid_ <= 0) return;
+  close(release_fd_);
+  Reap(pid_, true);
+}
+
+std::string OldText(std::size_t length) {
+  const std::string old_line = "Event Sun 08:00 09:00" + std::string(17, ' ') + "\r\n";
+  std::string text;
+  while (text.size() < length) text += old_line;
+  return text.substr(0, length);
 }
 
 int OpenDescriptorCount() {

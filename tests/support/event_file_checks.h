@@ -1,6 +1,7 @@
 // Helpers for the event file tests: a forked child for what must not touch the
-// test process itself (a resource limit, another user id, a private mount table,
-// a lock held by another process), and views of descriptors and folders.
+// test process itself (a resource limit, another user id, a private mount table),
+// the locks other programs take, one held by another process, and views of
+// descriptors and folders.
 #pragma once
 
 #include <sys/types.h>
@@ -41,6 +42,40 @@ std::string RunInChild(Body body) {
 // Waits until `fd` has something to read or its writer is gone; false when
 // `timeout_ms` passed first.
 bool WaitReadable(int fd, int timeout_ms);
+
+// The locks other programs take on a file: a record lock for writing or for
+// reading (fcntl), a whole-file lock exclusive or shared (flock).
+enum class LockKind { kRecordWrite, kRecordRead, kWholeFileExclusive, kWholeFileShared };
+inline constexpr LockKind kLockKinds[] = {LockKind::kRecordWrite, LockKind::kRecordRead,
+                                          LockKind::kWholeFileExclusive,
+                                          LockKind::kWholeFileShared};
+// A name for test names and messages, such as "RecordWriteLock".
+const char* LockKindName(LockKind kind);
+// Takes a lock of `kind` on the whole of the open `fd` without waiting; false
+// when it is refused.
+bool TakeLock(int fd, LockKind kind);
+
+// Another process that holds a lock of `kind` on the file at `path` until
+// released (at the latest when the holder goes).
+class LockHolder {
+ public:
+  LockHolder(const std::string& path, LockKind kind);
+  ~LockHolder() { Release(); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  // False when the other process could not take the lock.
+  bool locked() const { return locked_; }
+  void Release();
+
+ private:
+  pid_t pid_ = -1;
+  int release_fd_ = -1;
+  bool locked_ = false;
+};
+
+// `length` bytes of older event lines, 40 bytes to a line, no 0x1A among them.
+std::string OldText(std::size_t length);
 
 // How many descriptors this process has open.
 int OpenDescriptorCount();

@@ -9,15 +9,18 @@
 
 namespace skedwiz::testing {
 
-ProgramInPane::ProgramInPane(int columns, int rows) {
+ProgramInPane::ProgramInPane(int columns, int rows, const std::string& command) {
   const std::string dir = ShellQuoted(work_.path());
-  std::ofstream(work_.path() + "/run.sh")
-      << "cd " << dir << "\n"
-      << "stty -g > " << dir << "/before\n"
-      << "sh -c 'echo $$ > pid.new; mv pid.new pid; exec " << SKEDWIZ_PROGRAM << "'\n"
-      << "echo $? > status\n"
-      << "stty -g > after.new; mv after.new after\n"
-      << "exec sleep 3600\n";
+  // A script of its own, so the process id noted is the one that runs the command.
+  std::ofstream(work_.path() + "/program.sh")
+      << "echo $$ > pid.new; mv pid.new pid\n"
+      << "exec " << (command.empty() ? ShellQuoted(SKEDWIZ_PROGRAM) : command) << "\n";
+  std::ofstream(work_.path() + "/run.sh") << "cd " << dir << "\n"
+                                          << "stty -g > " << dir << "/before\n"
+                                          << "sh program.sh\n"
+                                          << "echo $? > status\n"
+                                          << "stty -g > after.new; mv after.new after\n"
+                                          << "exec sleep 3600\n";
   pane_ = std::make_unique<TmuxPane>(columns, rows, "sh " + ShellQuoted(work_.path() + "/run.sh"));
 }
 

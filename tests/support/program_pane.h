@@ -1,5 +1,7 @@
 // The real program in a tmux pane, started from a script that notes the
 // terminal's settings before and after it, its process id and its exit status.
+// A test may give a shell command line to run in its place, such as the program
+// under a wrapper that changes its environment or records what it sends.
 #pragma once
 
 #include <memory>
@@ -13,7 +15,8 @@ namespace skedwiz::testing {
 
 class ProgramInPane {
  public:
-  ProgramInPane(int columns, int rows);
+  // `command` is run in the pane's folder; the program itself when empty.
+  ProgramInPane(int columns, int rows, const std::string& command = "");
 
   TmuxPane& pane() { return *pane_; }
   const std::string& path() const { return work_.path(); }

@@ -1,6 +1,7 @@
 #include "support/program_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -36,21 +37,38 @@ void Check(bool ok, const char* what) {
 struct Exec {
   std::vector<std::string> words;
   std::vector<char*> argv;
-  std::vector<std::string> extra_environment;
+  std::vector<std::string> environment;
   std::vector<char*> envp;
 };
 
-void MakeExec(Exec& exec, const std::vector<std::string>& command, bool terminal) {
+// True when `entry` ("NAME=value") is the variable that `change` names.
+bool SameName(const std::string& entry, const std::string& change) {
+  const std::size_t length = std::min(change.find('='), change.size());
+  return entry.size() > length && entry[length] == '=' &&
+         entry.compare(0, length, change, 0, length) == 0;
+}
+
+// This process's environment with `changes` made in order: "NAME=value" sets,
+// "NAME" removes.
+std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& changes) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  for (const std::string& change : changes) {
+    std::erase_if(environment, [&](const std::string& entry) { return SameName(entry, change); });
+    if (change.find('=') != std::string::npos) environment.push_back(change);
+  }
+  return environment;
+}
+
+void MakeExec(Exec& exec, const std::vector<std::string>& command, const ProgramOptions& options,
+              const std::vector<std::string>& changes) {
   exec.words = command;
   if (exec.words.empty()) exec.words.push_back(SKEDWIZ_PROGRAM);
+  exec.words.insert(exec.words.end(), options.arguments.begin(), options.arguments.end());
   for (std::string& word : exec.words) exec.argv.push_back(word.data());
   exec.argv.push_back(nullptr);
-  if (terminal) exec.extra_environment.push_back("TERM=xterm");
-  for (std::string& entry : exec.extra_environment) exec.envp.push_back(entry.data());
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (terminal && std::strncmp(*entry, "TERM=", 5) == 0) continue;
-    exec.envp.push_back(*entry);
-  }
+  exec.environment = ChangedEnvironment(changes);
+  for (std::string& entry : exec.environment) exec.envp.push_back(entry.data());
   exec.envp.push_back(nullptr);
 }
 
@@ -61,7 +79,8 @@ void MakeExec(Exec& exec, const std::vector<std::string>& command, bool terminal
     limit.rlim_cur = *options.file_size_limit;
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
   }
-  if (chdir(options.folder.c_str()) != 0) _exit(126);
+  if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) _exit(126);
+  if (options.unprivileged && !BecomeUnprivileged()) _exit(123);
   // A path is started as it stands (execve is async-signal-safe); only a bare
   // command name is looked up in PATH, as a shell does.
   if (std::strchr(exec.argv[0], '/') != nullptr) {
@@ -72,18 +91,27 @@ void MakeExec(Exec& exec, const std::vector<std::string>& command, bool terminal
   _exit(127);
 }
 
-[[noreturn]] void StartPiped(const ProgramOptions& options, const Exec& exec, int input_fd,
-                             int output_fd, const char* output_path) {
+// The pipes of a piped child: its standard input, its output, and its
+// standard error when kept apart.
+struct ChildPipes {
+  int input[2] = {-1, -1};
+  int output[2] = {-1, -1};
+  int error[2] = {-1, -1};
+};
+
+[[noreturn]] void StartPiped(const ProgramOptions& options, const Exec& exec,
+                             const ChildPipes& pipes) {
   RestoreDefaultSignals();
-  dup2(input_fd, STDIN_FILENO);
-  dup2(output_fd, STDERR_FILENO);
-  if (output_path != nullptr) {
-    const int fd = open(output_path, O_WRONLY | O_CLOEXEC);
+  dup2(pipes.input[0], STDIN_FILENO);
+  dup2(options.error_apart ? pipes.error[1] : pipes.output[1], STDERR_FILENO);
+  if (!options.output_path.empty()) {
+    const int fd = open(options.output_path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) _exit(125);
     dup2(fd, STDOUT_FILENO);
   } else {
-    dup2(output_fd, STDOUT_FILENO);
+    dup2(pipes.output[1], STDOUT_FILENO);
   }
+  for (const int fd : options.closed_descriptors) close(fd);
   ExecChild(options, exec);
 }
 
@@ -99,25 +127,67 @@ int ExitStatus(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Reads what one of the program's pipes holds into `into`; closes it at its end.
+void ReadPipe(int& fd, std::string& into) {
+  char buffer[4096];
+  const ssize_t n = read(fd, buffer, sizeof buffer);
+  if (n < 0 && errno == EINTR) return;
+  if (n > 0) {
+    into.append(buffer, static_cast<std::size_t>(n));
+    return;
+  }
+  close(fd);
+  fd = -1;
+}
+
+// Reads what the program's output pipes hold within the time.
+void ReadPipes(PipedProgram& program, int timeout_ms) {
+  // poll passes over the negative descriptor of a pipe that is not there.
+  pollfd fds[2] = {{program.output_fd, POLLIN, 0}, {program.error_fd, POLLIN, 0}};
+  if (poll(fds, 2, timeout_ms) <= 0) return;
+  if (fds[1].revents != 0) ReadPipe(program.error_fd, program.error);
+  if (fds[0].revents != 0) ReadPipe(program.output_fd, program.output);
+}
+
+bool OutputOpen(const PipedProgram& program) {
+  return program.output_fd >= 0 || program.error_fd >= 0;
+}
+
 // Feeds the input and drains the output at the same time, so neither pipe can
 // fill up and stall the program; until the output ends or the deadline passes.
 void Exchange(PipedProgram& program, std::string_view input,
               std::chrono::steady_clock::time_point deadline) {
   if (input.empty()) CloseInput(program);
-  while (program.output_fd >= 0 && MillisecondsUntil(deadline) > 0) {
-    pollfd fds[2] = {{program.output_fd, POLLIN, 0}, {program.input_fd, POLLOUT, 0}};
-    const nfds_t count = program.input_fd >= 0 ? 2 : 1;
-    if (poll(fds, count, std::min(MillisecondsUntil(deadline), 100)) < 0) continue;
-    if (count == 2 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+  while (OutputOpen(program) && MillisecondsUntil(deadline) > 0) {
+    pollfd fds[3] = {{program.output_fd, POLLIN, 0},
+                     {program.error_fd, POLLIN, 0},
+                     {program.input_fd, POLLOUT, 0}};
+    if (poll(fds, 3, std::min(MillisecondsUntil(deadline), 100)) < 0) continue;
+    if ((fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
       const ssize_t n = write(program.input_fd, input.data(), input.size());
       if (n > 0) input.remove_prefix(static_cast<std::size_t>(n));
       if ((n < 0 && errno != EINTR) || input.empty()) CloseInput(program);
     }
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadOutput(program, 0);
+    if (fds[0].revents != 0 || fds[1].revents != 0) ReadPipes(program, 0);
   }
 }
 
+ProgramRun Finished(const PipedProgram& program, bool ended) {
+  ProgramRun run;
+  run.ended = ended;
+  run.exit_status = program.exit_status.value_or(-1);
+  run.output = program.output;
+  run.error = program.error;
+  return run;
+}
+
 }  // namespace
+
+bool BecomeUnprivileged() {
+  constexpr uid_t kNobody = 65534;
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
 
 void RestoreDefaultSignals() {
   struct sigaction default_action {};
@@ -148,6 +218,14 @@ std::optional<int> Reap(pid_t& pid, bool wait) {
   return ExitStatus(status);
 }
 
+std::optional<int> ReapBy(pid_t& pid, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (const std::optional<int> status = Reap(pid, false)) return status;
+    if (pid <= 0 || MillisecondsUntil(deadline) == 0) return std::nullopt;
+    poll(nullptr, 0, 1);
+  }
+}
+
 void Kill(pid_t& pid) {
   if (pid <= 0) return;
   kill(pid, SIGKILL);
@@ -159,22 +237,23 @@ void Kill(pid_t& pid) {
 void StartProgram(PipedProgram& program, const ProgramOptions& options,
                   const std::vector<std::string>& command) {
   Exec exec;
-  MakeExec(exec, command, false);
-  int in[2];
-  int out[2];
-  Check(pipe2(in, O_CLOEXEC) == 0, "pipe");
-  Check(pipe2(out, O_CLOEXEC) == 0, "pipe");
+  MakeExec(exec, command, options, options.environment);
+  ChildPipes pipes;
+  Check(pipe2(pipes.input, O_CLOEXEC) == 0, "pipe");
+  Check(pipe2(pipes.output, O_CLOEXEC) == 0, "pipe");
+  if (options.error_apart) Check(pipe2(pipes.error, O_CLOEXEC) == 0, "pipe");
   // The program may end before it has taken all its input.
   signal(SIGPIPE, SIG_IGN);
-  const char* output_path = options.output_path.empty() ? nullptr : options.output_path.c_str();
   const pid_t pid = fork();
   Check(pid >= 0, "fork");
-  if (pid == 0) StartPiped(options, exec, in[0], out[1], output_path);
-  close(in[0]);
-  close(out[1]);
+  if (pid == 0) StartPiped(options, exec, pipes);
+  close(pipes.input[0]);
+  close(pipes.output[1]);
+  if (options.error_apart) close(pipes.error[1]);
   program.pid = pid;
-  program.input_fd = in[1];
-  program.output_fd = out[0];
+  program.input_fd = pipes.input[1];
+  program.output_fd = pipes.output[0];
+  program.error_fd = pipes.error[0];
 }
 
 void CloseInput(PipedProgram& program) {
@@ -194,19 +273,8 @@ bool Type(PipedProgram& program, std::string_view keys) {
 
 bool ReadOutput(PipedProgram& program, int timeout_ms) {
   if (program.output_fd < 0) return false;
-  pollfd fd{program.output_fd, POLLIN, 0};
-  const int ready = poll(&fd, 1, timeout_ms);
-  if (ready <= 0) return true;
-  char buffer[4096];
-  const ssize_t n = read(program.output_fd, buffer, sizeof buffer);
-  if (n < 0 && errno == EINTR) return true;
-  if (n > 0) {
-    program.output.append(buffer, static_cast<std::size_t>(n));
-    return true;
-  }
-  close(program.output_fd);
-  program.output_fd = -1;
-  return false;
+  ReadPipes(program, timeout_ms);
+  return program.output_fd >= 0;
 }
 
 bool WaitForOutput(PipedProgram& program, std::string_view text, int occurrences) {
@@ -221,13 +289,10 @@ bool WaitForOutput(PipedProgram& program, std::string_view text, int occurrences
 
 bool WaitForExit(PipedProgram& program) {
   const auto deadline = std::chrono::steady_clock::now() + kProgramDeadline;
-  // Standard error is always the pipe, so the output ends when the program does.
-  while (program.output_fd >= 0 && MillisecondsUntil(deadline) > 0)
-    ReadOutput(program, std::min(MillisecondsUntil(deadline), 100));
-  while (program.pid > 0 && MillisecondsUntil(deadline) > 0) {
-    if (const std::optional<int> status = Reap(program.pid, false)) program.exit_status = status;
-    if (program.pid > 0) poll(nullptr, 0, 1);
-  }
+  // Standard error is always a pipe, so the output ends when the program does.
+  while (OutputOpen(program) && MillisecondsUntil(deadline) > 0)
+    ReadPipes(program, std::min(MillisecondsUntil(deadline), 100));
+  if (const std::optional<int> status = ReapBy(program.pid, deadline)) program.exit_status = status;
   if (program.pid <= 0) return true;
   Kill(program.pid);
   return false;
@@ -236,8 +301,10 @@ bool WaitForExit(PipedProgram& program) {
 void StopProgram(PipedProgram& program) {
   Kill(program.pid);
   CloseInput(program);
-  if (program.output_fd >= 0) close(program.output_fd);
-  program.output_fd = -1;
+  for (int* fd : {&program.output_fd, &program.error_fd}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
 }
 
 ProgramRun RunToEnd(const ProgramOptions& options, std::string_view input,
@@ -246,11 +313,8 @@ ProgramRun RunToEnd(const ProgramOptions& options, std::string_view input,
   ProgramGuard guard{program};
   StartProgram(program, options, command);
   Exchange(program, input, std::chrono::steady_clock::now() + kProgramDeadline);
-  ProgramRun run;
-  run.ended = WaitForExit(program);
-  run.exit_status = program.exit_status.value_or(-1);
-  run.output = program.output;
-  return run;
+  const bool ended = WaitForExit(program);
+  return Finished(program, ended);
 }
 
 ProgramRun RunProgram(const std::string& folder, const std::string& input) {
@@ -271,20 +335,24 @@ void RunningProgram::Signal(int signal_number) {
 
 ProgramRun RunningProgram::Finish() {
   CloseInput();
-  ProgramRun run;
-  run.ended = WaitForExit(program_);
-  run.exit_status = program_.exit_status.value_or(-1);
-  run.output = program_.output;
-  return run;
+  const bool ended = WaitForExit(program_);
+  return Finished(program_, ended);
 }
 
 // --- A terminal ---
 
 void StartInTerminal(TerminalProgram& program, const std::string& folder,
                      const std::vector<std::string>& command) {
+  StartInTerminal(program, ProgramOptions{folder, {}, {}}, command);
+}
+
+void StartInTerminal(TerminalProgram& program, const ProgramOptions& options,
+                     const std::vector<std::string>& command) {
   Exec exec;
-  MakeExec(exec, command, true);
-  const ProgramOptions options{folder, {}, {}};
+  std::vector<std::string> changes = {"TERM=xterm"};
+  changes.insert(changes.end(), options.environment.begin(), options.environment.end());
+  MakeExec(exec, command, options, changes);
+  program.settings_before = TerminalSettings(program.pty.program_fd());
   const pid_t pid = fork();
   Check(pid >= 0, "fork");
   if (pid == 0) StartOnTerminal(options, exec, program.pty.program_fd());
@@ -359,16 +427,27 @@ int HangUpAndWait(TerminalProgram& program, std::chrono::milliseconds limit) {
   if (program.pid > 0) {
     program.pty.HangUp();
     const auto hung_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (program.pid > 0 && MillisecondsUntil(hung_up) > 0) {
-      if (const std::optional<int> status = Reap(program.pid, false)) program.exit_status = status;
-      if (program.pid > 0) poll(nullptr, 0, 1);
-    }
+    if (const std::optional<int> status = ReapBy(program.pid, hung_up))
+      program.exit_status = status;
   }
   if (program.pid > 0) {
     kill(program.pid, SIGKILL);
     program.exit_status = Reap(program.pid, true);
   }
   return program.exit_status.value_or(-1);
+}
+
+std::string NotGivenBack(const TerminalProgram& program) {
+  std::string lost;
+  const auto note = [&lost](const char* what) {
+    lost += lost.empty() ? what : std::string("; ") + what;
+  };
+  if (TerminalSettings(program.pty.program_fd()) != program.settings_before)
+    note("the terminal settings were not given back");
+  const TerminalModes modes = ModesAfter(program.output, program.watch.oracle().rows());
+  if (!modes.whole_region) note("the scroll region was not reset");
+  if (!modes.cursor_visible) note("the cursor was left hidden");
+  return lost;
 }
 
 // --- Files and folders ---

@@ -1,7 +1,8 @@
 // The one way tests and the benchmark run the real program as a child: with
 // pipes for its standard input and output, or with a pseudo-terminal as its
-// controlling terminal, in a folder of the caller's choosing, optionally under
-// a file-size limit or with its output going to a given path. Only
+// controlling terminal, in a folder of the caller's choosing, optionally with
+// arguments, a changed environment, an unprivileged user, a file-size limit,
+// its output going to a given path or its standard error kept apart. Only
 // async-signal-safe calls run between fork and exec, so the sweeps can start
 // programs from several threads at once.
 #pragma once
@@ -33,24 +34,43 @@ void RestoreDefaultSignals();
 // Milliseconds left until `deadline`, 0 once it has passed.
 int MillisecondsUntil(std::chrono::steady_clock::time_point deadline);
 
+// When run as root, becomes the user nobody, without groups: a user whom
+// files and folders can refuse. False when that fails. Async-signal-safe.
+bool BecomeUnprivileged();
+
+// Every member has a default initializer, so a list that names some of them
+// (by position or by designator) stays complete.
 struct ProgramOptions {
-  std::string folder;
+  std::string folder{};  // the test's own when empty
   // RLIMIT_FSIZE of the child in bytes; none when empty.
-  std::optional<rlim_t> file_size_limit;
+  std::optional<rlim_t> file_size_limit{};
   // Where standard output goes instead of the pipe (a path such as /dev/full).
-  std::string output_path;
+  std::string output_path{};
+  // The words after the program's name (or after the command given).
+  std::vector<std::string> arguments{};
+  // Environment variables set ("NAME=value") or removed ("NAME") in the child.
+  std::vector<std::string> environment{};
+  bool unprivileged = false;  // BecomeUnprivileged in the child
+  // Standard error into a pipe of its own, instead of beside standard output.
+  bool error_apart = false;
+  // Standard descriptors the child starts without, as `<&-` and `>&-` leave them.
+  std::vector<int> closed_descriptors{};
 };
 
 // The exit status of a run, or 128 + the signal that ended it.
 struct ProgramRun {
   int exit_status = -1;
-  std::string output;  // everything written to standard output and error
+  std::string output;  // standard output, and standard error unless kept apart
+  std::string error;   // standard error when kept apart
   bool ended = true;   // false: still running at the deadline, and killed
 };
 
 // Waits for the child (or only looks, with `wait` false); its exit status once
 // it has ended, and `pid` set to -1 then.
 std::optional<int> Reap(pid_t& pid, bool wait);
+// Waits for the child until `deadline` without reading anything it writes: its
+// exit status once it has ended (`pid` set to -1), none at the deadline.
+std::optional<int> ReapBy(pid_t& pid, std::chrono::steady_clock::time_point deadline);
 // Kills the child, if it still runs, and reaps it.
 void Kill(pid_t& pid);
 
@@ -60,7 +80,9 @@ struct PipedProgram {
   pid_t pid = -1;
   int input_fd = -1;   // the write end of its standard input
   int output_fd = -1;  // the read end of its standard output and error
+  int error_fd = -1;   // the read end of its standard error when kept apart
   std::string output;
+  std::string error;
   std::optional<int> exit_status;  // 128 + n when signal n ended it
 };
 
@@ -70,7 +92,8 @@ void StartProgram(PipedProgram& program, const ProgramOptions& options,
 void CloseInput(PipedProgram& program);
 // False when the program no longer takes input.
 bool Type(PipedProgram& program, std::string_view keys);
-// Reads what is there within the time; false once the output has ended.
+// Reads what is there within the time (standard error too, when kept apart);
+// false once the output has ended.
 bool ReadOutput(PipedProgram& program, int timeout_ms);
 // Waits until `text` has been written `occurrences` times.
 bool WaitForOutput(PipedProgram& program, std::string_view text, int occurrences = 1);
@@ -130,12 +153,16 @@ struct TerminalProgram {
   std::size_t shown = 0;  // how much of it the emulator has been shown
   pid_t pid = -1;
   std::optional<int> exit_status;
+  std::string settings_before;  // the terminal's settings when the program started
 };
 
 // Starts `command` (the program when empty) in `folder`, in a session of its own
 // with TERM=xterm (the emulators the tests and the benchmark read with are
 // xterm-like).
 void StartInTerminal(TerminalProgram& program, const std::string& folder,
+                     const std::vector<std::string>& command = {});
+// The same with options; standard output and error are always the terminal.
+void StartInTerminal(TerminalProgram& program, const ProgramOptions& options,
                      const std::vector<std::string>& command = {});
 // Reads what comes within the time: the number of bytes read.
 std::size_t ReadTerminal(TerminalProgram& program, int timeout_ms);
@@ -159,6 +186,11 @@ bool WaitForTerminalExit(TerminalProgram& program, std::string_view key);
 // Hangs the terminal up (a closed window) if the program has not ended within
 // `limit`, kills it if that does not end it either; its exit status.
 int HangUpAndWait(TerminalProgram& program, std::chrono::milliseconds limit);
+
+// Empty when the program, once ended, gave the terminal back as it found it:
+// its settings as they were, the scroll region the whole terminal, the cursor
+// visible. Otherwise what it did not give back.
+std::string NotGivenBack(const TerminalProgram& program);
 
 struct TerminalProgramGuard {
   TerminalProgram& program;

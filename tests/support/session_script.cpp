@@ -110,6 +110,13 @@ std::string AnswerTo(const EventScript& event, std::string_view prompt) {
   return "";
 }
 
+std::vector<Question> AnsweredWith(std::vector<Question> questions, std::string_view prompt,
+                                   const std::string& answer) {
+  for (Question& question : questions)
+    if (question.prompt == prompt) question.answer = answer;
+  return questions;
+}
+
 std::vector<SessionEvent> CallingEvents(int count) {
   std::vector<SessionEvent> passes(static_cast<std::size_t>(count), {CallingEvent()});
   if (!passes.empty()) passes.back().another = false;

@@ -78,6 +78,9 @@ EventScript TaggedEvent(const std::string& days, const std::vector<std::string>&
 
 // The event's answer to the question with this prompt; empty when it asks none.
 std::string AnswerTo(const EventScript& event, std::string_view prompt);
+// The questions with `answer` given to the one with this prompt instead.
+std::vector<Question> AnsweredWith(std::vector<Question> questions, std::string_view prompt,
+                                   const std::string& answer);
 
 // One event of a session with its two closing answers.
 struct SessionEvent {
