@@ -110,8 +110,8 @@ std::string ReadTypedLine() {
     while (!TakeTypedKey(ReadKey(TheTerminal(), TheScreen()), line)) {
     }
   } catch (const Interruption& interruption) {
-    // A last answer without its newline still counts as typed.
-    if (IsEndOfInput(interruption) && !line.text.empty()) return line.text;
+    // A keyboard that ends (a terminal hung up) leaves the answer unconfirmed:
+    // without its Enter it is not taken, whatever was typed.
     EndAnswerLine(interruption, line.text);
     throw;
   }

@@ -297,6 +297,14 @@ void AppendRows(std::vector<std::string>& rows, const std::vector<std::string>& 
   rows.insert(rows.end(), more.begin(), more.end());
 }
 
+// The bytes of the first `count` characters of a text: a cut there splits none.
+std::size_t BytesOfCharacters(std::string_view text, std::size_t count) {
+  std::size_t bytes = 0;
+  for (; count > 0 && bytes < text.size(); --count)
+    bytes += FirstCharacter(text.substr(bytes)).length;
+  return bytes;
+}
+
 }  // namespace
 
 Renderer NewRenderer(int rows, int columns) {
@@ -371,15 +379,20 @@ std::vector<std::string> BreakBetweenWords(std::string_view text, int width) {
     const std::string_view gap = text.substr(at, word_start - at);
     std::string_view word = text.substr(word_start, word_end - word_start);
     at = word_end;
+    // Widths are in characters: a cell shows one, whatever its bytes.
     // Blanks between words on one row stay as they are.
-    if (row.size() + gap.size() + word.size() <= room) {
+    if (CharacterCount(row) + gap.size() + CharacterCount(word) <= room) {
       row += gap;
       row += word;
       continue;
     }
     // The blanks where a row breaks are dropped.
     if (!row.empty()) rows.push_back(std::exchange(row, {}));
-    for (; word.size() > room; word.remove_prefix(room)) rows.emplace_back(word.substr(0, room));
+    while (CharacterCount(word) > room) {
+      const std::size_t cut = BytesOfCharacters(word, room);
+      rows.emplace_back(word.substr(0, cut));
+      word.remove_prefix(cut);
+    }
     row = word;
   }
   if (!row.empty()) rows.push_back(std::move(row));

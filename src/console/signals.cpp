@@ -52,6 +52,11 @@ struct SignalState {
   std::array<std::array<char, kEmergencyBytesSize>, 2> bytes = {};
   std::array<std::size_t, 2> bytes_length = {};
   volatile sig_atomic_t bytes_current = 0;
+  // The output made non-blocking by an ending signal: its descriptor and the
+  // flags it had.
+  volatile sig_atomic_t unblock_fd = -1;
+  int unblock_flags = 0;
+  volatile sig_atomic_t output_unblocked = 0;
 };
 
 SignalState g_signals;
@@ -64,6 +69,19 @@ void WakeKeyWait() {
   [[maybe_unused]] const ssize_t n = write(g_signals.wake_write_fd, &byte, 1);
 }
 
+// Called once the flags are set: a write this makes return finds them at the
+// program's next look.
+void UnblockOutput() {
+  const int fd = g_signals.unblock_fd;
+  if (fd < 0 || g_signals.output_unblocked) return;
+  if (fcntl(fd, F_SETFL, g_signals.unblock_flags | O_NONBLOCK) == 0) g_signals.output_unblocked = 1;
+}
+
+void PutBackOutputFlags() {
+  if (g_signals.output_unblocked) fcntl(g_signals.unblock_fd, F_SETFL, g_signals.unblock_flags);
+  g_signals.output_unblocked = 0;
+}
+
 void OnEndingSignal(int signal_number) {
   const int saved_errno = errno;
   if (signal_number == SIGINT) {
@@ -71,6 +89,7 @@ void OnEndingSignal(int signal_number) {
   } else if (g_signals.ending_signal == 0) {
     g_signals.ending_signal = signal_number;
   }
+  UnblockOutput();
   WakeKeyWait();
   errno = saved_errno;
 }
@@ -91,6 +110,7 @@ void OnFatalSignal(int signal_number) {
         write(g_signals.bytes_fd, g_signals.bytes[current].data(), g_signals.bytes_length[current]);
   }
   if (g_signals.settings_armed) tcsetattr(g_signals.settings_fd, TCSANOW, &g_signals.settings);
+  PutBackOutputFlags();
   // The handler was reset on entry (SA_RESETHAND): this ends the program as the
   // signal would have.
   raise(signal_number);
@@ -258,6 +278,21 @@ void ArmEmergencyBytes(int fd, std::string_view bytes) {
 
 void DisarmEmergencyBytes() {
   g_signals.bytes_armed = 0;
+}
+
+void ArmOutputUnblocking(int fd) {
+  g_signals.unblock_fd = -1;
+  g_signals.output_unblocked = 0;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  g_signals.unblock_flags = flags;
+  g_signals.unblock_fd = fd;
+}
+
+// The handlers are put back first: none can change the flags after this.
+void DisarmOutputUnblocking() {
+  PutBackOutputFlags();
+  g_signals.unblock_fd = -1;
 }
 
 }  // namespace skedwiz

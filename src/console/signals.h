@@ -67,4 +67,12 @@ void DisarmEmergencySettings();
 void ArmEmergencyBytes(int fd, std::string_view bytes);
 void DisarmEmergencyBytes();
 
+// Output that must not block once a run-ending signal has come: the ending
+// handler itself makes this descriptor non-blocking, so that a write the
+// program enters after its last look at the flags, but after the signal,
+// returns instead of waiting for a reader that never comes.
+void ArmOutputUnblocking(int fd);
+// The descriptor's flags as they were, if the handler changed them.
+void DisarmOutputUnblocking();
+
 }  // namespace skedwiz

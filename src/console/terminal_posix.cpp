@@ -2,7 +2,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
-#include <limits.h>
 #include <locale.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -38,11 +37,14 @@ constexpr int kDefaultColumns = 80;
 // Once a run-ending signal has come, the output waits this long at most for a
 // device that takes nothing (a transcript pipe nobody reads): the end
 // processing must not hang on it. A working terminal takes the bytes at once.
+// The signal's handler makes the output non-blocking as well, so a write
+// entered just after the signal cannot block either (signals.h).
 constexpr int kLastOutputWaitMs = 250;
 
 // One change made to the device, recorded in the order made.
 enum class Change : std::uint8_t {
   kWakePipe,        // the pipe that wakes a key wait when a signal comes
+  kOutputFlags,     // the output made non-blocking by a run-ending signal
   kHandlers,        // signal handlers installed; the old actions in `actions`
   kLineDiscipline,  // the keyboard in raw mode; the old settings in `settings`
   kScreenModes,     // the scroll region set; the cursor's visibility
@@ -273,6 +275,10 @@ void OpenDevice(Terminal& terminal, const TerminalSetup& setup) {
   g_device = Device{};
   ClearSignalFlags();
   if (OpenWakePipe()) g_device.changes.push_back(Change::kWakePipe);
+  if (terminal.output_fd >= 0) {
+    ArmOutputUnblocking(terminal.output_fd);
+    g_device.changes.push_back(Change::kOutputFlags);
+  }
   const bool raw = setup.input_mode == InputMode::kRaw && IsTerminalDevice(terminal.input_fd);
   InstallHandlers(terminal, raw);
   if (raw) EnterRawMode(terminal);
@@ -286,6 +292,7 @@ void CloseDevice(Terminal& terminal, Screen& screen) {
   DisarmEmergencySettings();
   for (auto change = g_device.changes.rbegin(); change != g_device.changes.rend(); ++change) {
     if (*change == Change::kHandlers) PutBackHandlers();
+    if (*change == Change::kOutputFlags) DisarmOutputUnblocking();
     if (*change == Change::kWakePipe) {
       CloseWakePipe();
       ClearSignalFlags();
@@ -303,14 +310,13 @@ void WriteToDevice(Terminal& terminal, std::string_view bytes) {
       GiveUpOutput(terminal, false);
       return;
     }
-    // In a hurry, no more than a pipe takes in one piece once it has room.
-    const std::size_t size =
-        g_device.hurried ? std::min<std::size_t>(bytes.size(), PIPE_BUF) : bytes.size();
-    const ssize_t n = write(terminal.output_fd, bytes.data(), size);
+    const ssize_t n = write(terminal.output_fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EAGAIN) {
-      WaitForOutputRoom(terminal.output_fd, -1);
+      // A device non-blocking from the start waits for room, or for a signal
+      // (the wake pipe); once in a hurry, the wait above is bounded.
+      if (!RunEndingPending()) WaitForOutputRoom(terminal.output_fd, -1);
     } else if (!(n < 0 && errno == EINTR)) {
       // The terminal is gone (a hang-up), the file cannot take more, or the
       // transcript's reader has gone away.

@@ -1,0 +1,40 @@
+// The keyboard going away (a terminal hung up) while an answer is half typed:
+// the answer was never confirmed with Enter, so it is not taken; the run ends
+// as the end of input ends it. Lines of redirected text are another matter: a
+// last line without its newline still counts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "support/drawn_console.h"
+
+namespace skedwiz {
+namespace {
+
+using testing::DrawnConsole;
+
+TEST(KeyboardEnd, AHalfTypedAnswerIsNotTakenWhenTheKeyboardEnds) {
+  for (const std::string keys : {"y", "Mon|Tue", "ab\x7f", "\xc3\xa9"}) {
+    SCOPED_TRACE(keys);
+    DrawnConsole console(25, 80, keys);
+    ClearScreen();
+    SetPromptWindow(3, 18);
+    try {
+      const std::string answer = AskText("Should I write it", QuestionMark::kShown);
+      ADD_FAILURE() << "taken without Enter: " << answer;
+    } catch (const Interruption& interruption) {
+      EXPECT_EQ(interruption.cause, Interruption::Cause::kEndOfInput);
+    }
+  }
+}
+
+TEST(KeyboardEnd, AnAnswerEndedWithEnterIsTakenBeforeTheEnd) {
+  DrawnConsole console(25, 80, "y\r");
+  ClearScreen();
+  SetPromptWindow(3, 18);
+  EXPECT_EQ(AskText("Should I write it", QuestionMark::kShown), "y");
+}
+
+}  // namespace
+}  // namespace skedwiz

@@ -1,0 +1,182 @@
+// Output nobody reads any more and a signal that ends the run: the signal
+// lands at any moment of a run whose transcript is filling a pipe (before a
+// write, inside one, between two), or its handler runs while a blocked write
+// to the terminal is about to be restarted. The run always ends through its
+// end processing, the confirmed line kept, the terminal's settings given back.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reliability/interruption_points.h"
+#include "reliability/piped_program.h"
+#include "reliability/session_script.h"
+#include "reliability/terminal_program.h"
+#include "support/program_run.h"
+
+namespace skedwiz {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+constexpr int kRuns = 40;
+// Answers refused again and again, so the transcript outgrows any pipe.
+constexpr int kRefusedAnswers = 3000;
+constexpr int kRefusedTypedAnswers = 2000;
+
+// Waits for the end without reading the program's output; false at the deadline.
+bool WaitForExitUnread(reliability::PipedProgram& program) {
+  const auto deadline = std::chrono::steady_clock::now() + reliability::kProgramDeadline;
+  while (program.pid > 0 && reliability::MillisecondsUntil(deadline) > 0) {
+    if (const std::optional<int> status = testing::Reap(program.pid, false))
+      program.exit_status = status;
+    if (program.pid > 0) poll(nullptr, 0, 2);
+  }
+  return program.pid <= 0;
+}
+
+// Spins for the given time: places the signal, it waits for nothing.
+void Spin(std::chrono::microseconds time) {
+  const auto until = std::chrono::steady_clock::now() + time;
+  while (std::chrono::steady_clock::now() < until) {
+  }
+}
+
+TEST(BlockedTranscript, ATerminationSignalAtAnyMomentEndsTheRunAndKeepsTheLine) {
+  std::mt19937 random(20261224);
+  std::uniform_int_distribution<int> reads(0, 12);
+  std::uniform_int_distribution<int> delay_us(0, 3000);
+  for (int run = 0; run < kRuns; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    TempFolder folder;
+    const std::string event_file = folder.path() + "/binkley.evt";
+    WriteFileBytes(event_file, reliability::kOldFile);
+    const std::vector<reliability::Question> questions =
+        reliability::SessionQuestions(folder.Answer(), {{reliability::CallingEvent(), true, true}});
+    std::string input = reliability::AnswersBefore(questions, questions.size());
+    for (int i = 0; i < kRefusedAnswers; ++i) input += "a,b\n";
+
+    reliability::PipedProgram program;
+    reliability::ProgramGuard guard{program};
+    reliability::StartProgram(program, reliability::ProgramOptions{folder.path(), {}, {}});
+    ASSERT_TRUE(reliability::Type(program, input));
+    // The first event confirmed: the days are asked again.
+    ASSERT_TRUE(reliability::WaitForOutput(program, reliability::prompt::kDays, 2));
+    // The reader keeps up for a while, then goes away; the signal comes as
+    // the pipe fills, or once it is full.
+    for (int n = reads(random); n > 0; --n) reliability::ReadOutput(program, 1);
+    Spin(std::chrono::microseconds(delay_us(random)));
+    kill(program.pid, SIGTERM);
+    ASSERT_TRUE(WaitForExitUnread(program)) << "the program hung on its blocked transcript";
+    EXPECT_EQ(program.exit_status, 128 + SIGTERM);
+    EXPECT_EQ(ReadFileBytes(event_file), reliability::kOldLines + reliability::CallingEvent().line);
+  }
+}
+
+// The state of the process ('S' asleep, 'T' stopped ...) and the system call
+// it is in (Linux numbers it; -1 when running or unknown).
+char ProcessState(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= stat.size() ? '?' : stat[name_end + 2];
+}
+
+long SystemCall(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  if (!(file >> number)) return -1;
+  return number;
+}
+
+// Waits until the program sleeps in a write: its terminal takes no more.
+bool WaitUntilBlockedInWrite(pid_t pid) {
+  constexpr long kWrite = 1;
+  const auto deadline = std::chrono::steady_clock::now() + reliability::kProgramDeadline;
+  while (reliability::MillisecondsUntil(deadline) > 0) {
+    if (ProcessState(pid) == 'S' && SystemCall(pid) == kWrite) return true;
+    poll(nullptr, 0, 2);
+  }
+  return false;
+}
+
+bool StopAndWait(pid_t pid) {
+  kill(pid, SIGSTOP);
+  int status = 0;
+  return waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
+}
+
+bool WaitForFileBytes(const std::string& path, const std::string& bytes) {
+  const auto deadline = std::chrono::steady_clock::now() + reliability::kProgramDeadline;
+  while (ReadFileBytes(path) != bytes) {
+    if (reliability::MillisecondsUntil(deadline) == 0) return false;
+    poll(nullptr, 0, 5);
+  }
+  return true;
+}
+
+bool WaitForTerminalExitUnread(reliability::TerminalProgram& program) {
+  const auto deadline = std::chrono::steady_clock::now() + reliability::kProgramDeadline;
+  while (program.pid > 0 && reliability::MillisecondsUntil(deadline) > 0) {
+    if (const std::optional<int> status = testing::Reap(program.pid, false))
+      program.exit_status = status;
+    if (program.pid > 0) poll(nullptr, 0, 2);
+  }
+  return program.pid <= 0;
+}
+
+// A blocked write interrupted by SIGCONT, whose handler asks for the call to
+// be restarted, and by an ending signal in the same breath: the ending
+// signal's handler runs first, and then the write is restarted with no look at
+// the flags in between. It must not block again.
+TEST(BlockedTranscript, AnEndingSignalBesideARestartingOneStillEndsABlockedTerminal) {
+  TempFolder folder;
+  const std::string event_file = folder.path() + "/binkley.evt";
+  WriteFileBytes(event_file, reliability::kOldFile);
+  reliability::TerminalProgram program;
+  reliability::TerminalProgramGuard guard{program};
+  const std::string settings = testing::TerminalSettings(program.pty.program_fd());
+  reliability::StartInTerminal(program, folder.path());
+  ASSERT_TRUE(reliability::WaitForCursorAfter(program, reliability::prompt::kFolder));
+  const std::vector<reliability::Question> questions =
+      reliability::SessionQuestions(folder.Answer(), {{reliability::CallingEvent(), true, true}});
+  program.pty.Type(reliability::Typed(questions, "\r"));
+  ASSERT_TRUE(
+      WaitForFileBytes(event_file, reliability::kOldLines + reliability::CallingEvent().line));
+  // Nobody reads the terminal any more. Refused answers, each shown with its
+  // message and the prompt again, fill what it holds many times over; typed,
+  // they stay within what a terminal holds typed ahead.
+  std::string refused;
+  for (int i = 0; i < kRefusedTypedAnswers; ++i) refused += ",\r";
+  program.pty.Type(refused);
+  ASSERT_TRUE(WaitUntilBlockedInWrite(program.pid));
+  // A stop and a continuation end the write begun (after what it took) and
+  // leave the program in a new one that has taken nothing yet, the kind the
+  // system restarts after a handler that asks for it.
+  ASSERT_TRUE(StopAndWait(program.pid));
+  kill(program.pid, SIGCONT);
+  ASSERT_TRUE(WaitUntilBlockedInWrite(program.pid));
+  ASSERT_TRUE(StopAndWait(program.pid));
+  // Both come while it is stopped; SIGCONT, numbered lower, is taken first.
+  kill(program.pid, SIGXCPU);
+  kill(program.pid, SIGCONT);
+  ASSERT_TRUE(WaitForTerminalExitUnread(program)) << "the program hung on its blocked terminal";
+  EXPECT_EQ(program.exit_status, 128 + SIGXCPU);
+  EXPECT_EQ(ReadFileBytes(event_file), reliability::kOldLines + reliability::CallingEvent().line);
+  EXPECT_EQ(testing::TerminalSettings(program.pty.program_fd()), settings);
+  EXPECT_EQ(fcntl(program.pty.program_fd(), F_GETFL) & O_NONBLOCK, 0);
+}
+
+}  // namespace
+}  // namespace skedwiz
