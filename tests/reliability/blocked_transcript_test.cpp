@@ -18,10 +18,9 @@
 #include <vector>
 
 #include "reliability/interruption_points.h"
-#include "reliability/piped_program.h"
-#include "reliability/session_script.h"
-#include "reliability/terminal_program.h"
 #include "support/program_run.h"
+#include "support/session_script.h"
+#include "support/vterm_oracle.h"
 
 namespace skedwiz {
 namespace {
@@ -36,13 +35,11 @@ constexpr int kRefusedAnswers = 3000;
 constexpr int kRefusedTypedAnswers = 2000;
 
 // Waits for the end without reading the program's output; false at the deadline.
-bool WaitForExitUnread(reliability::PipedProgram& program) {
-  const auto deadline = std::chrono::steady_clock::now() + reliability::kProgramDeadline;
-  while (program.pid > 0 && reliability::MillisecondsUntil(deadline) > 0) {
-    if (const std::optional<int> status = testing::Reap(program.pid, false))
-      program.exit_status = status;
-    if (program.pid > 0) poll(nullptr, 0, 2);
-  }
+template <typename Program>
+bool WaitForExitUnread(Program& program) {
+  const auto deadline = std::chrono::steady_clock::now() + testing::kProgramDeadline;
+  if (const std::optional<int> status = testing::ReapBy(program.pid, deadline))
+    program.exit_status = status;
   return program.pid <= 0;
 }
 
@@ -62,25 +59,25 @@ TEST(BlockedTranscript, ATerminationSignalAtAnyMomentEndsTheRunAndKeepsTheLine) 
     TempFolder folder;
     const std::string event_file = folder.path() + "/binkley.evt";
     WriteFileBytes(event_file, reliability::kOldFile);
-    const std::vector<reliability::Question> questions =
-        reliability::SessionQuestions(folder.Answer(), {{reliability::CallingEvent(), true, true}});
-    std::string input = reliability::AnswersBefore(questions, questions.size());
+    const std::vector<testing::Question> questions =
+        testing::SessionQuestions(folder.Answer(), {{testing::CallingEvent(), true, true}});
+    std::string input = testing::AnswersBefore(questions, questions.size());
     for (int i = 0; i < kRefusedAnswers; ++i) input += "a,b\n";
 
-    reliability::PipedProgram program;
-    reliability::ProgramGuard guard{program};
-    reliability::StartProgram(program, reliability::ProgramOptions{folder.path(), {}, {}});
-    ASSERT_TRUE(reliability::Type(program, input));
+    testing::PipedProgram program;
+    testing::ProgramGuard guard{program};
+    testing::StartProgram(program, testing::ProgramOptions{folder.path(), {}, {}});
+    ASSERT_TRUE(testing::Type(program, input));
     // The first event confirmed: the days are asked again.
-    ASSERT_TRUE(reliability::WaitForOutput(program, reliability::prompt::kDays, 2));
+    ASSERT_TRUE(testing::WaitForOutput(program, testing::prompt::kDays, 2));
     // The reader keeps up for a while, then goes away; the signal comes as
     // the pipe fills, or once it is full.
-    for (int n = reads(random); n > 0; --n) reliability::ReadOutput(program, 1);
+    for (int n = reads(random); n > 0; --n) testing::ReadOutput(program, 1);
     Spin(std::chrono::microseconds(delay_us(random)));
     kill(program.pid, SIGTERM);
     ASSERT_TRUE(WaitForExitUnread(program)) << "the program hung on its blocked transcript";
     EXPECT_EQ(program.exit_status, 128 + SIGTERM);
-    EXPECT_EQ(ReadFileBytes(event_file), reliability::kOldLines + reliability::CallingEvent().line);
+    EXPECT_EQ(ReadFileBytes(event_file), reliability::kOldLines + testing::CallingEvent().line);
   }
 }
 
@@ -103,8 +100,8 @@ long SystemCall(pid_t pid) {
 // Waits until the program sleeps in a write: its terminal takes no more.
 bool WaitUntilBlockedInWrite(pid_t pid) {
   constexpr long kWrite = 1;
-  const auto deadline = std::chrono::steady_clock::now() + reliability::kProgramDeadline;
-  while (reliability::MillisecondsUntil(deadline) > 0) {
+  const auto deadline = std::chrono::steady_clock::now() + testing::kProgramDeadline;
+  while (testing::MillisecondsUntil(deadline) > 0) {
     if (ProcessState(pid) == 'S' && SystemCall(pid) == kWrite) return true;
     poll(nullptr, 0, 2);
   }
@@ -118,22 +115,12 @@ bool StopAndWait(pid_t pid) {
 }
 
 bool WaitForFileBytes(const std::string& path, const std::string& bytes) {
-  const auto deadline = std::chrono::steady_clock::now() + reliability::kProgramDeadline;
+  const auto deadline = std::chrono::steady_clock::now() + testing::kProgramDeadline;
   while (ReadFileBytes(path) != bytes) {
-    if (reliability::MillisecondsUntil(deadline) == 0) return false;
+    if (testing::MillisecondsUntil(deadline) == 0) return false;
     poll(nullptr, 0, 5);
   }
   return true;
-}
-
-bool WaitForTerminalExitUnread(reliability::TerminalProgram& program) {
-  const auto deadline = std::chrono::steady_clock::now() + reliability::kProgramDeadline;
-  while (program.pid > 0 && reliability::MillisecondsUntil(deadline) > 0) {
-    if (const std::optional<int> status = testing::Reap(program.pid, false))
-      program.exit_status = status;
-    if (program.pid > 0) poll(nullptr, 0, 2);
-  }
-  return program.pid <= 0;
 }
 
 // A blocked write interrupted by SIGCONT, whose handler asks for the call to
@@ -144,16 +131,15 @@ TEST(BlockedTranscript, AnEndingSignalBesideARestartingOneStillEndsABlockedTermi
   TempFolder folder;
   const std::string event_file = folder.path() + "/binkley.evt";
   WriteFileBytes(event_file, reliability::kOldFile);
-  reliability::TerminalProgram program;
-  reliability::TerminalProgramGuard guard{program};
+  testing::TerminalProgram program;
+  testing::TerminalProgramGuard guard{program};
   const std::string settings = testing::TerminalSettings(program.pty.program_fd());
-  reliability::StartInTerminal(program, folder.path());
-  ASSERT_TRUE(reliability::WaitForCursorAfter(program, reliability::prompt::kFolder));
-  const std::vector<reliability::Question> questions =
-      reliability::SessionQuestions(folder.Answer(), {{reliability::CallingEvent(), true, true}});
-  program.pty.Type(reliability::Typed(questions, "\r"));
-  ASSERT_TRUE(
-      WaitForFileBytes(event_file, reliability::kOldLines + reliability::CallingEvent().line));
+  testing::StartInTerminal(program, folder.path());
+  ASSERT_TRUE(testing::WaitForCursorAfter(program, testing::prompt::kFolder));
+  const std::vector<testing::Question> questions =
+      testing::SessionQuestions(folder.Answer(), {{testing::CallingEvent(), true, true}});
+  program.pty.Type(testing::Typed(questions, "\r"));
+  ASSERT_TRUE(WaitForFileBytes(event_file, reliability::kOldLines + testing::CallingEvent().line));
   // Nobody reads the terminal any more. Refused answers, each shown with its
   // message and the prompt again, fill what it holds many times over; typed,
   // they stay within what a terminal holds typed ahead.
@@ -171,9 +157,9 @@ TEST(BlockedTranscript, AnEndingSignalBesideARestartingOneStillEndsABlockedTermi
   // Both come while it is stopped; SIGCONT, numbered lower, is taken first.
   kill(program.pid, SIGXCPU);
   kill(program.pid, SIGCONT);
-  ASSERT_TRUE(WaitForTerminalExitUnread(program)) << "the program hung on its blocked terminal";
+  ASSERT_TRUE(WaitForExitUnread(program)) << "the program hung on its blocked terminal";
   EXPECT_EQ(program.exit_status, 128 + SIGXCPU);
-  EXPECT_EQ(ReadFileBytes(event_file), reliability::kOldLines + reliability::CallingEvent().line);
+  EXPECT_EQ(ReadFileBytes(event_file), reliability::kOldLines + testing::CallingEvent().line);
   EXPECT_EQ(testing::TerminalSettings(program.pty.program_fd()), settings);
   EXPECT_EQ(fcntl(program.pty.program_fd(), F_GETFL) & O_NONBLOCK, 0);
 }

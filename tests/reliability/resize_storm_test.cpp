@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "reliability/interruption_points.h"
-#include "reliability/session_script.h"
-#include "reliability/terminal_program.h"
 #include "support/program_run.h"
+#include "support/session_script.h"
+#include "support/vterm_oracle.h"
 
 namespace skedwiz {
 namespace {
@@ -32,20 +32,20 @@ struct Utf8Locale {
 struct ConfirmedRun {
   TempFolder folder;
   std::string event_file = folder.path() + "/binkley.evt";
-  std::string expected_file = reliability::kOldLines + reliability::CallingEvent().line;
-  reliability::TerminalProgram program;
+  std::string expected_file = reliability::kOldLines + testing::CallingEvent().line;
+  testing::TerminalProgram program;
   std::string settings;
 
   void Start() {
     WriteFileBytes(event_file, reliability::kOldFile);
     settings = testing::TerminalSettings(program.pty.program_fd());
-    reliability::StartInTerminal(program, folder.path());
-    ASSERT_TRUE(reliability::WaitForCursorAfter(program, reliability::prompt::kFolder));
-    const std::vector<reliability::Question> questions =
-        reliability::SessionQuestions(folder.Answer(), {{reliability::CallingEvent(), true, true}});
-    program.pty.Type(reliability::Typed(questions, "\r"));
+    testing::StartInTerminal(program, folder.path());
+    ASSERT_TRUE(testing::WaitForCursorAfter(program, testing::prompt::kFolder));
+    const std::vector<testing::Question> questions =
+        testing::SessionQuestions(folder.Answer(), {{testing::CallingEvent(), true, true}});
+    program.pty.Type(testing::Typed(questions, "\r"));
     ASSERT_TRUE(WaitForConfirmedLine());
-    ASSERT_TRUE(reliability::WaitForCursorAfter(program, reliability::prompt::kDays));
+    ASSERT_TRUE(testing::WaitForCursorAfter(program, testing::prompt::kDays));
   }
 
   // Watches the screen until the file holds the line; false at the deadline.
@@ -53,18 +53,18 @@ struct ConfirmedRun {
     const auto deadline = std::chrono::steady_clock::now() + testing::kProgramDeadline;
     while (ReadFileBytes(event_file) != expected_file) {
       if (testing::MillisecondsUntil(deadline) == 0) return false;
-      reliability::Pump(program, 5);
+      testing::Pump(program, 5);
     }
     return true;
   }
 
   // The end after SIGTERM: status, file, settings and screen modes.
   void ExpectEndedByTermination() {
-    ASSERT_TRUE(reliability::WaitForTerminalExit(program, ""));
+    ASSERT_TRUE(testing::WaitForTerminalExit(program, ""));
     EXPECT_EQ(program.exit_status, 128 + SIGTERM);
     EXPECT_EQ(ReadFileBytes(event_file), expected_file);
     EXPECT_EQ(testing::TerminalSettings(program.pty.program_fd()), settings);
-    const reliability::TerminalModes modes = program.watch.Modes();
+    const testing::TerminalModes modes = program.watch.Modes();
     EXPECT_TRUE(modes.whole_region);
     EXPECT_TRUE(modes.cursor_visible);
   }
@@ -73,7 +73,7 @@ struct ConfirmedRun {
 TEST(ResizeStorm, AResizeStormWhileACharacterIsTypedByteByByteKeepsTheAnswer) {
   const Utf8Locale locale;
   ConfirmedRun run;
-  reliability::TerminalProgramGuard guard{run.program};
+  testing::TerminalProgramGuard guard{run.program};
   ASSERT_NO_FATAL_FAILURE(run.Start());
   // "Sé€" typed a byte at a time, the window changing size between the bytes.
   const std::string typed = "S\xc3\xa9\xe2\x82\xac";
@@ -85,9 +85,9 @@ TEST(ResizeStorm, AResizeStormWhileACharacterIsTypedByteByByteKeepsTheAnswer) {
     }
     run.program.pty.Type(typed.substr(i, 1));
   }
-  ASSERT_TRUE(reliability::WaitForShown(
-      run.program, std::string(reliability::prompt::kDays) + "S\xc3\xa9\xe2\x82\xac"))
-      << reliability::ScreenText(run.program);
+  ASSERT_TRUE(testing::WaitForShown(run.program,
+                                    std::string(testing::prompt::kDays) + "S\xc3\xa9\xe2\x82\xac"))
+      << run.program.watch.Text();
   kill(run.program.pid, SIGTERM);
   run.ExpectEndedByTermination();
 }
