@@ -120,6 +120,8 @@ struct ControlState {
   std::atomic<int> interruption{static_cast<int>(ConsoleInterruption::kNone)};
   HANDLE wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE run_ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  // The thread whose reads a control event cancels; null for none.
+  std::atomic<HANDLE> reader{nullptr};
 };
 
 ControlState& TheControlState() {
@@ -142,6 +144,7 @@ void Raise(ConsoleInterruption interruption) {
     state.interruption.compare_exchange_strong(none, static_cast<int>(interruption));
   }
   SetEvent(state.wake);
+  if (const HANDLE reader = state.reader.load()) CancelSynchronousIo(reader);
 }
 
 // Sets the mode and records the one found; false when the console refuses it.
@@ -296,6 +299,21 @@ ConsoleInterruption TakeConsoleInterruption() {
 
 void ConsoleRunEnded() {
   SetEvent(TheControlState().run_ended);
+}
+
+void CancelReadsOnControl() {
+  StopCancellingReads();
+  HANDLE thread = nullptr;
+  // GetCurrentThread gives a stand-in that means the caller's thread: the
+  // handler's thread needs a real handle of this one.
+  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread,
+                       THREAD_TERMINATE, FALSE, 0))
+    return;
+  TheControlState().reader.store(thread);
+}
+
+void StopCancellingReads() {
+  if (const HANDLE thread = TheControlState().reader.exchange(nullptr)) CloseHandle(thread);
 }
 
 ConsoleSize ConsoleWindowSize(const WindowsConsole& console) {

@@ -94,6 +94,11 @@ ConsoleInterruption TakeConsoleInterruption();
 // The end processing is done: a close, log-off or shut-down waiting for it may
 // let the system end the process.
 void ConsoleRunEnded();
+// A key wait on a pipe or a file is a plain read that no event ends: from now
+// on a control event also cancels the reads of the calling thread, after it
+// has been recorded. Until StopCancellingReads.
+void CancelReadsOnControl();
+void StopCancellingReads();
 
 struct ConsoleSize {
   int rows = 0;
