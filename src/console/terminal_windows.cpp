@@ -40,6 +40,7 @@ constexpr DWORD kControlEventDelayMs = 50;
 struct Device {
   bool opened = false;
   WindowsConsole console;
+  bool input_is_console = false;
   bool output_is_console = false;
   bool cancels_reads = false;  // a control event cancels the stream's read
   bool resized = false;        // a window-size event came and was not yet taken
@@ -202,17 +203,13 @@ InputWait ReadStream(Terminal& terminal) {
   return InputWait::kBytes;
 }
 
+// A keyboard read from a pipe (tests feed keys so) is read as a stream.
 InputWait WaitForInput(Terminal& terminal) {
   if (terminal.input_fd < 0) return InputWait::kEnded;
-  switch (terminal.input_mode) {
-    case InputMode::kRaw:
-      return ReadRawConsole(terminal);
-    case InputMode::kCanonical:
-      return ReadConsoleLine(terminal);
-    case InputMode::kStream:
-      return ReadStream(terminal);
-  }
-  return InputWait::kEnded;
+  if (!g_device.input_is_console || terminal.input_mode == InputMode::kStream)
+    return ReadStream(terminal);
+  if (terminal.input_mode == InputMode::kCanonical) return ReadConsoleLine(terminal);
+  return ReadRawConsole(terminal);
 }
 
 void GiveUpOutput(Terminal& terminal, bool reader_gone) {
@@ -277,8 +274,9 @@ void OpenDevice(Terminal& terminal, const TerminalSetup& setup) {
   WindowsConsole& console = g_device.console;
   const HANDLE input = HandleOf(terminal.input_fd);
   const HANDLE output = HandleOf(terminal.output_fd);
+  g_device.input_is_console = IsConsoleHandle(input);
   g_device.output_is_console = IsConsoleHandle(output);
-  const bool raw = setup.input_mode == InputMode::kRaw && IsConsoleHandle(input) &&
+  const bool raw = setup.input_mode == InputMode::kRaw && g_device.input_is_console &&
                    setup.output_mode == OutputMode::kScreen && g_device.output_is_console;
   if (raw) {
     EnterConsoleModes(console, input, output);
@@ -289,7 +287,7 @@ void OpenDevice(Terminal& terminal, const TerminalSetup& setup) {
       TakeOutputModes(console);
     InstallControlHandler(console);
   }
-  if (setup.input_mode == InputMode::kStream) {
+  if (!g_device.input_is_console) {
     CancelReadsOnControl();
     g_device.cancels_reads = true;
   }
