@@ -301,8 +301,8 @@ void ConsoleRunEnded() {
   SetEvent(TheControlState().run_ended);
 }
 
-void CancelReadsOnControl() {
-  StopCancellingReads();
+void CancelBlockedIoOnControl() {
+  StopCancellingBlockedIo();
   HANDLE thread = nullptr;
   // GetCurrentThread gives a stand-in that means the caller's thread: the
   // handler's thread needs a real handle of this one.
@@ -312,7 +312,7 @@ void CancelReadsOnControl() {
   TheControlState().reader.store(thread);
 }
 
-void StopCancellingReads() {
+void StopCancellingBlockedIo() {
   if (const HANDLE thread = TheControlState().reader.exchange(nullptr)) CloseHandle(thread);
 }
 

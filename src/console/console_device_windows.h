@@ -94,11 +94,12 @@ ConsoleInterruption TakeConsoleInterruption();
 // The end processing is done: a close, log-off or shut-down waiting for it may
 // let the system end the process.
 void ConsoleRunEnded();
-// A key wait on a pipe or a file is a plain read that no event ends: from now
-// on a control event also cancels the reads of the calling thread, after it
-// has been recorded. Until StopCancellingReads.
-void CancelReadsOnControl();
-void StopCancellingReads();
+// A key wait on a pipe or a file is a plain read, and output to a pipe nobody
+// reads a plain write, that no event ends: from now on a control event also
+// cancels the calling thread's blocked reads and writes, after it has been
+// recorded. Until StopCancellingBlockedIo.
+void CancelBlockedIoOnControl();
+void StopCancellingBlockedIo();
 
 struct ConsoleSize {
   int rows = 0;

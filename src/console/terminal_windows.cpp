@@ -42,12 +42,16 @@ struct Device {
   WindowsConsole console;
   bool input_is_console = false;
   bool output_is_console = false;
-  bool cancels_reads = false;  // a control event cancels the stream's read
-  bool resized = false;        // a window-size event came and was not yet taken
+  bool resized = false;  // a window-size event came and was not yet taken
   // An interruption read from the console and not yet acted on; a hang-up
   // stays once seen: every later look ends the run the same way.
   ConsoleInterruption interruption = ConsoleInterruption::kNone;
   bool hung_up = false;
+  // The restore in haste after a fault: the bytes that give back the screen
+  // modes, prepared beforehand, and the filter that was there before.
+  HANDLE emergency_output = INVALID_HANDLE_VALUE;
+  std::string emergency_bytes;
+  LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
 };
 
 Device g_device;
@@ -227,6 +231,9 @@ void WriteToFile(Terminal& terminal, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    // A failed write gives the output up, also one that a control event
+    // cancelled while nobody read the pipe: the run is ending and must not
+    // hang on it.
     if (!WriteFile(output, bytes.data(), size, &written, nullptr) || written == 0) {
       GiveUpOutput(terminal, IsReaderGone(GetLastError()));
       return;
@@ -240,6 +247,21 @@ DWORD StandardHandleOf(int fd) {
   if (fd == 0) return STD_INPUT_HANDLE;
   if (fd == 1) return STD_OUTPUT_HANDLE;
   return STD_ERROR_HANDLE;
+}
+
+// A fault that nothing handles: the console's modes and code pages belong to
+// the console, not the process, and would stay as the program set them for
+// the shell that started it. Given back in haste, then the fault goes on to
+// end the program as it would have.
+LONG WINAPI OnFatalFault(EXCEPTION_POINTERS* fault) {
+  if (!g_device.emergency_bytes.empty()) {
+    WindowsConsole console = g_device.console;
+    console.output = g_device.emergency_output;
+    WriteConsoleBytes(console, g_device.emergency_bytes);
+  }
+  GiveBackConsoleModes(g_device.console);
+  if (g_device.previous_filter != nullptr) return g_device.previous_filter(fault);
+  return EXCEPTION_CONTINUE_SEARCH;
 }
 
 bool IsOpenDescriptor(int fd) {
@@ -287,16 +309,15 @@ void OpenDevice(Terminal& terminal, const TerminalSetup& setup) {
       TakeOutputModes(console);
     InstallControlHandler(console);
   }
-  if (!g_device.input_is_console) {
-    CancelReadsOnControl();
-    g_device.cancels_reads = true;
-  }
+  CancelBlockedIoOnControl();
+  g_device.previous_filter = SetUnhandledExceptionFilter(OnFatalFault);
 }
 
 void CloseDevice(Terminal& terminal, Screen& screen) {
   if (!g_device.opened) return;
   if (terminal.output_mode == OutputMode::kScreen) SendScreenRestore(terminal, screen);
-  if (g_device.cancels_reads) StopCancellingReads();
+  StopCancellingBlockedIo();
+  SetUnhandledExceptionFilter(g_device.previous_filter);
   GiveBackConsoleModes(g_device.console);
   // The end processing is over: a close of the console waiting for it may now
   // let the system end the process.
@@ -329,9 +350,10 @@ bool TakeResizeNotice() {
   return resized;
 }
 
-// A fault ends a Windows program without a handler of this program's running
-// first; the console gives back its modes when the process ends.
-void PrepareEmergencyRestore(const Terminal&, std::string_view) {}
+void PrepareEmergencyRestore(const Terminal& terminal, std::string_view bytes) {
+  g_device.emergency_output = HandleOf(terminal.output_fd);
+  g_device.emergency_bytes.assign(bytes);
+}
 
 Key ReadKey(Terminal& terminal, Screen& screen) {
   DrawAndSend(terminal, screen);
