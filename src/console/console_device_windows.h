@@ -95,11 +95,19 @@ ConsoleInterruption TakeConsoleInterruption();
 // let the system end the process.
 void ConsoleRunEnded();
 // A key wait on a pipe or a file is a plain read, and output to a pipe nobody
-// reads a plain write, that no event ends: from now on a control event also
-// cancels the calling thread's blocked reads and writes, after it has been
-// recorded. Until StopCancellingBlockedIo.
+// reads a plain write, that no event ends: from now on a control event, once
+// recorded, also cancels the calling thread's call inside a CancellableCall.
+// Until StopCancellingBlockedIo. Other calls (the event file's) are never cancelled.
 void CancelBlockedIoOnControl();
 void StopCancellingBlockedIo();
+
+// Marks, for its lifetime, the one blocking call a control event may cancel.
+struct CancellableCall {
+  CancellableCall();
+  ~CancellableCall();
+  CancellableCall(const CancellableCall&) = delete;
+  CancellableCall& operator=(const CancellableCall&) = delete;
+};
 
 struct ConsoleSize {
   int rows = 0;

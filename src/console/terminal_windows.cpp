@@ -173,12 +173,18 @@ InputWait ReadRawConsole(Terminal& terminal) {
   return InputWait::kTimedOut;
 }
 
-// A line of the console's own line editing, as UTF-8.
+// A line of the console's own line editing, as UTF-8. Ctrl+C ends the read
+// on Windows itself; the control event's cancel ends it everywhere.
 InputWait ReadConsoleLine(Terminal& terminal) {
   std::array<wchar_t, kConsoleReadSize> units;
   DWORD count = 0;
-  if (!ReadConsoleW(HandleOf(terminal.input_fd), units.data(), static_cast<DWORD>(units.size()),
-                    &count, nullptr)) {
+  BOOL read = FALSE;
+  {
+    const CancellableCall cancellable;
+    read = ReadConsoleW(HandleOf(terminal.input_fd), units.data(), static_cast<DWORD>(units.size()),
+                        &count, nullptr);
+  }
+  if (!read) {
     if (GetLastError() != ERROR_OPERATION_ABORTED) return InputWait::kEnded;
     count = 0;
   }
@@ -199,9 +205,13 @@ InputWait ReadConsoleLine(Terminal& terminal) {
 InputWait ReadStream(Terminal& terminal) {
   char byte = 0;
   DWORD count = 0;
-  if (!ReadFile(HandleOf(terminal.input_fd), &byte, 1, &count, nullptr)) {
-    return GetLastError() == ERROR_OPERATION_ABORTED ? InputWait::kWoken : InputWait::kEnded;
+  BOOL read = FALSE;
+  {
+    const CancellableCall cancellable;
+    read = ReadFile(HandleOf(terminal.input_fd), &byte, 1, &count, nullptr);
   }
+  if (!read)
+    return GetLastError() == ERROR_OPERATION_ABORTED ? InputWait::kWoken : InputWait::kEnded;
   if (count == 0) return InputWait::kEnded;
   PushBytes(terminal.decoder, std::string_view(&byte, 1));
   return InputWait::kBytes;
@@ -234,7 +244,12 @@ void WriteToFile(Terminal& terminal, std::string_view bytes) {
     // A failed write gives the output up, also one that a control event
     // cancelled while nobody read the pipe: the run is ending and must not
     // hang on it.
-    if (!WriteFile(output, bytes.data(), size, &written, nullptr) || written == 0) {
+    BOOL wrote = FALSE;
+    {
+      const CancellableCall cancellable;
+      wrote = WriteFile(output, bytes.data(), size, &written, nullptr);
+    }
+    if (!wrote || written == 0) {
       GiveUpOutput(terminal, IsReaderGone(GetLastError()));
       return;
     }

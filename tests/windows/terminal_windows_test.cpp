@@ -6,7 +6,6 @@
 #include <io.h>
 #include <windows.h>
 
-#include <atomic>
 #include <string>
 #include <thread>
 
@@ -111,21 +110,13 @@ TEST(TerminalWindows, ATranscriptNobodyReadsEndsTheRunAsABrokenPipe) {
   EXPECT_EQ(asked.interruption.signal_number, 13);
 }
 
-// A read of a pipe that nothing is written to ends at the control event. The
-// event is sent until the question has ended: one that comes just before the
-// read begins finds nothing to cancel yet.
+// A read of a pipe that nothing is written to ends at one control event,
+// whenever it comes: also one that comes just before the read begins.
 void ExpectControlEventEndsTheRead(DWORD event, Interruption::Cause cause, int signal_number) {
   Pipe keys;
   AttachConsoleAs(keys.read_fd, -1, kTextToTranscript);
-  std::atomic<bool> asked_done{false};
-  std::thread handler([&] {
-    while (!asked_done.load()) {
-      OnConsoleControl(event);
-      Sleep(20);
-    }
-  });
+  std::thread handler([event] { OnConsoleControl(event); });
   const Asked asked = AskOne();
-  asked_done.store(true);
   handler.join();
   DetachConsole();
   TakeConsoleInterruption();
