@@ -67,17 +67,18 @@ const std::string kGoodLines =
 
 INSTANTIATE_TEST_SUITE_P(
     Files, WindowsCommandOnAFile,
-    ::testing::Values(CommandCase{"check clean", kGoodLines, {"--check", "binkley.evt"}, 0},
-                      CommandCase{"check finding",
-                                  kGoodLines + "Event Xyz 1:00 2:00\r\n",
-                                  {"--check", "binkley.evt"},
-                                  1},
-                      CommandCase{"check after end marker",
-                                  kGoodLines + "\x1a" + "Event All 1:00 2:00\r\n",
-                                  {"--check", "binkley.evt"},
-                                  1},
-                      CommandCase{"week", kGoodLines, {"--week", "binkley.evt"}, 0},
-                      CommandCase{"usage", "", {"--week", "a", "b"}, 2}),
+    ::testing::Values(
+        CommandCase{"check clean", kGoodLines, {"--check", "binkley.evt"}, 0},
+        CommandCase{
+            "check finding", kGoodLines + "Event Xyz 1:00 2:00\r\n", {"--check", "binkley.evt"}, 1},
+        CommandCase{"check after end marker",
+                    kGoodLines + "\x1a" + "Event All 1:00 2:00\r\n",
+                    {"--check", "binkley.evt"},
+                    1},
+        CommandCase{"week", kGoodLines, {"--week", "binkley.evt"}, 0},
+        CommandCase{"usage", "", {"--week", "a", "b"}, 2},
+        CommandCase{"unknown option", "", {"--bogus"}, 2}, CommandCase{"help", "", {"--help"}, 0},
+        CommandCase{"version", "", {"--version"}, 0}),
     [](const ::testing::TestParamInfo<CommandCase>& info) {
       std::string name;
       for (const char c : info.param.what)
