@@ -120,6 +120,10 @@ struct ControlState {
   std::atomic<int> interruption{static_cast<int>(ConsoleInterruption::kNone)};
   HANDLE wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE run_ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  // The thread whose blocking calls a control event cancels; null for none.
+  std::atomic<HANDLE> reader{nullptr};
+  // That thread is in (or about to enter) a call that may be cancelled.
+  std::atomic<bool> in_cancellable_call{false};
 };
 
 ControlState& TheControlState() {
@@ -132,6 +136,22 @@ ControlState& TheControlState() {
 // most of that time.
 constexpr DWORD kEndGrace = 4000;
 
+// A control event that finds the thread about to enter its call has nothing to
+// cancel yet: until the thread has taken the interruption, its call is
+// cancelled again and again, for a second at most.
+constexpr int kMostCancels = 100;
+constexpr DWORD kCancelAgainMs = 10;
+
+void CancelBlockedCall(ControlState& state) {
+  const HANDLE reader = state.reader.load();
+  if (reader == nullptr) return;
+  for (int i = 0; i < kMostCancels; ++i) {
+    if (state.interruption.load() == static_cast<int>(ConsoleInterruption::kNone)) return;
+    if (state.in_cancellable_call.load()) CancelSynchronousIo(reader);
+    Sleep(kCancelAgainMs);
+  }
+}
+
 // A hang-up outranks an interruption: after it there is no key wait.
 void Raise(ConsoleInterruption interruption) {
   ControlState& state = TheControlState();
@@ -142,6 +162,7 @@ void Raise(ConsoleInterruption interruption) {
     state.interruption.compare_exchange_strong(none, static_cast<int>(interruption));
   }
   SetEvent(state.wake);
+  CancelBlockedCall(state);
 }
 
 // Sets the mode and records the one found; false when the console refuses it.
@@ -296,6 +317,29 @@ ConsoleInterruption TakeConsoleInterruption() {
 
 void ConsoleRunEnded() {
   SetEvent(TheControlState().run_ended);
+}
+
+void CancelBlockedIoOnControl() {
+  StopCancellingBlockedIo();
+  HANDLE thread = nullptr;
+  // GetCurrentThread gives a stand-in that means the caller's thread: the
+  // handler's thread needs a real handle of this one.
+  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread,
+                       THREAD_TERMINATE, FALSE, 0))
+    return;
+  TheControlState().reader.store(thread);
+}
+
+void StopCancellingBlockedIo() {
+  if (const HANDLE thread = TheControlState().reader.exchange(nullptr)) CloseHandle(thread);
+}
+
+CancellableCall::CancellableCall() {
+  TheControlState().in_cancellable_call.store(true);
+}
+
+CancellableCall::~CancellableCall() {
+  TheControlState().in_cancellable_call.store(false);
 }
 
 ConsoleSize ConsoleWindowSize(const WindowsConsole& console) {

@@ -94,6 +94,20 @@ ConsoleInterruption TakeConsoleInterruption();
 // The end processing is done: a close, log-off or shut-down waiting for it may
 // let the system end the process.
 void ConsoleRunEnded();
+// A key wait on a pipe or a file is a plain read, and output to a pipe nobody
+// reads a plain write, that no event ends: from now on a control event, once
+// recorded, also cancels the calling thread's call inside a CancellableCall.
+// Until StopCancellingBlockedIo. Other calls (the event file's) are never cancelled.
+void CancelBlockedIoOnControl();
+void StopCancellingBlockedIo();
+
+// Marks, for its lifetime, the one blocking call a control event may cancel.
+struct CancellableCall {
+  CancellableCall();
+  ~CancellableCall();
+  CancellableCall(const CancellableCall&) = delete;
+  CancellableCall& operator=(const CancellableCall&) = delete;
+};
 
 struct ConsoleSize {
   int rows = 0;

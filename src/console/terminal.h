@@ -9,8 +9,9 @@
 //
 // One header for every platform: terminal.cpp holds what is the same everywhere
 // (the step's output, the transcript, driving the renderer), terminal_posix.cpp
-// the device itself: the functions below its line, and ReadKey and
-// DiscardTypedAhead, which wait on it and flush it.
+// and terminal_windows.cpp the device itself: the functions below its line, and
+// ReadKey, DiscardTypedAhead and LocaleCharacterSet, which wait on it, flush
+// it and say what it takes.
 #pragma once
 
 #include <string>
@@ -49,6 +50,10 @@ struct TerminalSetup {
 // How long the rest of an escape sequence (or of a character of several bytes)
 // may take to come after its first byte; see terminal.cpp for why this long.
 inline constexpr int kSequenceTimeoutMs = 500;
+
+// The standard descriptors, numbered alike by every platform's C library.
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
 
 // A run-ending event the device saw. ReadKey throws it; the main flow turns it
 // into its end processing.

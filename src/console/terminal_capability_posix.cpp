@@ -1,7 +1,9 @@
-#include "console/terminal_capability.h"
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+
+#include "console/terminal_capability.h"
 
 // Last: terminfo's header defines macros with common names.
 #include <curses.h>
@@ -26,6 +28,10 @@ bool TerminalCanDrawScreen(int fd) {
   const bool can = HasString("cup") && HasString("csr");
   del_curterm(cur_term);
   return can;
+}
+
+bool TerminalShowsColour(int fd) {
+  return isatty(fd) == 1;
 }
 
 }  // namespace skedwiz

@@ -1,7 +1,5 @@
 #include "driver/main_flow.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -86,7 +84,7 @@ void RunSession() {
 // "skedwiz: MESSAGE: PATH: SYSTEM REASON" (the parts there are).
 void DiagnoseOnStandardError(const std::string& message, const std::string& path,
                              const std::string& system_reason) {
-  if (isatty(STDOUT_FILENO) == 1) return;
+  if (IsTerminalDevice(kStandardOutput)) return;
   std::string line = "skedwiz: " + message;
   if (!path.empty()) line += ": " + path;
   if (!system_reason.empty()) line += ": " + system_reason;
@@ -170,7 +168,7 @@ void ReportRunError(const RunError& error) {
 }
 
 int RunMainFlow() {
-  AttachConsole(STDIN_FILENO, STDOUT_FILENO);
+  AttachConsole(kStandardInput, kStandardOutput);
   return RunMainFlowOnConsole();
 }
 

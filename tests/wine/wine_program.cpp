@@ -155,7 +155,9 @@ ProgramRun RunUnderWine(const WineSetup& setup, const std::string& program,
 }
 
 WineInPane::WineInPane(const WineSetup& setup, const std::string& program, int columns, int rows,
-                       const std::vector<std::string>& arguments) {
+                       const std::vector<std::string>& arguments, const std::string& output_file) {
+  std::string command = WineCommand(setup, program, arguments);
+  if (!output_file.empty()) command += " > " + ShellQuoted(output_file);
   const std::string dir = ShellQuoted(work_.path());
   // Wine leaves the terminal's interrupt key on, so Ctrl+C also signals the
   // script: a trap (unlike ignoring it, which the program would inherit) keeps
@@ -163,7 +165,7 @@ WineInPane::WineInPane(const WineSetup& setup, const std::string& program, int c
   std::ofstream(work_.path() + "/run.sh") << "cd " << dir << "\n"
                                           << "trap : INT\n"
                                           << "stty -g > before\n"
-                                          << WineCommand(setup, program, arguments) << "\n"
+                                          << command << "\n"
                                           << "echo $? > status\n"
                                           << "stty -g > after.new; mv after.new after\n"
                                           << "exec sleep 3600\n";

@@ -46,11 +46,12 @@ ProgramRun RunUnderWine(const WineSetup& setup, const std::string& program,
 
 // A program of the Windows build under Wine in a tmux pane, started in a
 // folder of its own from a script that notes the terminal's settings before
-// and after it and its exit status.
+// and after it and its exit status. With `output_file` its standard output
+// goes to that file in the folder, the keyboard still the terminal's.
 class WineInPane {
  public:
   WineInPane(const WineSetup& setup, const std::string& program, int columns, int rows,
-             const std::vector<std::string>& arguments = {});
+             const std::vector<std::string>& arguments = {}, const std::string& output_file = "");
 
   TmuxPane& pane() { return *pane_; }
   // The pane's folder, on the host.

@@ -1,0 +1,410 @@
+// The device on Windows: the console's own API for a console (see
+// console_device_windows.h), ReadFile and WriteFile, unchanged bytes both
+// ways, for pipes and files.
+//
+// The console's control events are the signals' counterparts: Ctrl+C (as a
+// key in raw mode, as an event otherwise) and Ctrl+Break end the run as
+// SIGINT does, with the key wait; closing the window, logging off and shutting
+// down as SIGHUP does, with status 129 and no key wait.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "console/console_device_windows.h"
+#include "console/terminal.h"
+
+namespace skedwiz {
+namespace {
+
+// Bytes taken from a console in one read. Redirected input is read a byte at
+// a time, so nothing after the answers is taken from a stream the program shares.
+constexpr std::size_t kConsoleReadSize = 64;
+constexpr int kDefaultRows = 24;
+constexpr int kDefaultColumns = 80;
+// The numbers POSIX gives the signals a hang-up and a broken pipe send, so
+// that the exit statuses are the same as there (128 + n).
+constexpr int kHangUpSignal = 1;
+constexpr int kBrokenPipeSignal = 13;
+// After an empty read of a console's line input (Ctrl+C ends the read), the
+// control handler, which runs on a thread of its own, may not have recorded
+// the event yet: it gets this long before the read is made again.
+constexpr DWORD kControlEventDelayMs = 50;
+
+// The device's state: one terminal at a time, as the console is the process's.
+struct Device {
+  bool opened = false;
+  WindowsConsole console;
+  bool input_is_console = false;
+  bool output_is_console = false;
+  bool resized = false;  // a window-size event came and was not yet taken
+  // An interruption read from the console and not yet acted on; a hang-up
+  // stays once seen: every later look ends the run the same way.
+  ConsoleInterruption interruption = ConsoleInterruption::kNone;
+  bool hung_up = false;
+  // The restore in haste after a fault: the bytes that give back the screen
+  // modes, prepared beforehand, and the filter that was there before.
+  HANDLE emergency_output = INVALID_HANDLE_VALUE;
+  std::string emergency_bytes;
+  LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
+};
+
+Device g_device;
+
+HANDLE HandleOf(int fd) {
+  if (fd < 0) return INVALID_HANDLE_VALUE;
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+bool IsConsoleHandle(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+// The screen on a console whose input is not one (answers piped in): only the
+// output's modes change.
+void TakeOutputModes(WindowsConsole& console) {
+  DWORD mode = 0;
+  if (!GetConsoleMode(console.output, &mode)) return;
+  const DWORD screen_mode = ScreenOutputMode(mode);
+  if (screen_mode != mode && !SetConsoleMode(console.output, screen_mode)) return;
+  console.undo.push_back({ConsoleUndo::Kind::kOutputMode, mode});
+}
+
+// A run with a console but not in raw mode still gets Ctrl+C and the close as
+// events; without the handler the system would end the process at once,
+// before the end processing.
+void InstallControlHandler(WindowsConsole& console) {
+  if (SetConsoleCtrlHandler(OnConsoleControl, TRUE))
+    console.undo.push_back({ConsoleUndo::Kind::kControlHandler, 0});
+}
+
+// Takes the interruption the console recorded, keeping a hang-up.
+void NoteInterruption(ConsoleInterruption interruption) {
+  if (interruption == ConsoleInterruption::kHangUp) g_device.hung_up = true;
+  if (interruption != ConsoleInterruption::kNone) g_device.interruption = interruption;
+}
+
+void DrawAndSend(Terminal& terminal, Screen& screen) {
+  DrawChanges(terminal, screen);
+  SendOutput(terminal);
+}
+
+// Acts on the events that came since the last look; a run-ending one is thrown.
+void ActOnEvents(Terminal& terminal, Screen& screen) {
+  if (terminal.output_closed) {
+    // Nobody reads the transcript any more: the run ends as a broken pipe
+    // ends it on POSIX, through the end processing, so no line is lost.
+    throw Interruption{Interruption::Cause::kSignal, kBrokenPipeSignal};
+  }
+  NoteInterruption(TakeConsoleInterruption());
+  if (g_device.hung_up) throw Interruption{Interruption::Cause::kSignal, kHangUpSignal};
+  if (g_device.interruption == ConsoleInterruption::kInterrupt) {
+    g_device.interruption = ConsoleInterruption::kNone;
+    throw Interruption{Interruption::Cause::kBreak, 0};
+  }
+  if (g_device.resized) DrawAndSend(terminal, screen);
+}
+
+// Beyond printable ASCII, the characters of the scripts whose every letter
+// takes one column of a console's fixed-width font: Latin (with its
+// supplements), Greek and Cyrillic. Others (wide, combining, or of fonts a
+// console may lack) would put the screen and the model out of step.
+struct CharacterRange {
+  char32_t first;
+  char32_t last;
+};
+
+constexpr CharacterRange kOneColumnCharacters[] = {
+    {0x00A0, 0x00AC}, {0x00AE, 0x024F},  // Latin-1 (no soft hyphen), Latin Extended-A and -B
+    {0x0370, 0x0377}, {0x037A, 0x037F}, {0x0384, 0x038A},
+    {0x038C, 0x038C}, {0x038E, 0x03A1}, {0x03A3, 0x03FF},  // Greek
+    {0x0400, 0x0482}, {0x048A, 0x052F},                    // Cyrillic and its supplement
+    {0x1E00, 0x1EFF},                                      // Latin Extended Additional
+};
+
+bool TakesOneColumn(char32_t character) {
+  for (const CharacterRange& range : kOneColumnCharacters)
+    if (character >= range.first && character <= range.last) return true;
+  return false;
+}
+
+bool EntersAnswer(const Terminal& terminal, char32_t character) {
+  if (IsPrintableAscii(character)) return true;
+  return terminal.characters == CharacterSet::kUtf8 && TakesOneColumn(character);
+}
+
+// Turns a decoded key into the key the console gets. Ctrl+Z stops nothing on
+// Windows: it is refused as any other control key.
+Key Accept(const Terminal& terminal, const Key& decoded) {
+  if (decoded.kind == KeyKind::kSuspend) return Key{KeyKind::kRefused};
+  Key key = decoded;
+  if (key.kind == KeyKind::kCharacter && !EntersAnswer(terminal, key.character))
+    key = Key{KeyKind::kRefused};
+  // While the window is too small to show the screen, an answer cannot be
+  // seen: typed editing keys are refused until it grows.
+  if (terminal.output_mode == OutputMode::kScreen && TooSmall(terminal.renderer) &&
+      !InputIsText(terminal) && IsEditingKey(key.kind)) {
+    key = Key{KeyKind::kRefused};
+  }
+  return key;
+}
+
+enum class InputWait : std::uint8_t { kBytes, kTimedOut, kWoken, kEnded };
+
+// Keys as records of the console in raw mode.
+InputWait ReadRawConsole(Terminal& terminal) {
+  const bool timed = InSequence(terminal.decoder);
+  const ConsoleRead read =
+      ReadConsoleBytes(g_device.console, timed ? DWORD{kSequenceTimeoutMs} : INFINITE);
+  NoteInterruption(read.interruption);
+  if (read.failed) return InputWait::kEnded;
+  if (read.resized) g_device.resized = true;
+  if (!read.bytes.empty()) {
+    PushBytes(terminal.decoder, read.bytes);
+    return InputWait::kBytes;
+  }
+  if (read.interruption != ConsoleInterruption::kNone || read.resized) return InputWait::kWoken;
+  return InputWait::kTimedOut;
+}
+
+// A line of the console's own line editing, as UTF-8. Ctrl+C ends the read
+// on Windows itself; the control event's cancel ends it everywhere.
+InputWait ReadConsoleLine(Terminal& terminal) {
+  std::array<wchar_t, kConsoleReadSize> units;
+  DWORD count = 0;
+  BOOL read = FALSE;
+  {
+    const CancellableCall cancellable;
+    read = ReadConsoleW(HandleOf(terminal.input_fd), units.data(), static_cast<DWORD>(units.size()),
+                        &count, nullptr);
+  }
+  if (!read) {
+    if (GetLastError() != ERROR_OPERATION_ABORTED) return InputWait::kEnded;
+    count = 0;
+  }
+  if (count == 0) {
+    Sleep(kControlEventDelayMs);
+    return InputWait::kWoken;
+  }
+  const int size = WideCharToMultiByte(CP_UTF8, 0, units.data(), static_cast<int>(count), nullptr,
+                                       0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, units.data(), static_cast<int>(count), bytes.data(), size,
+                      nullptr, nullptr);
+  PushBytes(terminal.decoder, bytes);
+  return InputWait::kBytes;
+}
+
+// Redirected input, a byte at a time. A control event cancels the read.
+InputWait ReadStream(Terminal& terminal) {
+  char byte = 0;
+  DWORD count = 0;
+  BOOL read = FALSE;
+  {
+    const CancellableCall cancellable;
+    read = ReadFile(HandleOf(terminal.input_fd), &byte, 1, &count, nullptr);
+  }
+  if (!read)
+    return GetLastError() == ERROR_OPERATION_ABORTED ? InputWait::kWoken : InputWait::kEnded;
+  if (count == 0) return InputWait::kEnded;
+  PushBytes(terminal.decoder, std::string_view(&byte, 1));
+  return InputWait::kBytes;
+}
+
+// A keyboard read from a pipe (tests feed keys so) is read as a stream.
+InputWait WaitForInput(Terminal& terminal) {
+  if (terminal.input_fd < 0) return InputWait::kEnded;
+  if (!g_device.input_is_console || terminal.input_mode == InputMode::kStream)
+    return ReadStream(terminal);
+  if (terminal.input_mode == InputMode::kCanonical) return ReadConsoleLine(terminal);
+  return ReadRawConsole(terminal);
+}
+
+void GiveUpOutput(Terminal& terminal, bool reader_gone) {
+  terminal.output_failed = true;
+  terminal.output_closed = reader_gone;
+}
+
+// A pipe whose reader has gone away.
+bool IsReaderGone(DWORD error) {
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+}
+
+void WriteToFile(Terminal& terminal, std::string_view bytes) {
+  const HANDLE output = HandleOf(terminal.output_fd);
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    // A failed write gives the output up, also one that a control event
+    // cancelled while nobody read the pipe: the run is ending and must not
+    // hang on it.
+    BOOL wrote = FALSE;
+    {
+      const CancellableCall cancellable;
+      wrote = WriteFile(output, bytes.data(), size, &written, nullptr);
+    }
+    if (!wrote || written == 0) {
+      GiveUpOutput(terminal, IsReaderGone(GetLastError()));
+      return;
+    }
+    bytes.remove_prefix(written);
+  }
+}
+
+// The standard handle a C runtime descriptor stands for.
+DWORD StandardHandleOf(int fd) {
+  if (fd == 0) return STD_INPUT_HANDLE;
+  if (fd == 1) return STD_OUTPUT_HANDLE;
+  return STD_ERROR_HANDLE;
+}
+
+// A fault that nothing handles: the console's modes and code pages belong to
+// the console, not the process, and would stay as the program set them for
+// the shell that started it. Given back in haste, then the fault goes on to
+// end the program as it would have.
+LONG WINAPI OnFatalFault(EXCEPTION_POINTERS* fault) {
+  if (!g_device.emergency_bytes.empty()) {
+    WindowsConsole console = g_device.console;
+    console.output = g_device.emergency_output;
+    WriteConsoleBytes(console, g_device.emergency_bytes);
+  }
+  GiveBackConsoleModes(g_device.console);
+  if (g_device.previous_filter != nullptr) return g_device.previous_filter(fault);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+bool IsOpenDescriptor(int fd) {
+  const intptr_t handle = _get_osfhandle(fd);
+  // -2: the descriptor has no stream behind it (a program started without one).
+  return handle != -1 && handle != -2;
+}
+
+}  // namespace
+
+void OpenClosedStandardStreams() {
+  for (const int fd : {0, 1, 2}) {
+    if (IsOpenDescriptor(fd)) continue;
+    const int opened = _open("NUL", fd == 0 ? _O_RDONLY | _O_BINARY : _O_WRONLY | _O_BINARY);
+    if (opened < 0) continue;
+    if (opened != fd) {
+      _dup2(opened, fd);
+      _close(opened);
+    }
+    SetStdHandle(StandardHandleOf(fd), HandleOf(fd));
+  }
+}
+
+bool IsTerminalDevice(int fd) {
+  return IsConsoleHandle(HandleOf(fd));
+}
+
+void OpenDevice(Terminal& terminal, const TerminalSetup& setup) {
+  g_device = Device{};
+  g_device.opened = true;
+  TakeConsoleInterruption();
+  WindowsConsole& console = g_device.console;
+  const HANDLE input = HandleOf(terminal.input_fd);
+  const HANDLE output = HandleOf(terminal.output_fd);
+  g_device.input_is_console = IsConsoleHandle(input);
+  g_device.output_is_console = IsConsoleHandle(output);
+  const bool raw = setup.input_mode == InputMode::kRaw && g_device.input_is_console &&
+                   setup.output_mode == OutputMode::kScreen && g_device.output_is_console;
+  if (raw) {
+    EnterConsoleModes(console, input, output);
+  } else {
+    console.input = input;
+    console.output = output;
+    if (setup.output_mode == OutputMode::kScreen && g_device.output_is_console)
+      TakeOutputModes(console);
+    InstallControlHandler(console);
+  }
+  CancelBlockedIoOnControl();
+  g_device.previous_filter = SetUnhandledExceptionFilter(OnFatalFault);
+}
+
+void CloseDevice(Terminal& terminal, Screen& screen) {
+  if (!g_device.opened) return;
+  if (terminal.output_mode == OutputMode::kScreen) SendScreenRestore(terminal, screen);
+  StopCancellingBlockedIo();
+  SetUnhandledExceptionFilter(g_device.previous_filter);
+  GiveBackConsoleModes(g_device.console);
+  // The end processing is over: a close of the console waiting for it may now
+  // let the system end the process.
+  ConsoleRunEnded();
+  g_device = Device{};
+}
+
+void WriteToDevice(Terminal& terminal, std::string_view bytes) {
+  if (bytes.empty() || terminal.output_failed) return;
+  if (!g_device.output_is_console) {
+    WriteToFile(terminal, bytes);
+    return;
+  }
+  WindowsConsole console = g_device.console;
+  console.output = HandleOf(terminal.output_fd);
+  if (!WriteConsoleBytes(console, bytes)) GiveUpOutput(terminal, false);
+}
+
+void AskTerminalSize(const Terminal& terminal, int& rows, int& columns) {
+  WindowsConsole console;
+  console.output = HandleOf(terminal.output_fd);
+  const ConsoleSize size = ConsoleWindowSize(console);
+  rows = size.rows > 0 ? size.rows : kDefaultRows;
+  columns = size.columns > 0 ? size.columns : kDefaultColumns;
+}
+
+bool TakeResizeNotice() {
+  const bool resized = g_device.resized;
+  g_device.resized = false;
+  return resized;
+}
+
+void PrepareEmergencyRestore(const Terminal& terminal, std::string_view bytes) {
+  g_device.emergency_output = HandleOf(terminal.output_fd);
+  g_device.emergency_bytes.assign(bytes);
+}
+
+Key ReadKey(Terminal& terminal, Screen& screen) {
+  DrawAndSend(terminal, screen);
+  for (;;) {
+    ActOnEvents(terminal, screen);
+    Key decoded;
+    if (NextKey(terminal.decoder, decoded)) return Accept(terminal, decoded);
+    if (terminal.end_of_input) {
+      if (EndSequence(terminal.decoder, decoded)) return Accept(terminal, decoded);
+      throw Interruption{Interruption::Cause::kEndOfInput, 0};
+    }
+    switch (WaitForInput(terminal)) {
+      case InputWait::kTimedOut:
+        if (EndSequence(terminal.decoder, decoded)) return Accept(terminal, decoded);
+        break;
+      case InputWait::kEnded:
+        terminal.end_of_input = true;
+        break;
+      case InputWait::kBytes:
+      case InputWait::kWoken:
+        break;
+    }
+  }
+}
+
+// Keys come from the console as UTF-16 and go to it as UTF-8 turned into
+// UTF-16: the program's texts are UTF-8 whatever the console's code page.
+CharacterSet LocaleCharacterSet() {
+  return CharacterSet::kUtf8;
+}
+
+void DiscardTypedAhead(Terminal& terminal) {
+  // Redirected input is the script of answers: nothing of it is thrown away.
+  if (terminal.input_mode == InputMode::kStream) return;
+  FlushConsoleInputBuffer(HandleOf(terminal.input_fd));
+  DiscardPending(terminal.decoder);
+}
+
+}  // namespace skedwiz

@@ -1,0 +1,98 @@
+// The commands that read event files (--check, --week), of the Windows
+// program under Wine and of the Linux program on the same file: the same
+// report and chart (Windows ends their lines with CR LF), the same exit
+// status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+#include "wine/wine_program.h"
+
+namespace skedwiz::testing {
+namespace {
+
+constexpr char kWindowsProgram[] = "skedwiz.exe";
+
+struct CommandCase {
+  std::string what;
+  std::string file;  // the event file's bytes
+  std::vector<std::string> arguments;
+  int exit_status;
+};
+
+std::ostream& operator<<(std::ostream& out, const CommandCase& c) {
+  return out << c.what;
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+class WindowsCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setup_ = FindWineSetup();
+    if (!setup_) GTEST_SKIP() << "no Windows build with its Wine prefix (make windows)";
+    if (!std::filesystem::exists(setup_->build + "/" + kWindowsProgram))
+      GTEST_SKIP() << "the Windows build has no " << kWindowsProgram;
+  }
+  std::optional<WineSetup> setup_;
+};
+
+class WindowsCommandOnAFile : public WindowsCommands,
+                              public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(WindowsCommandOnAFile, ReportAsTheLinuxProgramDoes) {
+  const CommandCase& c = GetParam();
+  TempFolder folder;
+  WriteFileBytes(folder.path() + "/binkley.evt", c.file);
+  std::vector<std::string> command = {SKEDWIZ_PROGRAM};
+  command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+  const ProgramRun linux_run = RunToEnd(ProgramOptions{folder.path(), {}, ""}, "", command);
+  const ProgramRun windows_run =
+      RunUnderWine(*setup_, kWindowsProgram, folder.path(), "", c.arguments);
+  EXPECT_EQ(linux_run.exit_status, c.exit_status) << linux_run.output;
+  EXPECT_EQ(windows_run.exit_status, c.exit_status) << windows_run.output;
+  EXPECT_EQ(WithoutCarriageReturns(windows_run.output), linux_run.output);
+}
+
+const std::string kGoodLines =
+    "Event All 0:00 06:00\r\nEvent Tue|Thu 22:00 23:30 C M L>0 B D A=60 T=2,10 X\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WindowsCommandOnAFile,
+    ::testing::Values(
+        CommandCase{"check clean", kGoodLines, {"--check", "binkley.evt"}, 0},
+        CommandCase{
+            "check finding", kGoodLines + "Event Xyz 1:00 2:00\r\n", {"--check", "binkley.evt"}, 1},
+        CommandCase{"check after end marker",
+                    kGoodLines + "\x1a" + "Event All 1:00 2:00\r\n",
+                    {"--check", "binkley.evt"},
+                    1},
+        CommandCase{"week", kGoodLines, {"--week", "binkley.evt"}, 0},
+        CommandCase{"usage", "", {"--week", "a", "b"}, 2},
+        CommandCase{"unknown option", "", {"--bogus"}, 2}, CommandCase{"help", "", {"--help"}, 0},
+        CommandCase{"version", "", {"--version"}, 0}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) {
+      std::string name;
+      for (const char c : info.param.what)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST_F(WindowsCommands, AMissingFileIsUnreadable) {
+  TempFolder folder;
+  const ProgramRun run =
+      RunUnderWine(*setup_, kWindowsProgram, folder.path(), "", {"--check", "missing.evt"});
+  EXPECT_EQ(run.exit_status, 2) << run.output;
+  EXPECT_NE(run.output.find("skedwiz: missing.evt: "), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace skedwiz::testing

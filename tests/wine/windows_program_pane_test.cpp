@@ -1,0 +1,112 @@
+// The Windows program under Wine in a real terminal (a tmux pane), as far as
+// Wine's console shows it: the questions come, typed answers reach the file,
+// Ctrl+C and a failure end with the key wait, and the exit statuses and the
+// terminal's settings are those of the Linux program.
+//
+// Wine breaks the rows of a drawn screen (its console counts the sequences'
+// bytes as characters), so the screen's layout is not compared here; only
+// texts at the start of what the program writes are waited for.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "support/program_run.h"
+#include "support/session_script.h"
+#include "wine/wine_program.h"
+
+namespace skedwiz::testing {
+namespace {
+
+constexpr char kWindowsProgram[] = "skedwiz.exe";
+constexpr char kKeyWait[] = "Hit any key to return to system";
+
+// The start of a prompt: before Wine's row break can fall in it.
+std::string FirstWords(std::string_view prompt) {
+  while (!prompt.empty() && prompt.front() == ' ') prompt.remove_prefix(1);
+  std::string words(prompt.substr(0, 16));
+  // The pane's rows come without their trailing blanks.
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
+}
+
+class WindowsProgramInPane : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setup_ = FindWineSetup();
+    if (!setup_) GTEST_SKIP() << "no Windows build with its Wine prefix (make windows)";
+    if (!std::filesystem::exists(setup_->build + "/" + kWindowsProgram))
+      GTEST_SKIP() << "the Windows build has no " << kWindowsProgram;
+    program_.emplace(*setup_, kWindowsProgram, 80, 25);
+  }
+
+  TmuxPane& pane() { return program_->pane(); }
+
+  // Waits for the question, then types its answer and Enter. A prompt shown
+  // before (the errorlevels ask alike) is typed ahead, which the program keeps.
+  void Answer(const Question& question) {
+    ASSERT_TRUE(pane().WaitForText(FirstWords(question.prompt))) << question.prompt << "\n"
+                                                                 << program_->Screen();
+    pane().Type(question.answer);
+    pane().Press("Enter");
+  }
+
+  void AnswerTheFolder(const std::string& folder) {
+    ASSERT_NO_FATAL_FAILURE(Answer(Question{prompt::kFolder, folder}));
+  }
+
+  // The key wait discards what was typed before it began: the key is pressed
+  // again until the program has ended. The exit status, or -1.
+  int PressUntilEnd(const std::string& key) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(program_->path() + "/after")) {
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      pane().Type(key);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return program_->WaitForEnd();
+  }
+
+  std::string Folder() const { return WindowsPathOf(program_->path()) + "\\"; }
+  std::string EventFile() const { return program_->path() + "/binkley.evt"; }
+
+  std::optional<WineSetup> setup_;
+  std::optional<WineInPane> program_;
+};
+
+TEST_F(WindowsProgramInPane, RoadOfOneEventReachesTheFile) {
+  const std::vector<SessionEvent> passes = {{CallingEvent(), true, false}};
+  for (const Question& question : SessionQuestions(Folder(), passes))
+    ASSERT_NO_FATAL_FAILURE(Answer(question));
+  EXPECT_EQ(program_->WaitForEnd(), 0) << program_->Screen();
+  EXPECT_EQ(ReadFileBytes(EventFile()), CallingEvent().line);
+  EXPECT_EQ(program_->SettingsAfter(), program_->SettingsBefore());
+}
+
+TEST_F(WindowsProgramInPane, CtrlCEndsTheRunAfterTheKeyWait) {
+  ASSERT_NO_FATAL_FAILURE(AnswerTheFolder(Folder()));
+  ASSERT_TRUE(pane().WaitForText(FirstWords(prompt::kDays))) << program_->Screen();
+  pane().Press("C-c");
+  ASSERT_TRUE(pane().WaitForText(kKeyWait)) << program_->Screen();
+  EXPECT_EQ(PressUntilEnd("x"), 130) << program_->Screen();
+  // The file was opened and closed again with nothing written.
+  EXPECT_EQ(ReadFileBytes(EventFile()), "");
+  EXPECT_EQ(program_->SettingsAfter(), program_->SettingsBefore());
+}
+
+TEST_F(WindowsProgramInPane, AMissingFolderIsReportedWithTheKeyWait) {
+  ASSERT_NO_FATAL_FAILURE(AnswerTheFolder(WindowsPathOf(program_->path()) + "\\missing\\"));
+  ASSERT_TRUE(pane().WaitForText("Path not")) << program_->Screen();
+  ASSERT_TRUE(pane().WaitForText(kKeyWait)) << program_->Screen();
+  EXPECT_EQ(PressUntilEnd("x"), 1) << program_->Screen();
+  EXPECT_FALSE(FileExists(program_->path() + "/missing"));
+  EXPECT_EQ(program_->SettingsAfter(), program_->SettingsBefore());
+}
+
+}  // namespace
+}  // namespace skedwiz::testing
