@@ -28,6 +28,7 @@
 #include "console/answer_reader.h"
 #include "console/characters.h"
 #include "console/console.h"
+#include "fuzz_console.h"
 #include "memory_file.h"
 
 namespace skedwiz {
@@ -289,14 +290,9 @@ void RunAsks(std::string_view bytes) {
   std::size_t next_line = 0;
   // The console's handlers would hide the fuzzer's timeout alarm and its ways
   // to stop; a signal of the fuzzer's must not end an ask.
-  std::array<struct sigaction, kFuzzerSignals.size()> fuzzer_handlers{};
-  for (std::size_t i = 0; i < kFuzzerSignals.size(); ++i)
-    sigaction(kFuzzerSignals[i], nullptr, &fuzzer_handlers[i]);
-  AttachConsoleAs(
-      keys, transcript,
+  fuzz::AttachConsoleKeepingSignals(
+      kFuzzerSignals, keys, transcript,
       TerminalSetup{InputMode::kStream, OutputMode::kTranscript, 0, 0, CharacterSet::kUtf8});
-  for (std::size_t i = 0; i < kFuzzerSignals.size(); ++i)
-    sigaction(kFuzzerSignals[i], &fuzzer_handlers[i], nullptr);
   SetPromptWindow(setup.top, setup.bottom);
   MoveCursor(setup.row, setup.column);
   off_t seen = static_cast<off_t>(ReadFrom(transcript, 0).size());

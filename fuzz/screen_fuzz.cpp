@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "fuzz_console.h"
 #include "memory_file.h"
 #include "support/vterm_oracle.h"
 
@@ -204,17 +205,13 @@ void RunScreen(std::string_view bytes) {
   run.watch = &watch;
   const int keys_fd = fuzz::MemoryFile("keys", Keys(keys));
   run.output_fd = fuzz::MemoryFile("screen", {});
-  // The console's handlers would hide a crash or the fuzzer's timeout from it.
-  std::array<struct sigaction, kFuzzerSignals.size()> fuzzer_handlers{};
-  for (std::size_t i = 0; i < kFuzzerSignals.size(); ++i)
-    sigaction(kFuzzerSignals[i], nullptr, &fuzzer_handlers[i]);
   // Ctrl+Z would stop the fuzzer itself; ignored, the console refuses it.
   signal(SIGTSTP, SIG_IGN);
-  AttachConsoleAs(keys_fd, run.output_fd,
-                  TerminalSetup{InputMode::kRaw, OutputMode::kScreen, run.size.rows,
-                                run.size.columns, CharacterSet::kUtf8});
-  for (std::size_t i = 0; i < kFuzzerSignals.size(); ++i)
-    sigaction(kFuzzerSignals[i], &fuzzer_handlers[i], nullptr);
+  // The console's handlers would hide a crash or the fuzzer's timeout from it.
+  fuzz::AttachConsoleKeepingSignals(
+      kFuzzerSignals, keys_fd, run.output_fd,
+      TerminalSetup{InputMode::kRaw, OutputMode::kScreen, run.size.rows, run.size.columns,
+                    CharacterSet::kUtf8});
   CheckShown(run);
   for (int step = 0; step < kMaxSteps && !input.Empty(); ++step) {
     const bool going_on = Step(run, input);
