@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "driver/event_file_system.h"
+#include "driver/file_messages.h"
 
 namespace skedwiz {
 namespace {
+
+using namespace file_message;  // the texts of the failure report
 
 // Only this much of the end of an existing file is searched for the marker.
 constexpr std::size_t kTailSize = 128;
@@ -17,10 +20,6 @@ constexpr char kEndOfFileMarker = 0x1A;
 constexpr char kLineFeed = '\n';
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kFileName = "binkley.evt";
-
-constexpr std::string_view kBadFileName = "Bad file name";
-constexpr std::string_view kAccessError = "Path/File access error";
-constexpr std::string_view kFileNotFound = "File not found";
 
 struct EventFile {
   bool open = false;

@@ -11,23 +11,14 @@
 #include <vector>
 
 #include "driver/event_file_system.h"
+#include "driver/file_messages.h"
 
 namespace skedwiz {
 namespace {
 
-static_assert(sizeof(off_t) >= 8, "event files past 2 GiB need 64-bit offsets");
+using namespace file_message;  // the texts of the failure report
 
-constexpr std::string_view kPathNotFound = "Path not found";
-constexpr std::string_view kBadFileName = "Bad file name";
-constexpr std::string_view kAccessError = "Path/File access error";
-constexpr std::string_view kPermissionDenied = "Permission denied";
-constexpr std::string_view kTooManyFiles = "Too many files";
-constexpr std::string_view kDiskFull = "Disk full";
-constexpr std::string_view kDiskNotReady = "Disk not ready";
-constexpr std::string_view kDeviceUnavailable = "Device unavailable";
-constexpr std::string_view kDiskMediaError = "Disk-media error";
-constexpr std::string_view kDeviceFault = "Device fault";
-constexpr std::string_view kDeviceIoError = "Device I/O error";
+static_assert(sizeof(off_t) >= 8, "event files past 2 GiB need 64-bit offsets");
 
 // What the operator is told for each refusal of the system, by what was being
 // done: opening an existing file (with learning its length and reading its

@@ -10,22 +10,12 @@
 #include <string_view>
 
 #include "driver/event_file_system.h"
+#include "driver/file_messages.h"
 
 namespace skedwiz {
 namespace {
 
-constexpr std::string_view kPathNotFound = "Path not found";
-constexpr std::string_view kBadFileName = "Bad file name";
-constexpr std::string_view kAccessError = "Path/File access error";
-constexpr std::string_view kPermissionDenied = "Permission denied";
-constexpr std::string_view kTooManyFiles = "Too many files";
-constexpr std::string_view kFileNotFound = "File not found";
-constexpr std::string_view kDiskFull = "Disk full";
-constexpr std::string_view kDiskNotReady = "Disk not ready";
-constexpr std::string_view kDeviceUnavailable = "Device unavailable";
-constexpr std::string_view kDiskMediaError = "Disk-media error";
-constexpr std::string_view kDeviceFault = "Device fault";
-constexpr std::string_view kDeviceIoError = "Device I/O error";
+using namespace file_message;  // the texts of the failure report
 
 // Not in every SDK's headers.
 constexpr DWORD kErrorDiskQuotaExceeded = 1295;
