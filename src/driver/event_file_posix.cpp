@@ -20,17 +20,8 @@ using namespace file_message;  // the texts of the failure report
 
 static_assert(sizeof(off_t) >= 8, "event files past 2 GiB need 64-bit offsets");
 
-// What the operator is told for each refusal of the system, by what was being
-// done: opening an existing file (with learning its length and reading its
-// tail), creating a missing one, or writing (a line, a cut, the close).
-// Anything not listed is "Path/File access error".
-struct ErrorMessages {
-  int error;
-  std::string_view opening;
-  std::string_view creating;
-  std::string_view writing;
-};
-
+// The error table: the failure report's message for each refusal of the
+// system; anything not listed is "Path/File access error".
 // clang-format off
 constexpr ErrorMessages kErrorTable[] = {
     // error       opening             creating            writing
@@ -173,18 +164,7 @@ SystemResult<Appended> WriteAppending(int fd, const char* bytes, std::size_t siz
 }  // namespace
 
 std::string_view FileErrorMessage(SystemError error, FileAction action) {
-  for (const ErrorMessages& entry : kErrorTable) {
-    if (entry.error != error) continue;
-    switch (action) {
-      case FileAction::kOpening:
-        return entry.opening;
-      case FileAction::kCreating:
-        return entry.creating;
-      case FileAction::kWriting:
-        return entry.writing;
-    }
-  }
-  return kAccessError;
+  return MessageFor(kErrorTable, error, action);
 }
 
 std::string SystemErrorText(SystemError error) {

@@ -18,19 +18,10 @@ namespace {
 using namespace file_message;  // the texts of the failure report
 
 // Not in every SDK's headers.
-constexpr DWORD kErrorDiskQuotaExceeded = 1295;
+constexpr SystemError kErrorDiskQuotaExceeded = 1295;
 
-// What the operator is told for each refusal of the system, by what was being
-// done: opening an existing file (with learning its length and reading its
-// tail), creating a missing one, or writing (the buffer, the cut, the close).
-// Anything not listed is "Path/File access error".
-struct ErrorMessages {
-  DWORD error;
-  std::string_view opening;
-  std::string_view creating;
-  std::string_view writing;
-};
-
+// The error table: the failure report's message for each refusal of the
+// system; anything not listed is "Path/File access error".
 // clang-format off
 constexpr ErrorMessages kErrorTable[] = {
     // error                      opening             creating            writing
@@ -187,18 +178,7 @@ std::string Narrowed(const wchar_t* text, int size) {
 }  // namespace
 
 std::string_view FileErrorMessage(SystemError error, FileAction action) {
-  for (const ErrorMessages& entry : kErrorTable) {
-    if (entry.error != static_cast<DWORD>(error)) continue;
-    switch (action) {
-      case FileAction::kOpening:
-        return entry.opening;
-      case FileAction::kCreating:
-        return entry.creating;
-      case FileAction::kWriting:
-        return entry.writing;
-    }
-  }
-  return kAccessError;
+  return MessageFor(kErrorTable, error, action);
 }
 
 std::string SystemErrorText(SystemError error) {
