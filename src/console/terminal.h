@@ -48,7 +48,13 @@ struct TerminalSetup {
 };
 
 // How long the rest of an escape sequence (or of a character of several bytes)
-// may take to come after its first byte; see terminal.cpp for why this long.
+// may take to come after its first byte. A terminal sends a sequence at once,
+// but the program is also used over serial lines and remote logins, where its
+// bytes come apart: a byte takes 100 ms at 110 baud, and a packet lost on a
+// remote login comes again after at least 200 ms. Half a second covers both.
+// The cost is small: a lone Esc erases the answer half a second late, and a key
+// pressed that soon after Esc is taken as Alt and that key (refused with a beep,
+// the answer left as it was, so the operator sees that the Esc did nothing).
 inline constexpr int kSequenceTimeoutMs = 500;
 
 // The standard descriptors, numbered alike by every platform's C library.

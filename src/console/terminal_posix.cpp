@@ -22,13 +22,6 @@
 namespace skedwiz {
 namespace {
 
-// kSequenceTimeoutMs: a terminal sends a sequence at once, but the program is
-// also used over serial lines and remote logins, where its bytes come apart: a
-// byte takes 100 ms at 110 baud, and a packet lost on a remote login comes again
-// after at least 200 ms. Half a second covers both. The cost is small: a lone
-// Esc erases the answer half a second late, and a key pressed that soon after
-// Esc is taken as Alt and that key (refused with a beep, the answer left as it
-// was, so the operator sees that the Esc did nothing).
 // Bytes taken from a terminal in one read. Redirected input is read a byte at a
 // time, so nothing after the answers is taken from a stream the program shares.
 constexpr std::size_t kTerminalReadSize = 64;
