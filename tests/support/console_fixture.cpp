@@ -1,9 +1,7 @@
+// The console fixtures as every platform has them; the keys and the transcript
+// are in files of the platform's own (console_fixture_posix.cpp here,
+// tests/windows/console_fixture_windows.cpp there).
 #include "support/console_fixture.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <stdexcept>
 
 namespace skedwiz::testing {
 
@@ -17,35 +15,6 @@ TypedConsole::TypedConsole(std::string_view keys, const TerminalSetup& setup, in
   AttachConsoleAs(read_fd_, output_fd, setup);
 }
 
-void TypedConsole::OpenKeys(std::string_view keys) {
-  int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe");
-  // Answers of a test are short; a pipe holds 64 KiB, so one write never blocks.
-  // Longer key scripts are fed from a temporary file instead.
-  if (keys.size() > 60000) {
-    char path[] = "/tmp/skedwiz-keys-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) throw std::runtime_error("mkstemp");
-    unlink(path);
-    if (write(fd, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-      throw std::runtime_error("write keys");
-    lseek(fd, 0, SEEK_SET);
-    close(fds[0]);
-    close(fds[1]);
-    read_fd_ = fd;
-  } else {
-    if (write(fds[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-      throw std::runtime_error("write keys");
-    close(fds[1]);
-    read_fd_ = fds[0];
-  }
-}
-
-TypedConsole::~TypedConsole() {
-  DetachConsole();
-  close(read_fd_);
-}
-
 std::string TypedConsole::Row(int row) const {
   std::string text = RowText(screen(), row);
   text.erase(text.find_last_not_of(' ') + 1);
@@ -56,26 +25,6 @@ std::string AnswerKeys(const std::vector<std::string>& answers) {
   std::string keys;
   for (const std::string& answer : answers) keys += answer + "\n";
   return keys;
-}
-
-TranscriptFile::TranscriptFile() {
-  char path[] = "/tmp/skedwiz-transcript-XXXXXX";
-  fd_ = mkstemp(path);
-  if (fd_ < 0) throw std::runtime_error("mkstemp");
-  unlink(path);
-}
-
-TranscriptFile::~TranscriptFile() {
-  close(fd_);
-}
-
-std::string TranscriptFile::Text() const {
-  std::string text;
-  char buffer[4096];
-  off_t at = 0;
-  for (ssize_t n; (n = pread(fd_, buffer, sizeof buffer, at)) > 0; at += n)
-    text.append(buffer, static_cast<std::size_t>(n));
-  return text;
 }
 
 PromptWindowConsole::PromptWindowConsole(std::string_view keys, int output_fd)

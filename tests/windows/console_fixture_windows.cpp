@@ -1,4 +1,4 @@
-// The console fixtures (support/console_fixture.h) on Windows: the keys in an
+// The console fixtures' files (support/console_fixture.h) on Windows: the keys in an
 // anonymous pipe or a temporary file, the transcript in a temporary file,
 // through the C library's descriptors as the program's standard streams are.
 #include <fcntl.h>
@@ -32,16 +32,6 @@ void WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-TypedConsole::TypedConsole(std::string_view keys, int output_fd) {
-  OpenKeys(keys);
-  AttachConsole(read_fd_, output_fd);
-}
-
-TypedConsole::TypedConsole(std::string_view keys, const TerminalSetup& setup, int output_fd) {
-  OpenKeys(keys);
-  AttachConsoleAs(read_fd_, output_fd, setup);
-}
-
 // Answers of a test are short and fit the pipe's buffer, so one write never
 // blocks; longer key scripts are fed from a temporary file instead.
 void TypedConsole::OpenKeys(std::string_view keys) {
@@ -64,18 +54,6 @@ TypedConsole::~TypedConsole() {
   _close(read_fd_);
 }
 
-std::string TypedConsole::Row(int row) const {
-  std::string text = RowText(screen(), row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
-std::string AnswerKeys(const std::vector<std::string>& answers) {
-  std::string keys;
-  for (const std::string& answer : answers) keys += answer + "\n";
-  return keys;
-}
-
 TranscriptFile::TranscriptFile() : fd_(OpenTemporaryFile()) {}
 
 TranscriptFile::~TranscriptFile() {
@@ -92,19 +70,6 @@ std::string TranscriptFile::Text() const {
     text.append(buffer, static_cast<std::size_t>(n));
   _lseeki64(fd_, end, SEEK_SET);
   return text;
-}
-
-PromptWindowConsole::PromptWindowConsole(std::string_view keys, int output_fd)
-    : console_(keys, output_fd) {
-  ClearScreen();
-  SetPromptWindow(3, 18);
-}
-
-PromptWindowConsole::PromptWindowConsole(std::string_view keys, const TerminalSetup& setup,
-                                         int output_fd)
-    : console_(keys, setup, output_fd) {
-  ClearScreen();
-  SetPromptWindow(3, 18);
 }
 
 }  // namespace skedwiz::testing

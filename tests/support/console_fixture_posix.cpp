@@ -1,0 +1,61 @@
+// The console fixtures' files on POSIX systems: the keys in a pipe or a
+// temporary file, the transcript in a temporary file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "support/console_fixture.h"
+
+namespace skedwiz::testing {
+
+void TypedConsole::OpenKeys(std::string_view keys) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe");
+  // Answers of a test are short; a pipe holds 64 KiB, so one write never blocks.
+  // Longer key scripts are fed from a temporary file instead.
+  if (keys.size() > 60000) {
+    char path[] = "/tmp/skedwiz-keys-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) throw std::runtime_error("mkstemp");
+    unlink(path);
+    if (write(fd, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+      throw std::runtime_error("write keys");
+    lseek(fd, 0, SEEK_SET);
+    close(fds[0]);
+    close(fds[1]);
+    read_fd_ = fd;
+  } else {
+    if (write(fds[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+      throw std::runtime_error("write keys");
+    close(fds[1]);
+    read_fd_ = fds[0];
+  }
+}
+
+TypedConsole::~TypedConsole() {
+  DetachConsole();
+  close(read_fd_);
+}
+
+TranscriptFile::TranscriptFile() {
+  char path[] = "/tmp/skedwiz-transcript-XXXXXX";
+  fd_ = mkstemp(path);
+  if (fd_ < 0) throw std::runtime_error("mkstemp");
+  unlink(path);
+}
+
+TranscriptFile::~TranscriptFile() {
+  close(fd_);
+}
+
+std::string TranscriptFile::Text() const {
+  std::string text;
+  char buffer[4096];
+  off_t at = 0;
+  for (ssize_t n; (n = pread(fd_, buffer, sizeof buffer, at)) > 0; at += n)
+    text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
+
+}  // namespace skedwiz::testing
