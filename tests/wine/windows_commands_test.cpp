@@ -4,7 +4,6 @@
 // status.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,8 +14,6 @@
 
 namespace skedwiz::testing {
 namespace {
-
-constexpr char kWindowsProgram[] = "skedwiz.exe";
 
 struct CommandCase {
   std::string what;
@@ -38,9 +35,7 @@ class WindowsCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     setup_ = FindWineSetup();
-    if (!setup_) GTEST_SKIP() << "no Windows build with its Wine prefix (make windows)";
-    if (!std::filesystem::exists(setup_->build + "/" + kWindowsProgram))
-      GTEST_SKIP() << "the Windows build has no " << kWindowsProgram;
+    if (const std::string why = WhyNoWindowsProgram(setup_); !why.empty()) GTEST_SKIP() << why;
   }
   std::optional<WineSetup> setup_;
 };

@@ -4,7 +4,6 @@
 // whose name differs in letter case.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -17,8 +16,6 @@ namespace skedwiz::testing {
 namespace {
 
 using namespace std::string_literals;
-
-constexpr char kWindowsProgram[] = "skedwiz.exe";
 
 struct ExistingCase {
   std::string what;
@@ -34,9 +31,7 @@ class WindowsProgramOnAnExistingFile : public ::testing::TestWithParam<ExistingC
  protected:
   void SetUp() override {
     setup_ = FindWineSetup();
-    if (!setup_) GTEST_SKIP() << "no Windows build with its Wine prefix (make windows)";
-    if (!std::filesystem::exists(setup_->build + "/" + kWindowsProgram))
-      GTEST_SKIP() << "the Windows build has no " << kWindowsProgram;
+    if (const std::string why = WhyNoWindowsProgram(setup_); !why.empty()) GTEST_SKIP() << why;
   }
   std::optional<WineSetup> setup_;
 };

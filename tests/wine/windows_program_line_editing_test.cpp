@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +17,6 @@
 namespace skedwiz::testing {
 namespace {
 
-constexpr char kWindowsProgram[] = "skedwiz.exe";
 constexpr char kTranscript[] = "transcript";
 
 int Occurrences(const std::string& text, std::string_view part) {
@@ -50,9 +48,7 @@ class WindowsProgramLineEditing : public ::testing::Test {
  protected:
   void SetUp() override {
     setup_ = FindWineSetup();
-    if (!setup_) GTEST_SKIP() << "no Windows build with its Wine prefix (make windows)";
-    if (!std::filesystem::exists(setup_->build + "/" + kWindowsProgram))
-      GTEST_SKIP() << "the Windows build has no " << kWindowsProgram;
+    if (const std::string why = WhyNoWindowsProgram(setup_); !why.empty()) GTEST_SKIP() << why;
     program_.emplace(*setup_, kWindowsProgram, 80, 25, std::vector<std::string>{}, kTranscript);
   }
 

@@ -23,7 +23,6 @@
 namespace skedwiz::testing {
 namespace {
 
-constexpr char kWindowsProgram[] = "skedwiz.exe";
 constexpr char kKeyWait[] = "Hit any key to return to system";
 
 // The start of a prompt: before Wine's row break can fall in it.
@@ -39,9 +38,7 @@ class WindowsProgramInPane : public ::testing::Test {
  protected:
   void SetUp() override {
     setup_ = FindWineSetup();
-    if (!setup_) GTEST_SKIP() << "no Windows build with its Wine prefix (make windows)";
-    if (!std::filesystem::exists(setup_->build + "/" + kWindowsProgram))
-      GTEST_SKIP() << "the Windows build has no " << kWindowsProgram;
+    if (const std::string why = WhyNoWindowsProgram(setup_); !why.empty()) GTEST_SKIP() << why;
     program_.emplace(*setup_, kWindowsProgram, 80, 25);
   }
 

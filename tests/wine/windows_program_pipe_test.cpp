@@ -2,7 +2,6 @@
 // event file, byte for byte, as the Linux program given the same answers.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,8 +12,6 @@
 
 namespace skedwiz::testing {
 namespace {
-
-constexpr char kWindowsProgram[] = "skedwiz.exe";
 
 // The answers after the folder question, as the operator's script gives them.
 struct PipedCase {
@@ -48,9 +45,7 @@ class WindowsProgramPiped : public ::testing::TestWithParam<PipedCase> {
  protected:
   void SetUp() override {
     setup_ = FindWineSetup();
-    if (!setup_) GTEST_SKIP() << "no Windows build with its Wine prefix (make windows)";
-    if (!std::filesystem::exists(setup_->build + "/" + kWindowsProgram))
-      GTEST_SKIP() << "the Windows build has no " << kWindowsProgram;
+    if (const std::string why = WhyNoWindowsProgram(setup_); !why.empty()) GTEST_SKIP() << why;
   }
   std::optional<WineSetup> setup_;
 };

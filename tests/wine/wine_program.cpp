@@ -115,6 +115,13 @@ std::optional<WineSetup> FindWineSetup() {
   return setup;
 }
 
+std::string WhyNoWindowsProgram(const std::optional<WineSetup>& setup, const std::string& program) {
+  if (!setup) return "no Windows build with its Wine prefix (make windows)";
+  if (!std::filesystem::exists(setup->build + "/" + program))
+    return "the Windows build has no " + program;
+  return {};
+}
+
 std::string WindowsPathOf(const std::string& host_path) {
   std::string path = "Z:" + std::filesystem::absolute(host_path).string();
   for (char& c : path)

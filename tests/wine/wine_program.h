@@ -29,6 +29,14 @@ struct WineSetup {
 // Windows build before it runs these tests).
 std::optional<WineSetup> FindWineSetup();
 
+// The Windows program itself, in the Windows build.
+inline constexpr char kWindowsProgram[] = "skedwiz.exe";
+
+// Why a test of a Windows build's program cannot run here (no build or Wine
+// prefix, or no such program in it); empty when it can.
+std::string WhyNoWindowsProgram(const std::optional<WineSetup>& setup,
+                                const std::string& program = kWindowsProgram);
+
 // A host path as the Windows program sees it, on Wine's drive Z:.
 std::string WindowsPathOf(const std::string& host_path);
 
