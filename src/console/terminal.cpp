@@ -37,6 +37,14 @@ void TakeNewSize(Terminal& terminal) {
   ResizeTerminal(terminal, rows, columns);
 }
 
+// Printable ASCII always; in a UTF-8 locale also every character that takes
+// exactly one column. Wide and zero-width ones would put the screen and the
+// model out of step.
+bool EntersAnswer(const Terminal& terminal, char32_t character) {
+  if (IsPrintableAscii(character)) return true;
+  return terminal.characters == CharacterSet::kUtf8 && TakesOneColumn(character);
+}
+
 }  // namespace
 
 void OpenTerminal(Terminal& terminal, int input_fd, int output_fd) {
@@ -140,6 +148,18 @@ bool IsInteractive(const Terminal& terminal) {
 
 void ResizeTerminal(Terminal& terminal, int rows, int columns) {
   ForgetTerminal(terminal.renderer, rows, columns);
+}
+
+Key KeyForAnswerLine(const Terminal& terminal, const Key& decoded) {
+  if (decoded.kind == KeyKind::kCharacter && !EntersAnswer(terminal, decoded.character))
+    return Key{KeyKind::kRefused};
+  // While the terminal is too small to show the screen, an answer cannot be
+  // seen: typed editing keys are refused until it grows. Lines of redirected
+  // input are no one's typing and are taken as they stand.
+  if (terminal.output_mode == OutputMode::kScreen && TooSmall(terminal.renderer) &&
+      !InputIsText(terminal) && IsEditingKey(decoded.kind))
+    return Key{KeyKind::kRefused};
+  return decoded;
 }
 
 }  // namespace skedwiz

@@ -143,6 +143,8 @@ void AskTerminalSize(const Terminal& terminal, int& rows, int& columns);
 bool TakeResizeNotice();
 // The bytes the restore in haste (a fatal fault) sends.
 void PrepareEmergencyRestore(const Terminal& terminal, std::string_view bytes);
+// The character takes exactly one column on this platform's terminals.
+bool TakesOneColumn(char32_t character);
 
 // ---- Shared code the device uses. ----
 
@@ -155,5 +157,9 @@ void SendScreenRestore(Terminal& terminal, const Screen& screen);
 // The terminal shows something the program did not draw: its size asked again
 // and everything drawn at the next flush.
 void ForgetShownScreen(Terminal& terminal);
+// What a decoded key is to the answer line: a character that can't enter an
+// answer is refused, and so is an editing key typed while the screen is too
+// small to show the answer. Ctrl+Z is left to the device.
+Key KeyForAnswerLine(const Terminal& terminal, const Key& decoded);
 
 }  // namespace skedwiz

@@ -171,14 +171,6 @@ int CharacterColumns(char32_t character) {
   return columns;
 }
 
-// Printable ASCII always; in a UTF-8 locale also every character that takes
-// exactly one column. Wide and zero-width ones would put the screen and the
-// model out of step.
-bool EntersAnswer(const Terminal& terminal, char32_t character) {
-  if (IsPrintableAscii(character)) return true;
-  return terminal.characters == CharacterSet::kUtf8 && CharacterColumns(character) == 1;
-}
-
 // Turns a decoded key into the key the console gets; false when it gives none.
 bool Accept(Terminal& terminal, Screen& screen, const Key& decoded, Key& key) {
   if (decoded.kind == KeyKind::kSuspend) {
@@ -189,16 +181,7 @@ bool Accept(Terminal& terminal, Screen& screen, const Key& decoded, Key& key) {
     key = Key{KeyKind::kRefused};
     return true;
   }
-  key = decoded;
-  if (key.kind == KeyKind::kCharacter && !EntersAnswer(terminal, key.character))
-    key = Key{KeyKind::kRefused};
-  // While the terminal is too small to show the screen, an answer cannot be
-  // seen: typed editing keys are refused until it grows. Lines of redirected
-  // input are no one's typing and are taken as they stand.
-  if (terminal.output_mode == OutputMode::kScreen && TooSmall(terminal.renderer) &&
-      !InputIsText(terminal) && IsEditingKey(key.kind)) {
-    key = Key{KeyKind::kRefused};
-  }
+  key = KeyForAnswerLine(terminal, decoded);
   return true;
 }
 
@@ -247,6 +230,10 @@ void GiveUpOutput(Terminal& terminal, bool reader_gone) {
 }
 
 }  // namespace
+
+bool TakesOneColumn(char32_t character) {
+  return CharacterColumns(character) == 1;
+}
 
 void OpenClosedStandardStreams() {
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {

@@ -128,31 +128,11 @@ constexpr CharacterRange kOneColumnCharacters[] = {
     {0x1E00, 0x1EFF},                                      // Latin Extended Additional
 };
 
-bool TakesOneColumn(char32_t character) {
-  for (const CharacterRange& range : kOneColumnCharacters)
-    if (character >= range.first && character <= range.last) return true;
-  return false;
-}
-
-bool EntersAnswer(const Terminal& terminal, char32_t character) {
-  if (IsPrintableAscii(character)) return true;
-  return terminal.characters == CharacterSet::kUtf8 && TakesOneColumn(character);
-}
-
 // Turns a decoded key into the key the console gets. Ctrl+Z stops nothing on
 // Windows: it is refused as any other control key.
 Key Accept(const Terminal& terminal, const Key& decoded) {
   if (decoded.kind == KeyKind::kSuspend) return Key{KeyKind::kRefused};
-  Key key = decoded;
-  if (key.kind == KeyKind::kCharacter && !EntersAnswer(terminal, key.character))
-    key = Key{KeyKind::kRefused};
-  // While the window is too small to show the screen, an answer cannot be
-  // seen: typed editing keys are refused until it grows.
-  if (terminal.output_mode == OutputMode::kScreen && TooSmall(terminal.renderer) &&
-      !InputIsText(terminal) && IsEditingKey(key.kind)) {
-    key = Key{KeyKind::kRefused};
-  }
-  return key;
+  return KeyForAnswerLine(terminal, decoded);
 }
 
 enum class InputWait : std::uint8_t { kBytes, kTimedOut, kWoken, kEnded };
@@ -286,6 +266,12 @@ bool IsOpenDescriptor(int fd) {
 }
 
 }  // namespace
+
+bool TakesOneColumn(char32_t character) {
+  for (const CharacterRange& range : kOneColumnCharacters)
+    if (character >= range.first && character <= range.last) return true;
+  return false;
+}
 
 void OpenClosedStandardStreams() {
   for (const int fd : {0, 1, 2}) {
