@@ -7,7 +7,6 @@
 
 #include "console/console.h"
 #include "driver/event_file.h"
-#include "driver/event_line.h"
 #include "driver/existing_events.h"
 #include "questionnaire/behaviour_flags.h"
 #include "questionnaire/days_and_time_window.h"
@@ -63,7 +62,7 @@ bool RunEventPass(ExistingEvents& existing) {
   ShowMailerNotes(line_text, existing);
   PrintLine("");
   if (IsYes(AskText("Should I write it to the BINKLEY.EVT  file (y,n)", QuestionMark::kShown))) {
-    WriteEventLine(event);
+    WriteEventLine(line_text);
     AddWrittenLine(existing, line_text);
     PrintLine("");
   }
@@ -161,6 +160,19 @@ int EndFailedRun(std::string_view message) {
 }
 
 }  // namespace
+
+void ShowEventLine(const EventLine& line) {
+  PrintLine("This is what the event line looks like:");
+  PrintText(line.keyword);
+  PrintText(" ");
+  PrintText(line.days);
+  PrintText(" ");
+  PrintText(line.time_window);
+  PrintText(" ");
+  PrintText(line.behaviour_flags);
+  PrintText(" ");
+  PrintLine(line.errorlevel_tags);
+}
 
 void ReportRunError(const RunError& error) {
   ReportLine(error.message, FailureLocation(error.place));
