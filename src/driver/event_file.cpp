@@ -452,4 +452,13 @@ bool EventFileIsOpen() {
   return TheEventFile().open;
 }
 
+std::string OpenedEventFileName() {
+  return TheEventFile().name;
+}
+
+bool EventFileWasCreated() {
+  const EventFile& file = TheEventFile();
+  return file.open && file.created;
+}
+
 }  // namespace skedwiz
