@@ -16,6 +16,10 @@ std::string_view NotePrefix(FindingKind kind) {
       return "Note: the mailer misreads this event: ";
     case FindingKind::kShadowed:
       return "Note: the mailer never runs this event: ";
+    case FindingKind::kIgnored:
+      return "Note: the mailer does not read this as an event line: ";
+    case FindingKind::kRestricted:
+      return "Note: this event is ";
   }
   return "Note: ";
 }
