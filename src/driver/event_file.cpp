@@ -55,7 +55,8 @@ struct EventFile {
   bool open = false;
   std::string name;  // where the file was found (a match in letter case included)
   OwnedFile file;
-  // A device is written as it is: no lock, no checks, no cut, no sync.
+  // A device is written as it is, one write after the other: no lock, no
+  // checks, no seek, no cut, no sync.
   bool regular = false;
   // This run made the file: its name is new in its folder and must be made
   // durable too.
@@ -316,7 +317,32 @@ void TurnMarkersIntoLineEnds(EventFile& file) {
   }
 }
 
+// The line goes at the file's end, wherever others may have moved it.
+bool AppendsAtTheEnd(const EventFile& file) {
+  return file.regular && file.position == file.length;
+}
+
+// Whether the file's last byte, as it is now, is no line end. What this run saw
+// before does not count: an editor may have rewritten the file to the same
+// length, without its last line end. A last byte that is no line end may be
+// part of another program's line that is being written: it is looked at again
+// once that write is done, so that its line end is not doubled.
+bool EndsInsideALine(EventFile& file) {
+  for (int look = 0;; ++look) {
+    const SystemResult<std::uint64_t> length = LengthOf(file.file.get());
+    if (length.error != 0) FailWrite(file, file.whole_lines_end, length.error);
+    if (length.value == 0) return false;
+    char byte = kLineFeed;
+    const SystemResult<std::size_t> got = ReadAt(file.file.get(), &byte, 1, length.value - 1);
+    if (got.error != 0) FailWrite(file, file.whole_lines_end, got.error);
+    if (byte == kLineFeed) return false;
+    if (look > 0) return true;
+    AwaitWriteUnderWay(file.file.get());
+  }
+}
+
 bool NeedsLineEndFirst(EventFile& file) {
+  if (AppendsAtTheEnd(file)) return EndsInsideALine(file);
   if (file.position == 0) return false;
   if (!file.byte_before) {
     char byte = kLineFeed;
@@ -327,7 +353,7 @@ bool NeedsLineEndFirst(EventFile& file) {
   return *file.byte_before != kLineFeed;
 }
 
-// Over padding, or to a device: at the position.
+// Over padding: at the position.
 void WriteBufferInPlace(EventFile& file) {
   const SystemResult<std::size_t> result =
       WriteAt(file.file.get(), file.buffer.data(), file.buffer.size(), file.position);
@@ -351,9 +377,19 @@ void AppendBuffer(EventFile& file) {
   file.length = file.position;
 }
 
+// To a device: after the bytes written before.
+void WriteBufferOnward(EventFile& file) {
+  const SystemResult<std::size_t> result =
+      WriteOnward(file.file.get(), file.buffer.data(), file.buffer.size());
+  if (result.error != 0) FailWrite(file, file.position + result.value, result.error);
+  file.position += file.buffer.size();
+}
+
 void WriteBuffer(EventFile& file) {
   if (file.buffer.empty()) return;
-  if (file.regular && file.position == file.length) {
+  if (!file.regular) {
+    WriteBufferOnward(file);
+  } else if (AppendsAtTheEnd(file)) {
     AppendBuffer(file);
   } else {
     WriteBufferInPlace(file);

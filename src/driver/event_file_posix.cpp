@@ -264,6 +264,20 @@ SystemResult<std::size_t> WriteAt(SystemFile file, const char* bytes, std::size_
   return {written, 0};
 }
 
+SystemResult<std::size_t> WriteOnward(SystemFile file, const char* bytes, std::size_t size) {
+  std::size_t written = 0;
+  while (written < size) {
+    const ssize_t n = write(Descriptor(file), bytes + written, size - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return {written, n == 0 ? ENOSPC : errno};
+  }
+  return {written, 0};
+}
+
 // Append mode is set only for this write: in it, the writes at an offset would
 // go to the end too.
 SystemResult<Appended> AppendAtEnd(SystemFile file, const char* bytes, std::size_t size) {
@@ -273,6 +287,13 @@ SystemResult<Appended> AppendAtEnd(SystemFile file, const char* bytes, std::size
   const SystemResult<Appended> result = WriteAppending(fd, bytes, size);
   if (fcntl(fd, F_SETFL, status) != 0 && result.error == 0) return {result.value, errno};
   return result;
+}
+
+// A write takes the file's own lock for as long as it copies its bytes in; a
+// write of nothing takes it too, so it waits for any write under way.
+void AwaitWriteUnderWay(SystemFile file) {
+  while (write(Descriptor(file), "", 0) < 0 && errno == EINTR) {
+  }
 }
 
 SystemError TruncateFile(SystemFile file, std::uint64_t length) {

@@ -68,6 +68,10 @@ SystemResult<std::size_t> ReadAt(SystemFile file, char* bytes, std::size_t size,
 // Writes all bytes (short writes retried); on failure `value` is how many reached the file.
 SystemResult<std::size_t> WriteAt(SystemFile file, const char* bytes, std::size_t size,
                                   std::uint64_t offset);
+// Writes all bytes where the previous write ended (short writes retried): a
+// device that cannot seek (a terminal, a serial line) takes them in order. On
+// failure `value` is how many reached the device.
+SystemResult<std::size_t> WriteOnward(SystemFile file, const char* bytes, std::size_t size);
 // Where appended bytes went, and how many of them.
 struct Appended {
   std::uint64_t offset = 0;  // of the first byte; meaningful when `written` > 0
@@ -77,6 +81,10 @@ struct Appended {
 // (short writes retried), whoever else appends; on failure `written` is how
 // many reached the file.
 SystemResult<Appended> AppendAtEnd(SystemFile file, const char* bytes, std::size_t size);
+// Returns once a write another program has under way on the file is done, as
+// far as the system lets that be known (a write of nothing waits for it on the
+// usual POSIX file systems); nothing to wait for, or no way to, returns at once.
+void AwaitWriteUnderWay(SystemFile file);
 SystemError TruncateFile(SystemFile file, std::uint64_t length);
 SystemError SyncFile(SystemFile file);
 // Makes the entry of the named file in its folder durable (a new file's name);

@@ -320,6 +320,18 @@ SystemResult<std::size_t> WriteAt(SystemFile file, const char* bytes, std::size_
   return {written, 0};
 }
 
+SystemResult<std::size_t> WriteOnward(SystemFile file, const char* bytes, std::size_t size) {
+  std::size_t written = 0;
+  while (written < size) {
+    DWORD n = 0;
+    if (!WriteFile(HandleOf(file), bytes + written, ChunkOf(size - written), &n, nullptr))
+      return {written, LastError()};
+    if (n == 0) return {written, ERROR_DISK_FULL};
+    written += n;
+  }
+  return {written, 0};
+}
+
 // No other program can write while this run holds the file (its share mode
 // lets others only read), so the end found before the write is where the bytes go.
 SystemResult<Appended> AppendAtEnd(SystemFile file, const char* bytes, std::size_t size) {
@@ -328,6 +340,9 @@ SystemResult<Appended> AppendAtEnd(SystemFile file, const char* bytes, std::size
   const SystemResult<std::size_t> written = WriteAt(file, bytes, size, end.value);
   return {{end.value, written.value}, written.error};
 }
+
+// Nobody else writes while this run holds the file (its share mode).
+void AwaitWriteUnderWay(SystemFile) {}
 
 SystemError TruncateFile(SystemFile file, std::uint64_t length) {
   FILE_END_OF_FILE_INFO end{};

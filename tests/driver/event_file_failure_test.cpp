@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -421,6 +425,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DeviceCase{"FullDevice", "/dev/full", "Disk full at a write after 0 lines"},
                       DeviceCase{"NullDevice", "/dev/null", "no failure after 3 lines"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A device that cannot seek, as a serial line or a printer port is: a
+// pseudo-terminal stands in for one. Each line arrives on its other side, in
+// order, as it was written.
+TEST(EventFileDevice, APseudoTerminalReceivesEveryLine) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  cfmakeraw(&raw);  // the bytes as they are, no CR added before LF
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+  TempFolder folder;
+  ASSERT_EQ(symlink(ttyname(slave), EventFileName(folder).c_str()), 0);
+  const std::vector<EventLine> lines = NumberedLines(3, 100);
+  EXPECT_EQ(AppendAndTell(EventFileName(folder), lines), "no failure after 3 lines");
+  const std::string expected = FileBytes(lines, lines.size());
+  std::string received;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (received.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, testing::MillisecondsUntil(deadline)) <= 0) break;
+    char bytes[512];
+    const ssize_t got = read(master, bytes, sizeof bytes);
+    if (got <= 0) break;
+    received.append(bytes, static_cast<std::size_t>(got));
+  }
+  EXPECT_EQ(received, expected);
+  close(slave);
+  close(master);
+}
 
 // Small file systems of their own, in a child with a private mount table (root
 // only; skipped where mounting is not allowed).
