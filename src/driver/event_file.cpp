@@ -227,6 +227,15 @@ SystemResult<Tail> ReadTail(SystemFile file, std::uint64_t length) {
   return {tail, 0};
 }
 
+// The transcript written to the event file would go over the lines in it, and
+// answers read from it would be read from the lines: the file is refused when
+// a standard stream is that file. The stream's name when one is.
+std::optional<std::string_view> StandardStreamThatIs(const FileIdentity& identity) {
+  if (IdentityOfStandardFile(StandardStream::kOutput) == identity) return "standard output";
+  if (IdentityOfStandardFile(StandardStream::kInput) == identity) return "standard input";
+  return std::nullopt;
+}
+
 // Takes the found file as the event file: only a regular file or a device; a
 // regular one locked against other writers, its identity, length and tail known.
 // A refusal is thrown as a failure of `place`; the file found is closed with it.
@@ -255,6 +264,9 @@ HeldFile TakeHold(FoundFile found, FailurePlace place) {
   const SystemResult<std::uint64_t> length = LengthOf(file);
   const SystemError error = identity.error != 0 ? identity.error : length.error;
   if (error != 0) fail(FileErrorMessage(error, FileAction::kOpening), error);
+  if (const std::optional<std::string_view> stream = StandardStreamThatIs(identity.value))
+    throw RunError{std::string(kAccessError), place, found.name,
+                   std::string(*stream) + " is the event file"};
   held.file.identity = identity.value;
   held.file.length = length.value;
   SystemResult<Tail> tail = ReadTail(file, length.value);

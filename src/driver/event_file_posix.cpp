@@ -227,6 +227,14 @@ SystemResult<FileIdentity> IdentityOfPath(const std::string& name) {
           0};
 }
 
+std::optional<FileIdentity> IdentityOfStandardFile(StandardStream stream) {
+  const int fd = stream == StandardStream::kInput ? STDIN_FILENO : STDOUT_FILENO;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
 SystemResult<std::uint64_t> LengthOf(SystemFile file) {
   const SystemResult<struct stat> status = StatusOf(file);
   if (status.error != 0) return {0, status.error};

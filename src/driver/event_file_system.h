@@ -62,6 +62,10 @@ SystemResult<FileKind> KindOf(SystemFile file);
 SystemResult<FileIdentity> IdentityOf(SystemFile file);
 SystemResult<FileIdentity> IdentityOfPath(const std::string& name);  // error when missing
 SystemResult<std::uint64_t> LengthOf(SystemFile file);
+enum class StandardStream { kInput, kOutput };
+// Which file the standard stream is when it is a regular file; nothing when it
+// is anything else (a terminal, a pipe, a device).
+std::optional<FileIdentity> IdentityOfStandardFile(StandardStream stream);
 // Reads up to `size` bytes; fewer only at the end of the file.
 SystemResult<std::size_t> ReadAt(SystemFile file, char* bytes, std::size_t size,
                                  std::uint64_t offset);

@@ -281,6 +281,16 @@ SystemResult<FileIdentity> IdentityOfPath(const std::string& name) {
   return identity;
 }
 
+std::optional<FileIdentity> IdentityOfStandardFile(StandardStream stream) {
+  const HANDLE handle =
+      GetStdHandle(stream == StandardStream::kInput ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (KindOf(FileOf(handle)).value != FileKind::kRegular) return std::nullopt;
+  const SystemResult<FileIdentity> identity = IdentityOf(FileOf(handle));
+  if (identity.error != 0) return std::nullopt;
+  return identity.value;
+}
+
 // A device has no length: like an empty file, nothing of it is read.
 SystemResult<std::uint64_t> LengthOf(SystemFile file) {
   if (!IsDisk(file)) return {0, 0};

@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "driver/run_error.h"
 #include "support/event_file_checks.h"
@@ -230,6 +232,60 @@ TEST(EventFileProgram, FifoIsRefusedBeforeAnyEventQuestion) {
   EXPECT_EQ(FolderContents(folder.path()),
             (std::map<std::string, std::string>{{"binkley.evt", "<other>"}}));
 }
+
+// Standard input or output that is the event file itself: the transcript would
+// go over the lines, or the answers would be read from them. The open refuses
+// it before any question about an event, and no line is written.
+struct OwnStreamCase {
+  const char* name;
+  bool output;  // standard output appended to the event file, else input read from it
+  const char* stream;
+};
+
+void PrintTo(const OwnStreamCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class OwnStreamTest : public ::testing::TestWithParam<OwnStreamCase> {};
+
+TEST_P(OwnStreamTest, IsRefusedAtTheOpen) {
+  const OwnStreamCase& param = GetParam();
+  TempFolder folder;
+  const std::string path = EventFilePath(folder);
+  const std::string answers = folder.Answer() + "\n" + WrittenEvent(kFirst) + "n\n";
+  const std::string old = "Event All 00:00 01:00\r\n";
+  WriteFileBytes(path, param.output ? old : answers);
+  testing::ProgramOptions options{.folder = folder.path(), .error_apart = true};
+  std::vector<std::string> command;
+  if (param.output) {
+    command = {"/bin/sh", "-c", "exec \"$0\" >> \"$1\"", SKEDWIZ_PROGRAM, path};
+  } else {
+    options.input_path = path;
+  }
+  const ProgramRun run = testing::RunToEnd(options, param.output ? answers : "", command);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.error, "skedwiz: Path/File access error: " + folder.Answer() +
+                           "binkley.evt: " + param.stream + " is the event file\n");
+  const std::string after = ReadFileBytes(path);
+  const std::string shown = param.output ? after.substr(std::min(old.size(), after.size()))
+                                         : run.output;
+  EXPECT_NE(shown.find(ReportLine("Path/File access error", FailurePlace::kOpen)),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find(prompt::kDays), std::string::npos);
+  if (param.output) {
+    // The old lines, then only what the shell sent there: the transcript.
+    EXPECT_EQ(after.substr(0, old.size()), old);
+    EXPECT_EQ(shown.find('\r'), std::string::npos) << "a line of the event file's own";
+  } else {
+    EXPECT_EQ(after, answers);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, OwnStreamTest,
+                         ::testing::Values(OwnStreamCase{"Output", true, "standard output"},
+                                           OwnStreamCase{"Input", false, "standard input"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The folder answer as the operator types it: the file lands where meant.
 struct FolderAnswerCase {
