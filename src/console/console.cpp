@@ -303,6 +303,10 @@ bool ConsoleIsInteractive() {
   return IsInteractive(TheTerminal());
 }
 
+bool AnswersAreTyped() {
+  return TheTerminal().input_mode != InputMode::kStream;
+}
+
 bool IsYes(std::string_view answer) {
   return UpperCase(answer) == "Y";
 }

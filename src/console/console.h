@@ -61,6 +61,9 @@ std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt,
 void WaitForKeyPress();
 // Both standard input and output are the terminal.
 bool ConsoleIsInteractive();
+// The answers come from a keyboard (the input is a terminal), not from a file
+// or a pipe.
+bool AnswersAreTyped();
 
 // Text rules.
 bool IsYes(std::string_view answer);

@@ -61,6 +61,9 @@ struct EventFile {
   // This run made the file: its name is new in its folder and must be made
   // durable too.
   bool created = false;
+  Durability durability = Durability::kAtTheClose;
+  // The name of the file this run created is durable.
+  bool name_durable = false;
   FileIdentity identity;
   // The bytes of the line being written. A line of up to 512 bytes is one
   // write, as the 512-byte buffer made it; a longer one is one write too, not a
@@ -286,6 +289,7 @@ void ReopenThePath(EventFile& file) {
   file = EventFile{};
   HeldFile reopened = TakeHold(OpenOrCreate(old.name, FailurePlace::kWrite), FailurePlace::kWrite);
   old.file.Close();
+  reopened.file.durability = old.durability;
   file = std::move(reopened.file);
 }
 
@@ -418,6 +422,21 @@ void CutStaleTail(EventFile& file) {
   file.length = file.position;
 }
 
+// A failed sync is reported as a failed close is; the line stays in the file
+// (only the disk may not have it yet).
+void MakeLineDurable(EventFile& file) {
+  if (!file.regular) return;
+  SystemError error = SyncData(file.file.get());
+  if (error == 0 && file.created && !file.name_durable) {
+    error = SyncFolderOf(file.name);
+    file.name_durable = error == 0;
+  }
+  if (error == 0) return;
+  const std::string name = file.name;
+  Release(file);
+  throw Refusal(FileErrorMessage(error, FileAction::kWriting), FailurePlace::kWrite, name, error);
+}
+
 bool IsDriveLetter(const std::string& folder) {
   if (folder.size() != 2 || folder[1] != ':') return false;
   const char letter = folder[0];
@@ -440,13 +459,14 @@ std::string EventFileName(const std::string& folder_answer) {
   return folder + std::string(kFileName);
 }
 
-void OpenEventFile(const std::string& name) {
+void OpenEventFile(const std::string& name, Durability durability) {
   CloseEventFile();
   PrepareForWriting();
   // The system cannot be handed a name with a NUL byte in it.
   if (name.find('\0') != std::string::npos) FailOpen(kBadFileName, FailurePlace::kOpen, name, 0);
   HeldFile held = TakeHold(OpenOrCreate(name, FailurePlace::kOpen), FailurePlace::kOpen);
   if (held.plan.padding_start) StartAt(held.file, held.tail, *held.plan.padding_start);
+  held.file.durability = durability;
   TheEventFile() = std::move(held.file);
 }
 
@@ -464,6 +484,7 @@ void WriteEventLine(std::string_view line_text) {
   CutStaleTail(file);
   // Every 0x1A of the tail is now a line end, written over or cut off.
   file.markers.clear();
+  if (file.durability == Durability::kEachLine) MakeLineDurable(file);
 }
 
 // The lines, then the name of a file this run created.

@@ -311,15 +311,27 @@ SystemError TruncateFile(SystemFile file, std::uint64_t length) {
   return 0;
 }
 
+namespace {
+
 // A file system that has nothing to sync says so with EINVAL or ENOTSUP (some
 // network and user-space file systems); its writes have gone as far as they go.
-SystemError SyncFile(SystemFile file) {
-  while (fsync(Descriptor(file)) != 0) {
+SystemError Synced(int (*sync)(int), SystemFile file) {
+  while (sync(Descriptor(file)) != 0) {
     if (errno == EINTR) continue;
     if (errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS) return 0;
     return errno;
   }
   return 0;
+}
+
+}  // namespace
+
+SystemError SyncFile(SystemFile file) {
+  return Synced(fsync, file);
+}
+
+SystemError SyncData(SystemFile file) {
+  return Synced(fdatasync, file);
 }
 
 SystemError SyncFolderOf(const std::string& name) {

@@ -91,6 +91,9 @@ SystemResult<Appended> AppendAtEnd(SystemFile file, const char* bytes, std::size
 void AwaitWriteUnderWay(SystemFile file);
 SystemError TruncateFile(SystemFile file, std::uint64_t length);
 SystemError SyncFile(SystemFile file);
+// Makes the file's data durable (and what reading it back needs, such as its
+// length), not every detail of its metadata.
+SystemError SyncData(SystemFile file);
 // Makes the entry of the named file in its folder durable (a new file's name);
 // nothing to do, or no way to do it, is no error.
 SystemError SyncFolderOf(const std::string& name);

@@ -367,6 +367,10 @@ SystemError SyncFile(SystemFile file) {
   return FlushFileBuffers(HandleOf(file)) ? 0 : LastError();
 }
 
+SystemError SyncData(SystemFile file) {
+  return SyncFile(file);
+}
+
 // The file system keeps a new name with the file's own data: FlushFileBuffers
 // on the file is all there is to do.
 SystemError SyncFolderOf(const std::string&) {

@@ -72,7 +72,11 @@ bool RunEventPass(ExistingEvents& existing) {
 }
 
 void RunSession() {
-  OpenEventFile(AskForEventFileName());
+  // A line an operator typed is durable before the next question: a power
+  // cut while the next event is typed must not take it. Piped answers are
+  // made durable together at the close.
+  OpenEventFile(AskForEventFileName(),
+                AnswersAreTyped() ? Durability::kEachLine : Durability::kAtTheClose);
   ExistingEvents existing = ReadExistingEvents(ReadOpenEventFile(kLargestFileRead));
   while (RunEventPass(existing)) {
   }
