@@ -26,16 +26,22 @@ using testing::WriteFileBytes;
 // Runs the program under strace with `tracing` as strace's options and `input`
 // as its whole standard input. A leak check at the end cannot run in a traced
 // program (it traces the program itself), so a sanitizer build is told not to try.
-ProgramRun RunTraced(const std::string& folder, const std::vector<std::string>& tracing,
-                     const std::string& input) {
+testing::ProgramOptions TracedOptions(const std::string& folder) {
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string options = sanitizer != nullptr ? std::string(sanitizer) + ":" : "";
+  return {.folder = folder, .environment = {"ASAN_OPTIONS=" + options + "detect_leaks=0"}};
+}
+
+std::vector<std::string> TracedCommand(const std::vector<std::string>& tracing) {
   std::vector<std::string> command = {"strace", "-qq"};
   command.insert(command.end(), tracing.begin(), tracing.end());
   command.push_back(SKEDWIZ_PROGRAM);
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  const std::string options = sanitizer != nullptr ? std::string(sanitizer) + ":" : "";
-  return testing::RunToEnd(
-      {.folder = folder, .environment = {"ASAN_OPTIONS=" + options + "detect_leaks=0"}}, input,
-      command);
+  return command;
+}
+
+ProgramRun RunTraced(const std::string& folder, const std::vector<std::string>& tracing,
+                     const std::string& input) {
+  return testing::RunToEnd(TracedOptions(folder), input, TracedCommand(tracing));
 }
 
 // strace may be missing, or the machine may not let one process trace another.
@@ -194,9 +200,9 @@ TEST_F(TracedTest, TypedLineIsDurableBeforeTheNextQuestion) {
                                                {testing::CallingEvent(), true, false}};
     testing::TerminalProgram program;
     testing::TerminalProgramGuard guard{program};
-    testing::StartInTerminal(program, folder.path(),
-                             {"strace", "-qq", "-o", trace, "-y", "-s", "256", "-e",
-                              "trace=write,fdatasync,fsync", SKEDWIZ_PROGRAM});
+    testing::StartInTerminal(
+        program, TracedOptions(folder.path()),
+        TracedCommand({"-o", trace, "-y", "-s", "256", "-e", "trace=write,fdatasync,fsync"}));
     ASSERT_TRUE(testing::WaitForShown(program, testing::prompt::kFolder));
     program.pty.Type(testing::Typed(testing::SessionQuestions(folder.Answer(), session), "\r"));
     ASSERT_TRUE(testing::WaitForTerminalExit(program, ""));
@@ -236,9 +242,9 @@ TEST_F(TracedTest, RefusedSyncOfATypedLineFailsTheWrite) {
   const testing::EventScript event = testing::CallingEvent();
   testing::TerminalProgram program;
   testing::TerminalProgramGuard guard{program};
-  testing::StartInTerminal(program, folder.path(),
-                           {"strace", "-qq", "-o", "/dev/null", "-e", "trace=fdatasync", "-e",
-                            "inject=fdatasync:error=EIO:when=1", SKEDWIZ_PROGRAM});
+  testing::StartInTerminal(program, TracedOptions(folder.path()),
+                           TracedCommand({"-o", "/dev/null", "-e", "trace=fdatasync", "-e",
+                                          "inject=fdatasync:error=EIO:when=1"}));
   ASSERT_TRUE(testing::WaitForShown(program, testing::prompt::kFolder));
   program.pty.Type(testing::Typed(testing::SessionQuestions(folder.Answer(), {{event}}), "\r"));
   EXPECT_TRUE(testing::WaitForShown(program, "Device fault in module SKEDWIZ  at address " +
