@@ -303,6 +303,11 @@ bool ConsoleIsInteractive() {
   return IsInteractive(TheTerminal());
 }
 
+void ReleaseScreenChanges() {
+  std::vector<ScreenChange>().swap(TheScreen().changes);
+  ForgetShownScreen(TheTerminal());
+}
+
 bool AnswersAreTyped() {
   return TheTerminal().input_mode != InputMode::kStream;
 }

@@ -61,6 +61,10 @@ std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt,
 void WaitForKeyPress();
 // Both standard input and output are the terminal.
 bool ConsoleIsInteractive();
+// Gives back the memory that the record of the screen's changes since the last
+// step holds (a very long text makes it long); the terminal is then drawn
+// whole at the next step. For the failure report once memory has run out.
+void ReleaseScreenChanges();
 // The answers come from a keyboard (the input is a terminal), not from a file
 // or a pipe.
 bool AnswersAreTyped();
