@@ -97,9 +97,14 @@ SystemError Release(EventFile& file) {
   return held.Close();
 }
 
+// The system's words for the error, or who holds the file when that is what
+// the error says (an operator who is told "Permission denied" alone changes
+// the file's permissions in vain).
 RunError Refusal(std::string_view message, FailurePlace place, const std::string& name,
-                 SystemError error) {
-  return RunError{std::string(message), place, name, SystemErrorText(error)};
+                 SystemError error, SystemFile file = {}) {
+  std::optional<std::string> holder = HolderOf(file, error);
+  return RunError{std::string(message), place, name,
+                  holder ? std::move(*holder) : SystemErrorText(error)};
 }
 
 // A refusal while finding and taking hold of the file: at the open, or when
@@ -147,6 +152,10 @@ FoundFile CreateAndReopen(const std::string& name, FailurePlace place) {
   if (created.error != 0) {
     if (!IsTakenName(created.error))
       FailOpen(FileErrorMessage(created.error, FileAction::kCreating), place, name, created.error);
+    // The name is a symbolic link to a missing file: the run creates no file
+    // wherever a link may point, and says what stands in the way.
+    if (IsLinkToMissingFile(name))
+      throw RunError{std::string(kAccessError), place, name, "a symbolic link to a missing file"};
     // Someone else's entry of that name appeared since: open what is there.
     return {OpenOrFail(name, place), name};
   }
@@ -262,7 +271,7 @@ HeldFile TakeHold(FoundFile found, FailurePlace place) {
     return held;
   }
   if (const SystemError locked = LockFile(file); locked != 0)
-    fail(FileErrorMessage(locked, FileAction::kOpening), locked);
+    throw Refusal(FileErrorMessage(locked, FileAction::kOpening), place, found.name, locked, file);
   const SystemResult<FileIdentity> identity = IdentityOf(file);
   const SystemResult<std::uint64_t> length = LengthOf(file);
   const SystemError error = identity.error != 0 ? identity.error : length.error;
@@ -437,10 +446,28 @@ void MakeLineDurable(EventFile& file) {
   throw Refusal(FileErrorMessage(error, FileAction::kWriting), FailurePlace::kWrite, name, error);
 }
 
-bool IsDriveLetter(const std::string& folder) {
-  if (folder.size() != 2 || folder[1] != ':') return false;
+bool StartsWithDriveLetter(std::string_view folder) {
+  if (folder.size() < 2 || folder[1] != ':') return false;
   const char letter = folder[0];
   return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+}
+
+bool IsDriveLetter(const std::string& folder) {
+  return folder.size() == 2 && StartsWithDriveLetter(folder);
+}
+
+char LowerCase(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The answer's last part (after its last separator, or after a drive letter
+// alone) is the event file's name in some letter case.
+bool NamesTheFileItself(const std::string& folder) {
+  const std::size_t slash = folder.rfind('/');
+  std::string_view last = std::string_view(folder).substr(slash == std::string::npos ? 0 : slash + 1);
+  if (slash == std::string::npos && StartsWithDriveLetter(last)) last.remove_prefix(2);
+  return std::equal(last.begin(), last.end(), kFileName.begin(), kFileName.end(),
+                    [](char a, char b) { return LowerCase(a) == b; });
 }
 
 bool LacksClosingSeparator(const std::string& folder) {
@@ -455,7 +482,9 @@ bool LacksClosingSeparator(const std::string& folder) {
 std::string EventFileName(const std::string& folder_answer) {
   std::string folder = folder_answer;
   std::replace(folder.begin(), folder.end(), '\\', '/');
-  if (LacksClosingSeparator(folder)) folder += '/';
+  // An existing folder of the file's name is a folder all the same.
+  if (LacksClosingSeparator(folder)) return folder + '/' + std::string(kFileName);
+  if (NamesTheFileItself(folder)) return folder;
   return folder + std::string(kFileName);
 }
 

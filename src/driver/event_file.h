@@ -23,8 +23,9 @@ namespace skedwiz {
 
 // The event file's name for a folder answer: a '\' in it separates folders as a
 // '/' does, and an answer that names an existing folder but lacks its closing
-// separator gets one; otherwise the answer and "binkley.evt" are joined as they
-// stand.
+// separator gets one. An answer whose last part is "binkley.evt" in any letter
+// case names the file itself (operators type the file's path too); otherwise
+// the answer and "binkley.evt" are joined as they stand.
 std::string EventFileName(const std::string& folder_answer);
 
 // When the confirmed lines are made durable (on the disk, not only written):

@@ -58,6 +58,11 @@ SystemError RemoveFile(const std::string& name);
 // Takes this run's exclusive hold of the file; fails (sharing/lock error) when another
 // program holds a conflicting lock.
 SystemError LockFile(SystemFile file);
+// When the error says that another program holds the file (a lock, a sharing
+// mode), the words for it: that process named where the system tells it ("in
+// use by process 1234"), else "locked by another program". Nothing for any
+// other error. `file` is the file refused, or none when it could not be opened.
+std::optional<std::string> HolderOf(SystemFile file, SystemError error);
 SystemResult<FileKind> KindOf(SystemFile file);
 SystemResult<FileIdentity> IdentityOf(SystemFile file);
 SystemResult<FileIdentity> IdentityOfPath(const std::string& name);  // error when missing
@@ -104,6 +109,9 @@ SystemError CloseFile(SystemFile file);
 std::optional<std::string> EntryDifferingInCase(const std::string& path);
 // Whether the path names an existing folder.
 bool IsExistingFolder(const std::string& path);
+// Whether the path is a symbolic link to a file that is missing from a folder
+// that exists (a name there, and nothing behind it).
+bool IsLinkToMissingFile(const std::string& path);
 
 // Reading a whole file, for the commands that only read event files.
 

@@ -233,6 +233,12 @@ SystemError LockFile(SystemFile file) {
   return 0;
 }
 
+// The system does not tell which program holds the file.
+std::optional<std::string> HolderOf(SystemFile, SystemError error) {
+  if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) return std::nullopt;
+  return "locked by another program";
+}
+
 SystemResult<FileKind> KindOf(SystemFile file) {
   SetLastError(0);
   switch (GetFileType(HandleOf(file))) {
@@ -385,6 +391,12 @@ SystemError CloseFile(SystemFile file) {
 // BINKLEY.EVT when asked for binkley.evt.
 std::optional<std::string> EntryDifferingInCase(const std::string&) {
   return std::nullopt;
+}
+
+// A link that leads nowhere fails to open as a missing file does; it is
+// taken as one.
+bool IsLinkToMissingFile(const std::string&) {
+  return false;
 }
 
 bool IsExistingFolder(const std::string& path) {

@@ -131,8 +131,11 @@ TEST(RunError, TellsThePathAndTheSystemsWords) {
   const std::string missing = folder.Answer() + "missing/binkley.evt";
   const std::string fifo = EventFileName(folder);
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string link = folder.Answer() + "link.evt";
+  ASSERT_EQ(symlink("gone.evt", link.c_str()), 0);
   for (const auto& [name, reason] :
-       {std::pair{missing, std::string(std::strerror(ENOENT))}, std::pair{fifo, std::string()}}) {
+       {std::pair{missing, std::string(std::strerror(ENOENT))}, std::pair{fifo, std::string()},
+        std::pair{link, std::string("a symbolic link to a missing file")}}) {
     try {
       OpenEventFile(name);
       ADD_FAILURE() << name << " opened";
@@ -207,6 +210,14 @@ INSTANTIATE_TEST_SUITE_P(
                         +[](const TempFolder& folder) {
                           mkdir((folder.Answer() + "BINKLEY.EVT").c_str(), 0755);
                           return EventFileName(folder);
+                        },
+                        "Path/File access error at the open"},
+        // Not created through the link, as `>>` would create its target.
+        OpenFailureCase{"SymbolicLinkToAMissingFile",
+                        +[](const TempFolder& folder) {
+                          const std::string name = EventFileName(folder);
+                          if (symlink("target.evt", name.c_str()) != 0) return std::string();
+                          return name;
                         },
                         "Path/File access error at the open"},
         OpenFailureCase{"SymbolicLinkToItself",
@@ -319,6 +330,13 @@ TEST_P(LockTest, FileLockedByAnotherProcessIsRefusedUntilReleased) {
   ASSERT_TRUE(holder.locked());
   const int descriptors = OpenDescriptorCount();
   EXPECT_EQ(OutcomeOf([&] { OpenEventFile(name); }), "Permission denied at the open");
+  // The reason names the process, so the operator knows what to end.
+  try {
+    OpenEventFile(name);
+    ADD_FAILURE() << "opened";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.system_reason, "in use by process " + std::to_string(holder.pid()));
+  }
   EXPECT_FALSE(EventFileIsOpen());
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
   EXPECT_EQ(ReadFileBytes(name), before);

@@ -287,6 +287,51 @@ INSTANTIATE_TEST_SUITE_P(Streams, OwnStreamTest,
                                            OwnStreamCase{"Input", false, "standard input"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// On a terminal too, a failure is said on standard error, once the screen is
+// given back (after the key wait): what failed, the file and why.
+struct TerminalFailureCase {
+  const char* name;
+  bool locked;  // another process holds the file; else its folder is missing
+};
+
+void PrintTo(const TerminalFailureCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class TerminalFailureTest : public ::testing::TestWithParam<TerminalFailureCase> {};
+
+TEST_P(TerminalFailureTest, IsSaidOnStandardErrorAfterTheKeyWait) {
+  const TerminalFailureCase& param = GetParam();
+  TempFolder folder;
+  TempFolder error_folder;
+  const std::string error_path = error_folder.path() + "/error";
+  WriteFileBytes(error_path, "");
+  const std::string path = param.locked ? EventFilePath(folder) : folder.path() + "/missing/binkley.evt";
+  if (param.locked) WriteFileBytes(path, "");
+  testing::LockHolder holder(path, LockKind::kRecordWrite);
+  ASSERT_EQ(holder.locked(), param.locked);
+  const std::string expected =
+      param.locked ? "skedwiz: Permission denied: " + path + ": in use by process " +
+                         std::to_string(holder.pid()) + "\n"
+                   : "skedwiz: Path not found: " + path + ": No such file or directory\n";
+  testing::TerminalProgram program;
+  testing::TerminalProgramGuard guard{program};
+  testing::StartInTerminal(program, folder.path(),
+                           {"/bin/sh", "-c", "exec \"$0\" 2>>\"$1\"", SKEDWIZ_PROGRAM, error_path});
+  ASSERT_TRUE(testing::WaitForShown(program, prompt::kFolder));
+  program.pty.Type(path.substr(0, path.size() - std::string("binkley.evt").size()) + "\r");
+  ASSERT_TRUE(testing::WaitForShown(program, "Hit any key to return to system"));
+  EXPECT_EQ(ReadFileBytes(error_path), "") << "said while the screen is the program's";
+  ASSERT_TRUE(testing::WaitForTerminalExit(program, "x"));
+  EXPECT_EQ(program.exit_status, 1);
+  EXPECT_EQ(ReadFileBytes(error_path), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, TerminalFailureTest,
+                         ::testing::Values(TerminalFailureCase{"MissingFolder", false},
+                                           TerminalFailureCase{"HeldLock", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The folder answer as the operator types it: the file lands where meant.
 struct FolderAnswerCase {
   const char* name;
@@ -340,7 +385,17 @@ INSTANTIATE_TEST_SUITE_P(
                          +[](const std::string&) { return std::string("mailer"); },
                          "mailer/binkley.evt"},
         FolderAnswerCase{"EmptyAnswer", +[](const std::string&) { return std::string(); },
-                         "binkley.evt"}),
+                         "binkley.evt"},
+        FolderAnswerCase{"TheFilesOwnPath",
+                         +[](const std::string& folder) { return folder + "/mailer/binkley.evt"; },
+                         "mailer/binkley.evt"},
+        FolderAnswerCase{
+            "TheFilesOwnPathInCapitalsWithBackslashes",
+            +[](const std::string& folder) { return WithBackslashes(folder + "/mailer/BINKLEY.EVT"); },
+            "mailer/BINKLEY.EVT"},
+        FolderAnswerCase{"TheFilesNameAlone",
+                         +[](const std::string&) { return std::string("BINKLEY.EVT"); },
+                         "BINKLEY.EVT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
