@@ -9,7 +9,6 @@
 
 #include "console/console.h"
 #include "driver/event_file.h"
-#include "driver/event_line.h"
 #include "driver/existing_events.h"
 #include "questionnaire/behaviour_flags.h"
 #include "questionnaire/days_and_time_window.h"
@@ -48,8 +47,8 @@ std::string AskForEventFileName() {
 
 // What the mailer will make of the line, between the preview and the empty row
 // before the write question. A line it reads as written gets no note.
-void ShowMailerNotes(const std::string& line_text, const ExistingEvents& existing) {
-  for (const std::string& note : MailerNotes(line_text, existing)) PrintLine(note);
+void ShowMailerNotes(const NewLine& line, const ExistingEvents& existing) {
+  for (const std::string& note : MailerNotes(line, existing)) PrintLine(note);
 }
 
 // Steps 11 to 14: the questions of one event, the preview and its notes, and
@@ -57,6 +56,7 @@ void ShowMailerNotes(const std::string& line_text, const ExistingEvents& existin
 // them.
 struct AskedEvent {
   EventLine event;
+  NewLine reading;
   std::string write_answer;
 };
 
@@ -70,9 +70,11 @@ AskedEvent AskEvent(const ExistingEvents& existing) {
   event.errorlevel_tags = AskErrorlevelTags();
   PrintLine("");
   ShowEventLine(event);
-  ShowMailerNotes(EventLineText(event), existing);
+  asked.reading = ReadNewLine(EventLineText(event));
+  ShowMailerNotes(asked.reading, existing);
   PrintLine("");
-  asked.write_answer = AskText("Should I write it to the BINKLEY.EVT  file (y,n)", QuestionMark::kShown);
+  asked.write_answer =
+      AskText("Should I write it to the BINKLEY.EVT  file (y,n)", QuestionMark::kShown);
   return asked;
 }
 
@@ -104,8 +106,8 @@ std::string RunEventPass(ExistingEvents& existing) {
   const AskedEvent asked = AskEventGoingBack(existing);
   PrintNotes(YesNoNotes(YesNoQuestion::kWrite, asked.write_answer));
   if (IsYes(asked.write_answer)) {
-    WriteEventLine(asked.event);
-    AddWrittenLine(existing, EventLineText(asked.event));
+    WriteEventLine(EventLineText(asked.event));
+    AddWrittenLine(existing, asked.reading);
     PrintLine("");
   }
   PrintLine("");
@@ -206,6 +208,19 @@ int EndFailedRun(std::string_view message) {
 }
 
 }  // namespace
+
+void ShowEventLine(const EventLine& line) {
+  PrintLine("This is what the event line looks like:");
+  PrintText(line.keyword);
+  PrintText(" ");
+  PrintText(line.days);
+  PrintText(" ");
+  PrintText(line.time_window);
+  PrintText(" ");
+  PrintText(line.behaviour_flags);
+  PrintText(" ");
+  PrintLine(line.errorlevel_tags);
+}
 
 void ReportRunError(const RunError& error) {
   ReportLine(error.message, FailureLocation(error.place));
