@@ -353,6 +353,20 @@ void PrintLine(std::string_view text) {
   EndLine();
 }
 
+void HoldLines(std::vector<std::string> lines) {
+  State().held_lines = std::move(lines);
+}
+
+void PrintHeldLines() {
+  std::vector<std::string> lines;
+  lines.swap(State().held_lines);
+  for (const std::string& line : lines) PrintLine(line);
+}
+
+void ForgetHeldLines() {
+  State().held_lines.clear();
+}
+
 // Setting the region leaves the cursor where it is.
 void WidenScrollRegion() {
   SetScrollRegion(TheScreen(), 1, kScreenRows);

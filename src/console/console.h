@@ -33,6 +33,7 @@ struct Console {
   Screen screen;
   Terminal terminal;
   EventAnswers event_answers;
+  std::vector<std::string> held_lines;  // see HoldLines
 };
 
 Console& TheConsole();
@@ -58,6 +59,13 @@ void PrintLine(std::string_view text);
 // Makes the whole screen the scroll region without moving the cursor (the
 // failure report is written outside the prompt window's rules).
 void WidenScrollRegion();
+
+// Lines about the last answer of a page, for the head of the next page: a page
+// begins by clearing the prompt window, so they are printed after the clearing
+// (PrintHeldLines), where they still come right after that answer.
+void HoldLines(std::vector<std::string> lines);
+void PrintHeldLines();
+void ForgetHeldLines();
 
 // Whether "? " follows the prompt of an ask operation.
 enum class QuestionMark : std::uint8_t { kShown, kNone };

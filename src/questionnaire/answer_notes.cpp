@@ -268,8 +268,7 @@ Notes EndTimeNotes(std::string_view start, std::string_view end) {
   }
   if (reading.clock.ok && start_known && reading.clock.Value() < start_reading.clock.Value())
     reading.notes.insert(reading.notes.begin(),
-                         "Note: the mailer skips this event: it ends before it starts "
-                         "(no event runs past midnight).");
+                         "Note: the mailer skips this event: it ends before its start time.");
   return reading.notes;
 }
 

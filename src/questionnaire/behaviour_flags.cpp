@@ -133,7 +133,7 @@ void AskClosingQuestions(FlagSlots& slots) {
   // The last question of the page: its notes open the next one.
   const std::string forced = AskText(
       "stop times the same). USUALLY YOU DO NOT NEED TO USE THIS FLAG. (y,n)", QuestionMark::kShown);
-  HoldNotes(YesNoNotes(YesNoQuestion::kFlag, forced));
+  HoldLines(YesNoNotes(YesNoQuestion::kFlag, forced));
   slots[kForced] = FlagIf(IsYes(forced), "F");
 }
 
@@ -151,7 +151,7 @@ std::string JoinSlots(const FlagSlots& slots) {
 std::string AskBehaviourFlags() {
   ClearPromptArea();
   MoveCursor(3, 1);
-  PrintHeldNotes();
+  PrintHeldLines();
   FlagSlots slots;
   if (AskYes("Do you allow out-going Crash Mail calls during this event (y,n)")) {
     AskCallingQuestions(slots);

@@ -28,7 +28,7 @@ constexpr int kPipeHelpRow = 16;
 }  // namespace
 
 std::string AskDays() {
-  ForgetHeldNotes();
+  ForgetHeldLines();
   ClearPromptArea();
   MoveCursor(kFirstRow, 1);
   PrintLine("Choose what days you want this even to run :");
@@ -39,14 +39,14 @@ std::string AskDays() {
   PrintLine("than one day. (Example: Tue|Thu) The event will run those days.");
   const std::string days =
       AskText("Enter the days you want this function to run: ", QuestionMark::kNone);
-  HoldNotes(DaysNotes(days));
+  HoldLines(DaysNotes(days));
   return days;
 }
 
 std::string AskTimeWindow() {
   ClearPromptArea();
   MoveCursor(kFirstRow, 1);
-  PrintHeldNotes();
+  PrintHeldLines();
   PrintLine("Enter the starting and ending times of the event, using the 24:00 hour time");
   PrintLine("method. (2:00 PM will 14:00)");
   const std::string start =
@@ -54,7 +54,7 @@ std::string AskTimeWindow() {
   PrintNotes(StartTimeNotes(start));
   const std::string end =
       AskText("Enter the ending time of this event ##:## ", QuestionMark::kShown);
-  HoldNotes(EndTimeNotes(start, end));
+  HoldLines(EndTimeNotes(start, end));
   return start + " " + end;
 }
 

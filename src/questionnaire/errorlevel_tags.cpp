@@ -65,7 +65,7 @@ void AskAndAppendTag(std::string& field, int tag_number, bool last) {
 
 std::string AskErrorlevelTags() {
   ClearPromptArea();
-  PrintHeldNotes();
+  PrintHeldLines();
   PrintHelp();
   const std::int16_t count =
       AskInteger("Enter the number of E=#'s for this event, start with (enter 0 to quit)",
