@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
 
   std::optional<Command> chosen;
   std::vector<std::string> files;
-  for (int returned = 0;
-       (returned = getopt_long(argc, argv, short_options.c_str(), options.data(), nullptr)) != -1;) {
+  for (int returned = 0; (returned = getopt_long(argc, argv, short_options.c_str(), options.data(),
+                                                 nullptr)) != -1;) {
     if (returned == '?' || returned == ':') return UsageError(Mistake(returned, argv[optind - 1]));
     Command command = Command::kWizard;
     for (const CommandOption& entry : kCommandOptions) {
@@ -149,8 +149,8 @@ int main(int argc, char** argv) {
     case Command::kHelp:
     case Command::kVersion:
       if (!files.empty())
-        return UsageError("unexpected argument '" + files.front() + "' (--" +
-                          CommandName(command) + " takes none)");
+        return UsageError("unexpected argument '" + files.front() + "' (--" + CommandName(command) +
+                          " takes none)");
       if (command == Command::kHelp) return PrintText(kUsage);
       return PrintText("skedwiz " SKEDWIZ_VERSION "\n");
   }

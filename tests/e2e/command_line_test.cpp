@@ -24,8 +24,8 @@ std::string Usage(const std::string& what) {
 struct ArgumentsCase {
   std::vector<std::string> arguments;
   int status;
-  std::string out;  // the start of standard output; nothing at all when empty
-  std::string err;  // the whole of standard error
+  std::string out;               // the start of standard output; nothing at all when empty
+  std::string err;               // the whole of standard error
   std::string output_path = "";  // standard output goes there instead of a pipe
 };
 

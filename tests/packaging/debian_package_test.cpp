@@ -33,12 +33,20 @@ std::string Trimmed(std::string text) {
 
 // Every file and folder the package or an installation holds, as paths from
 // its prefix ("bin/skedwiz", "share/doc/skedwiz/").
-const std::set<std::string> kInstalled = {
-    "bin/", "bin/skedwiz", "share/", "share/bash-completion/",
-    "share/bash-completion/completions/", "share/bash-completion/completions/skedwiz",
-    "share/doc/", "share/doc/skedwiz/", "share/doc/skedwiz/README.md",
-    "share/doc/skedwiz/changelog.gz", "share/doc/skedwiz/copyright", "share/man/",
-    "share/man/man1/", "share/man/man1/skedwiz.1.gz"};
+const std::set<std::string> kInstalled = {"bin/",
+                                          "bin/skedwiz",
+                                          "share/",
+                                          "share/bash-completion/",
+                                          "share/bash-completion/completions/",
+                                          "share/bash-completion/completions/skedwiz",
+                                          "share/doc/",
+                                          "share/doc/skedwiz/",
+                                          "share/doc/skedwiz/README.md",
+                                          "share/doc/skedwiz/changelog.gz",
+                                          "share/doc/skedwiz/copyright",
+                                          "share/man/",
+                                          "share/man/man1/",
+                                          "share/man/man1/skedwiz.1.gz"};
 
 std::set<std::string> FilesUnder(const std::string& root) {
   std::set<std::string> files;
@@ -105,7 +113,8 @@ TEST_F(DebianPackage, UnpackedProgramRunsAndItsFilesAreTheSources) {
   const std::string root = folder_.path() + "/root";
   const ProgramRun unpack = Shell(folder_.path(), "dpkg -x '" + package_ + "' root");
   ASSERT_EQ(unpack.exit_status, 0) << unpack.error;
-  const ProgramRun version = RunToEnd({.arguments = {"--version"}}, "", {root + "/usr/bin/skedwiz"});
+  const ProgramRun version =
+      RunToEnd({.arguments = {"--version"}}, "", {root + "/usr/bin/skedwiz"});
   EXPECT_EQ(version.exit_status, 0);
   EXPECT_EQ(version.output, "skedwiz " SKEDWIZ_VERSION "\n");
 
@@ -122,7 +131,8 @@ TEST_F(DebianPackage, UnpackedProgramRunsAndItsFilesAreTheSources) {
   EXPECT_EQ(ReadFileBytes(root + "/usr/share/doc/skedwiz/copyright"),
             ReadFileBytes(SKEDWIZ_SOURCE_DIR "/LICENSE"));
   // The manual page as man reads it: no warning from its formatter.
-  const ProgramRun manual = Shell(root, "gzip -dc usr/share/man/man1/skedwiz.1.gz | groff -man -Tutf8 -ww >/dev/null");
+  const ProgramRun manual =
+      Shell(root, "gzip -dc usr/share/man/man1/skedwiz.1.gz | groff -man -Tutf8 -ww >/dev/null");
   EXPECT_EQ(manual.exit_status, 0);
   EXPECT_EQ(manual.error, "");
 }
@@ -130,7 +140,9 @@ TEST_F(DebianPackage, UnpackedProgramRunsAndItsFilesAreTheSources) {
 TEST(MakeInstall, InstallsThePackagesFilesUnderThePrefix) {
   TempFolder folder;
   const std::string prefix = folder.path() + "/prefix";
-  const ProgramRun install = Shell(SKEDWIZ_SOURCE_DIR, "make --no-print-directory install BUILD='" SKEDWIZ_BUILD_DIR "' PREFIX='" + prefix + "'");
+  const ProgramRun install = Shell(
+      SKEDWIZ_SOURCE_DIR,
+      "make --no-print-directory install BUILD='" SKEDWIZ_BUILD_DIR "' PREFIX='" + prefix + "'");
   ASSERT_EQ(install.exit_status, 0) << install.output << install.error;
   EXPECT_EQ(FilesUnder(prefix), kInstalled);
   const ProgramRun version = RunToEnd({.arguments = {"-V"}}, "", {prefix + "/bin/skedwiz"});
@@ -160,13 +172,16 @@ TEST(BashCompletion, OffersTheOptionsAndFilesWhereTheyFit) {
     std::string words = "skedwiz";
     for (const std::string& word : row.words) words += " '" + word + "'";
     SCOPED_TRACE(words);
-    const ProgramRun run = Shell(folder.path(),
-                                 "source '" SKEDWIZ_SOURCE_DIR "/packaging/skedwiz.bash-completion'\n"
-                                 "COMP_WORDS=(" + words + ")\n"
-                                 "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
-                                 "_skedwiz\n"
-                                 "printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort | paste -sd ' '\n"
-                                 "complete -p skedwiz\n");
+    const ProgramRun run = Shell(
+        folder.path(), "source '" SKEDWIZ_SOURCE_DIR
+                       "/packaging/skedwiz.bash-completion'\n"
+                       "COMP_WORDS=(" +
+                           words +
+                           ")\n"
+                           "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                           "_skedwiz\n"
+                           "printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort | paste -sd ' '\n"
+                           "complete -p skedwiz\n");
     EXPECT_EQ(run.error, "");
     std::istringstream lines(run.output);
     std::string offered, registered;

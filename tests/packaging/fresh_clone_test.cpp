@@ -49,11 +49,11 @@ class FreshClone : public ::testing::Test {
 TEST_F(FreshClone, MakeRunInstallsAndBuildsOnlyTheProgram) {
   const ProgramRun plan = Shell(path_, "make -n run");
   ASSERT_EQ(plan.exit_status, 0) << plan.error;
-  for (const char* test_only :
-       {"libgtest", "libgmock", "googletest", "libvterm", "tmux", "clang", "strace", "mingw",
-        "wine", "lintian", "ctest", "fuzz", "bench", "build-windows", "-DSKEDWIZ_TESTS=ON",
-        "-DSKEDWIZ_BENCH=ON"})
-    EXPECT_EQ(plan.output.find(test_only), std::string::npos) << test_only << " in\n" << plan.output;
+  for (const char* test_only : {"libgtest", "libgmock", "googletest", "libvterm", "tmux", "clang",
+                                "strace", "mingw", "wine", "lintian", "ctest", "fuzz", "bench",
+                                "build-windows", "-DSKEDWIZ_TESTS=ON", "-DSKEDWIZ_BENCH=ON"})
+    EXPECT_EQ(plan.output.find(test_only), std::string::npos) << test_only << " in\n"
+                                                              << plan.output;
   for (const char* needed : {"g++", "libncurses-dev", "cmake", "-DSKEDWIZ_TESTS=OFF",
                              "--target skedwiz", "build/skedwiz"})
     EXPECT_NE(plan.output.find(needed), std::string::npos) << needed << " not in\n" << plan.output;
@@ -82,7 +82,8 @@ TEST_F(FreshClone, ReadmePipedExampleWorksAsPrinted) {
     }
   }
   ASSERT_GE(printed.size(), 3u);
-  const ProgramRun built = Shell(path_, "mkdir -p build && ln -s '" SKEDWIZ_PROGRAM "' build/skedwiz");
+  const ProgramRun built =
+      Shell(path_, "mkdir -p build && ln -s '" SKEDWIZ_PROGRAM "' build/skedwiz");
   ASSERT_EQ(built.exit_status, 0) << built.error;
 
   const ProgramRun run = Shell(path_, script);
