@@ -84,7 +84,8 @@ TEST_F(WindowsPackage, UnpackedProgramRunsUnderWine) {
   WineSetup from_zip = *setup_;
   from_zip.build = unpacked_.path();
   const ProgramRun version =
-      RunUnderWine(from_zip, "skedwiz.exe", unpacked_.path(), "", {"--version"});
+      RunToEnd(WineOptions(from_zip, {.folder = unpacked_.path(), .arguments = {"--version"}}), "",
+               WineProgram(from_zip));
   EXPECT_EQ(version.exit_status, 0);
   EXPECT_EQ(WithoutCarriageReturns(version.output), "skedwiz " + version_ + "\n");
 
@@ -93,8 +94,9 @@ TEST_F(WindowsPackage, UnpackedProgramRunsUnderWine) {
   const std::string answers = "\nAll\n0:00\n06:00\nn\ny\ny\nn\nn\n0\ny\nn\n";
   TempFolder on_linux;
   TempFolder on_windows;
-  const ProgramRun linux_run = RunProgram(on_linux.path(), answers);
-  const ProgramRun windows_run = RunUnderWine(from_zip, "skedwiz.exe", on_windows.path(), answers);
+  const ProgramRun linux_run = RunToEnd({.folder = on_linux.path()}, answers);
+  const ProgramRun windows_run = RunToEnd(WineOptions(from_zip, {.folder = on_windows.path()}),
+                                          answers, WineProgram(from_zip));
   EXPECT_EQ(linux_run.exit_status, 0) << linux_run.output;
   EXPECT_EQ(windows_run.exit_status, 0) << windows_run.output;
   const std::string written = ReadFileBytes(on_windows.path() + "/binkley.evt");
