@@ -124,12 +124,25 @@ TEST_F(DebianPackage, UnpackedProgramRunsAndItsFilesAreTheSources) {
   EXPECT_EQ(sections.output.find(".symtab"), std::string::npos);
   EXPECT_EQ(sections.output.find(".debug_info"), std::string::npos);
 
-  EXPECT_EQ(Shell(root, "gzip -dc usr/share/man/man1/skedwiz.1.gz").output,
-            ReadFileBytes(SKEDWIZ_SOURCE_DIR "/docs/skedwiz.1"));
-  EXPECT_EQ(Shell(root, "gzip -dc usr/share/doc/skedwiz/changelog.gz").output,
-            ReadFileBytes(SKEDWIZ_SOURCE_DIR "/packaging/changelog"));
-  EXPECT_EQ(ReadFileBytes(root + "/usr/share/doc/skedwiz/copyright"),
-            ReadFileBytes(SKEDWIZ_SOURCE_DIR "/LICENSE"));
+  // Each installed document is its source (compressed or renamed); only the
+  // name is printed when one differs, not the whole text.
+  struct DocumentCase {
+    std::string installed;
+    std::string read;  // the command that gives its text, in the root
+    std::string source;
+  };
+  for (const DocumentCase& document : std::vector<DocumentCase>{
+           {"usr/share/man/man1/skedwiz.1.gz", "gzip -dc ", "docs/skedwiz.1"},
+           {"usr/share/doc/skedwiz/changelog.gz", "gzip -dc ", "packaging/changelog"},
+           {"usr/share/doc/skedwiz/copyright", "cat ", "LICENSE"},
+           {"usr/share/doc/skedwiz/README.md", "cat ", "README.md"},
+           {"usr/share/bash-completion/completions/skedwiz", "cat ",
+            "packaging/skedwiz.bash-completion"}}) {
+    const ProgramRun text = Shell(root, document.read + document.installed);
+    EXPECT_EQ(text.exit_status, 0) << document.installed << ": " << text.error;
+    EXPECT_TRUE(text.output == ReadFileBytes(SKEDWIZ_SOURCE_DIR "/" + document.source))
+        << document.installed << " is not " << document.source << " (make deb again?)";
+  }
   // The manual page as man reads it: no warning from its formatter.
   const ProgramRun manual =
       Shell(root, "gzip -dc usr/share/man/man1/skedwiz.1.gz | groff -man -Tutf8 -ww >/dev/null");

@@ -64,8 +64,11 @@ TEST_F(WindowsPackage, HoldsTheProgramAndItsTextsWithCrLf) {
     SCOPED_TRACE(text.name);
     const std::string bytes = ReadFileBytes(unpacked_.path() + "/" + text.name);
     EXPECT_TRUE(OnlyCrLfLineEnds(bytes));
+    // Only the names when they differ, not the whole texts.
     if (!text.source.empty()) {
-      EXPECT_EQ(WithoutCarriageReturns(bytes), ReadFileBytes(SKEDWIZ_SOURCE_DIR "/" + text.source));
+      EXPECT_TRUE(WithoutCarriageReturns(bytes) ==
+                  ReadFileBytes(SKEDWIZ_SOURCE_DIR "/" + text.source))
+          << text.name << " is not " << text.source << " (make windows-package again?)";
     }
   }
   // The manual page as plain text: its sections, nothing a formatter or a
