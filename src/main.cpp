@@ -81,15 +81,16 @@ int PrintText(const char* text) {
 }
 
 // What getopt_long's '?' (a word it does not know) or ':' (an option without
-// its value) stands for. `optopt` holds the short option's character, or the
-// long option's value when that option came with an `=` it does not take or
-// without the value it needs; 0 for an unknown long option, whose word is the
-// one just read.
+// its value, or a long option with a value it does not take: the C libraries
+// differ in which of the two they return then) stands for. `optopt` holds the
+// short option's character, or the long option's value; 0 for an unknown long
+// option, whose word is the one just read.
 std::string Mistake(int returned, const char* word) {
   if (optopt >= kLongOptionBase) {
-    const std::string name = kCommandOptions[optopt - kLongOptionBase].name;
-    if (returned == ':') return "option '--" + name + "' requires an argument";
-    return "option '--" + name + "' doesn't allow an argument";
+    const CommandOption& option = kCommandOptions[optopt - kLongOptionBase];
+    const std::string name = option.name;
+    if (option.has_arg == no_argument) return "option '--" + name + "' doesn't allow an argument";
+    return "option '--" + name + "' requires an argument";
   }
   if (optopt != 0) {
     if (returned == ':')
