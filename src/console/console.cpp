@@ -23,6 +23,9 @@ Screen& TheScreen() {
 Terminal& TheTerminal() {
   return State().terminal;
 }
+EventAnswers& TheEventAnswers() {
+  return State().event_answers;
+}
 
 // A line end on the screen and in the transcript.
 void EndLine() {
@@ -58,6 +61,31 @@ void EraseAnswer(AnswerLine& line) {
   while (line.characters > 0) EraseCharacter(line);
 }
 
+// A text already known to be an answer (every character of it was once let
+// in), typed into the line.
+void TypeText(AnswerLine& line, std::string_view text) {
+  KeyDecoder decoder;
+  decoder.input = KeyInput::kText;
+  PushBytes(decoder, text);
+  Key key;
+  while (NextKey(decoder, key))
+    if (key.kind == KeyKind::kCharacter) TypeCharacter(line, key.character);
+}
+
+// Whether the Up arrow leaves the question being asked: only a question of an
+// event that has an answered question before it. Elsewhere Up beeps.
+enum class UpKey : std::uint8_t { kBeeps, kGoesBack };
+
+UpKey UpKeyAt(UpKey asked) {
+  const EventAnswers& answers = TheEventAnswers();
+  if (asked == UpKey::kGoesBack && answers.recording && !answers.given.empty())
+    return UpKey::kGoesBack;
+  return UpKey::kBeeps;
+}
+
+// What a typed key does to the answer line.
+enum class KeyEffect : std::uint8_t { kEdits, kEnds, kGoesBack };
+
 // The answer line as the run ends while it is typed: after a break "*Break*"
 // right behind the typed text, the keys still waiting thrown away.
 void EndAnswerLine(const Interruption& interruption, const std::string& line) {
@@ -70,8 +98,8 @@ void EndAnswerLine(const Interruption& interruption, const std::string& line) {
   Flush(terminal, TheScreen());
 }
 
-// Takes one typed key into the answer line; true when the key ends it (Enter).
-bool TakeTypedKey(const Key& key, AnswerLine& line) {
+// Takes one typed key into the answer line: Enter ends it, Up may leave it.
+KeyEffect TakeTypedKey(const Key& key, AnswerLine& line, UpKey up) {
   switch (key.kind) {
     case KeyKind::kCharacter:
       if (line.characters == kMaxAnswerLength) {
@@ -79,43 +107,60 @@ bool TakeTypedKey(const Key& key, AnswerLine& line) {
       } else {
         TypeCharacter(line, key.character);
       }
-      return false;
+      return KeyEffect::kEdits;
     case KeyKind::kBackspace:
       if (line.characters > 0) EraseCharacter(line);
-      return false;
+      return KeyEffect::kEdits;
     case KeyKind::kEraseLine:
       EraseAnswer(line);
-      return false;
+      return KeyEffect::kEdits;
     case KeyKind::kRefused:
     case KeyKind::kSuspend:
       Bell(TheTerminal());
-      return false;
+      return KeyEffect::kEdits;
+    case KeyKind::kUp:
+      if (up == UpKey::kGoesBack) return KeyEffect::kGoesBack;
+      Bell(TheTerminal());
+      return KeyEffect::kEdits;
     case KeyKind::kEnter:
-      return true;
+      return KeyEffect::kEnds;
     case KeyKind::kBreak:
       throw Interruption{Interruption::Cause::kBreak, 0};
   }
-  return false;
+  return KeyEffect::kEdits;
 }
 
 bool IsEndOfInput(const Interruption& interruption) {
   return interruption.cause == Interruption::Cause::kEndOfInput;
 }
 
+// A typed answer line: its text, or the Up arrow that left it.
+struct TypedLine {
+  std::string text;
+  bool went_back = false;
+};
+
 // Step 2 of asking, from a keyboard: the answer line, echoed and edited as it
-// is typed, until Enter.
-std::string ReadTypedLine() {
+// is typed, until Enter (or Up, where it goes back); it starts with the answer
+// to edit, when one is waiting.
+TypedLine ReadTypedLine(UpKey up) {
   AnswerLine line;
+  EventAnswers& answers = TheEventAnswers();
+  if (answers.answer_to_edit) {
+    TypeText(line, *answers.answer_to_edit);
+    answers.answer_to_edit.reset();
+  }
+  KeyEffect effect = KeyEffect::kEdits;
   try {
-    while (!TakeTypedKey(ReadKey(TheTerminal(), TheScreen()), line)) {
-    }
+    while (effect == KeyEffect::kEdits)
+      effect = TakeTypedKey(ReadKey(TheTerminal(), TheScreen()), line, up);
   } catch (const Interruption& interruption) {
     // A keyboard that ends (a terminal hung up) leaves the answer unconfirmed:
     // without its Enter it is not taken, whatever was typed.
     EndAnswerLine(interruption, line.text);
     throw;
   }
-  return line.text;
+  return {line.text, effect == KeyEffect::kGoesBack};
 }
 
 // A line of text as it was read: what is shown of it, and whether it can be
@@ -123,6 +168,7 @@ std::string ReadTypedLine() {
 struct TextLine {
   AnswerLine shown;
   bool refused = false;
+  bool went_back = false;  // the Up arrow left the question
 };
 
 // A character of a line of text. One that cannot enter an answer (a control
@@ -160,20 +206,34 @@ TextLine ReadTextLine() {
   return line;
 }
 
-// Step 2 of asking, from whichever input the console has. A typed line holds
-// only what the keys let in, so it is never refused as a whole.
-TextLine ReadAnswerLine() {
-  if (InputIsText(TheTerminal())) return ReadTextLine();
+// An answer given before, shown as if typed again.
+TextLine ReplayedLine(const std::string& text) {
   TextLine line;
-  line.shown.text = ReadTypedLine();
+  TypeText(line.shown, text);
   return line;
 }
 
-// Steps 1 to 3 of asking: prompt, answer line, line end.
-TextLine AskLine(std::string_view prompt, QuestionMark question_mark) {
+// Step 2 of asking, from whichever input the console has. A typed line holds
+// only what the keys let in, so it is never refused as a whole.
+TextLine ReadAnswerLine(UpKey up) {
+  EventAnswers& answers = TheEventAnswers();
+  if (answers.next_replayed < answers.replayed.size())
+    return ReplayedLine(answers.replayed[answers.next_replayed++]);
+  if (InputIsText(TheTerminal())) return ReadTextLine();
+  TypedLine typed = ReadTypedLine(up);
+  TextLine line;
+  line.shown.text = std::move(typed.text);
+  line.went_back = typed.went_back;
+  return line;
+}
+
+// Steps 1 to 3 of asking: prompt, answer line, line end. A line left with Up
+// stays as it is: the event is drawn again from its first question.
+TextLine AskLine(std::string_view prompt, QuestionMark question_mark, UpKey up) {
   WriteAtCursor(prompt);
   if (question_mark == QuestionMark::kShown) WriteAtCursor(kQuestionMark);
-  TextLine line = ReadAnswerLine();
+  TextLine line = ReadAnswerLine(UpKeyAt(up));
+  if (line.went_back) return line;
   if (EchoesAnswers(TheTerminal())) {
     LineEnd(TheScreen());
     return line;
@@ -183,8 +243,45 @@ TextLine AskLine(std::string_view prompt, QuestionMark question_mark) {
   return line;
 }
 
-// Step 6 of asking: the empty row, the message row if any, "Redo from start".
-void ReportBadAnswer(ReadFailure failure) {
+// What an ask operation wants from its answer line.
+enum class Wanted : std::uint8_t { kText, kInteger, kIntegerPair };
+
+std::size_t FirstNonBlank(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first == std::string_view::npos ? line.size() : first;
+}
+
+// Why an answer line was not taken, in the operator's words: the note under
+// "Redo from start".
+std::string_view RedoReason(Wanted wanted, ReadFailure failure, const TextLine& line) {
+  if (line.refused) {
+    if (line.shown.characters > kMaxAnswerLength)
+      return "Note: an answer holds at most 255 characters.";
+    return "Note: the line holds a character that cannot be part of an answer.";
+  }
+  if (failure == ReadFailure::kOverflow)
+    return "Note: the number is too large: it must lie in -32768 to 32767.";
+  if (failure == ReadFailure::kTypeMismatch)
+    return "Note: the type mark after the number does not fit its value.";
+  const std::string_view text = line.shown.text;
+  switch (wanted) {
+    case Wanted::kText:
+      if (FirstNonBlank(text) < text.size() && text[FirstNonBlank(text)] == '"')
+        return "Note: only blanks may follow the closing double quote.";
+      return "Note: a comma needs double quotes around the whole answer.";
+    case Wanted::kInteger:
+      if (text.find(',') != std::string_view::npos)
+        return "Note: one number was expected here, with no comma.";
+      return "Note: a number was expected.";
+    case Wanted::kIntegerPair:
+      return "Note: two numbers joined by a comma were expected (as in 2,10).";
+  }
+  return "Note: the answer could not be taken.";
+}
+
+// Step 6 of asking: the empty row, the message row if any, "Redo from start"
+// and the note that says why.
+void ReportBadAnswer(ReadFailure failure, std::string_view reason) {
   EndLine();
   const std::string_view message = FailureMessage(failure);
   if (!message.empty()) {
@@ -193,19 +290,32 @@ void ReportBadAnswer(ReadFailure failure) {
   }
   WriteAtCursor(kRedoFromStart);
   EndLine();
+  PrintLine(reason);
 }
 
+// An accepted answer line joins the event's answers while they are recorded.
+void RecordAnswer(const std::string& line) {
+  EventAnswers& answers = TheEventAnswers();
+  if (answers.recording) answers.given.push_back(line);
+}
+
+// The items read from the answer line, or nothing when the operator went back.
 template <typename Reader>
-auto Ask(std::string_view prompt, QuestionMark question_mark, Reader read) {
+auto Ask(std::string_view prompt, QuestionMark question_mark, Wanted wanted, UpKey up, Reader read)
+    -> std::optional<decltype(read(std::string_view()))> {
   for (;;) {
-    const TextLine line = AskLine(prompt, question_mark);
+    const TextLine line = AskLine(prompt, question_mark, up);
+    if (line.went_back) return std::nullopt;
     if (line.refused) {
-      ReportBadAnswer(ReadFailure::kRedoFromStart);
+      ReportBadAnswer(ReadFailure::kRedoFromStart, RedoReason(wanted, ReadFailure::kRedoFromStart, line));
       continue;
     }
     auto result = read(line.shown.text);
-    if (result.failure == ReadFailure::kNone) return result;
-    ReportBadAnswer(result.failure);
+    if (result.failure == ReadFailure::kNone) {
+      RecordAnswer(line.shown.text);
+      return result;
+    }
+    ReportBadAnswer(result.failure, RedoReason(wanted, result.failure, line));
   }
 }
 
@@ -267,23 +377,77 @@ void PrintLine(std::string_view text) {
   EndLine();
 }
 
+void HoldLines(std::vector<std::string> lines) {
+  State().held_lines = std::move(lines);
+}
+
+void PrintHeldLines() {
+  std::vector<std::string> lines;
+  lines.swap(State().held_lines);
+  for (const std::string& line : lines) PrintLine(line);
+}
+
+void ForgetHeldLines() {
+  State().held_lines.clear();
+}
+
 // Setting the region leaves the cursor where it is.
 void WidenScrollRegion() {
   SetScrollRegion(TheScreen(), 1, kScreenRows);
 }
 
 std::string AskText(std::string_view prompt, QuestionMark question_mark) {
-  return Ask(prompt, question_mark, ReadTextAnswer).value;
+  return Ask(prompt, question_mark, Wanted::kText, UpKey::kBeeps, ReadTextAnswer)->value;
 }
 
 std::int16_t AskInteger(std::string_view prompt, QuestionMark question_mark) {
-  return Ask(prompt, question_mark, ReadIntegerAnswer).value;
+  return Ask(prompt, question_mark, Wanted::kInteger, UpKey::kBeeps, ReadIntegerAnswer)->value;
 }
 
 std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt,
                                                      QuestionMark question_mark) {
-  const IntegerPairRead pair = Ask(prompt, question_mark, ReadIntegerPairAnswer);
+  const IntegerPairRead pair =
+      *Ask(prompt, question_mark, Wanted::kIntegerPair, UpKey::kBeeps, ReadIntegerPairAnswer);
   return {pair.first, pair.second};
+}
+
+std::optional<std::string> AskTextOrBack(std::string_view prompt, QuestionMark question_mark) {
+  const auto read = Ask(prompt, question_mark, Wanted::kText, UpKey::kGoesBack, ReadTextAnswer);
+  if (!read) return std::nullopt;
+  return read->value;
+}
+
+std::optional<std::int16_t> AskIntegerOrBack(std::string_view prompt,
+                                             QuestionMark question_mark) {
+  const auto read =
+      Ask(prompt, question_mark, Wanted::kInteger, UpKey::kGoesBack, ReadIntegerAnswer);
+  if (!read) return std::nullopt;
+  return read->value;
+}
+
+std::optional<std::pair<std::int16_t, std::int16_t>> AskIntegerPairOrBack(
+    std::string_view prompt, QuestionMark question_mark) {
+  const auto read =
+      Ask(prompt, question_mark, Wanted::kIntegerPair, UpKey::kGoesBack, ReadIntegerPairAnswer);
+  if (!read) return std::nullopt;
+  return std::pair{read->first, read->second};
+}
+
+void StartEventAnswers(std::vector<std::string> replayed,
+                       std::optional<std::string> answer_to_edit) {
+  EventAnswers& answers = TheEventAnswers();
+  answers = EventAnswers{};
+  answers.recording = true;
+  answers.replayed = std::move(replayed);
+  answers.answer_to_edit = std::move(answer_to_edit);
+}
+
+const std::vector<std::string>& EventAnswersGiven() {
+  return TheEventAnswers().given;
+}
+
+void StopEventAnswers() {
+  TheEventAnswers() = EventAnswers{};
 }
 
 void WaitForKeyPress() {

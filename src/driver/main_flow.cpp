@@ -5,7 +5,10 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "driver/event_file.h"
@@ -13,6 +16,7 @@
 #include "questionnaire/behaviour_flags.h"
 #include "questionnaire/days_and_time_window.h"
 #include "questionnaire/errorlevel_tags.h"
+#include "questionnaire/shown_notes.h"
 
 namespace skedwiz {
 namespace {
@@ -50,27 +54,73 @@ void ShowMailerNotes(const NewLine& line, const ExistingEvents& existing) {
   for (const std::string& note : MailerNotes(line, existing)) PrintLine(note);
 }
 
-// Steps 11 to 20: one event. Returns whether the operator wants another.
-bool RunEventPass(ExistingEvents& existing) {
+// Steps 11 to 14: the questions of one event, the preview and its notes, and
+// the write question; nothing when the operator goes back from one of them.
+struct AskedEvent {
   EventLine event;
+  NewLine reading;
+  std::string write_answer;
+};
+
+std::optional<AskedEvent> AskEvent(const ExistingEvents& existing) {
+  AskedEvent asked;
+  EventLine& event = asked.event;
   event.keyword = "Event";
-  event.days = AskDays();
-  event.time_window = AskTimeWindow();
-  event.behaviour_flags = AskBehaviourFlags();
-  event.errorlevel_tags = AskErrorlevelTags();
+  std::optional<std::string> days = AskDays();
+  if (!days) return std::nullopt;
+  std::optional<std::string> time_window = AskTimeWindow();
+  if (!time_window) return std::nullopt;
+  std::optional<std::string> behaviour_flags = AskBehaviourFlags();
+  if (!behaviour_flags) return std::nullopt;
+  std::optional<std::string> errorlevel_tags = AskErrorlevelTags();
+  if (!errorlevel_tags) return std::nullopt;
+  event.days = std::move(*days);
+  event.time_window = std::move(*time_window);
+  event.behaviour_flags = std::move(*behaviour_flags);
+  event.errorlevel_tags = std::move(*errorlevel_tags);
   PrintLine("");
   ShowEventLine(event);
-  const std::string line_text = EventLineText(event);
-  const NewLine reading = ReadNewLine(line_text);
-  ShowMailerNotes(reading, existing);
+  asked.reading = ReadNewLine(EventLineText(event));
+  ShowMailerNotes(asked.reading, existing);
   PrintLine("");
-  if (IsYes(AskText("Should I write it to the BINKLEY.EVT  file (y,n)", QuestionMark::kShown))) {
-    WriteEventLine(line_text);
-    AddWrittenLine(existing, reading);
+  std::optional<std::string> write_answer =
+      AskTextOrBack("Should I write it to the BINKLEY.EVT  file (y,n)", QuestionMark::kShown);
+  if (!write_answer) return std::nullopt;
+  asked.write_answer = std::move(*write_answer);
+  return asked;
+}
+
+// The event's questions, asked again as often as the operator goes back: the
+// answers before the question gone back to are replayed as if typed, and its
+// own answer stands ready to edit. Nothing is written before the last answer.
+AskedEvent AskEventGoingBack(const ExistingEvents& existing) {
+  std::vector<std::string> replayed;
+  std::optional<std::string> to_edit;
+  for (;;) {
+    StartEventAnswers(replayed, to_edit);
+    std::optional<AskedEvent> asked = AskEvent(existing);
+    if (asked) {
+      StopEventAnswers();
+      return std::move(*asked);
+    }
+    // Up leaves a question only when one was answered before it.
+    replayed = EventAnswersGiven();
+    to_edit = replayed.back();
+    replayed.pop_back();
+  }
+}
+
+// Steps 11 to 20: one event. Returns the add-another answer.
+std::string RunEventPass(ExistingEvents& existing) {
+  const AskedEvent asked = AskEventGoingBack(existing);
+  PrintNotes(YesNoNotes(YesNoQuestion::kWrite, asked.write_answer));
+  if (IsYes(asked.write_answer)) {
+    WriteEventLine(EventLineText(asked.event));
+    AddWrittenLine(existing, asked.reading);
     PrintLine("");
   }
   PrintLine("");
-  return IsYes(AskText("Add another event to your BINKLEY.EVT file ", QuestionMark::kShown));
+  return AskText("Add another event to your BINKLEY.EVT file ", QuestionMark::kShown);
 }
 
 void RunSession() {
@@ -80,10 +130,14 @@ void RunSession() {
   OpenEventFile(AskForEventFileName(),
                 AnswersAreTyped() ? Durability::kEachLine : Durability::kAtTheClose);
   ExistingEvents existing = ReadExistingEvents(ReadOpenEventFile(kLargestFileRead));
-  while (RunEventPass(existing)) {
-  }
+  std::string add_another;
+  do {
+    add_another = RunEventPass(existing);
+  } while (IsYes(add_another));
   CloseEventFile();
   ClearScreen();
+  // Said after the clearing, so that it stays on the screen.
+  PrintNotes(YesNoNotes(YesNoQuestion::kAddAnother, add_another));
 }
 
 // Memory set aside at the start for the failure report: given back when
