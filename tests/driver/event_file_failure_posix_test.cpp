@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Not created through the link, as `>>` would create its target.
         OpenFailureCase{"SymbolicLinkToAMissingFile",
                         +[](const TempFolder& folder) {
-                          const std::string name = EventFileName(folder);
+                          const std::string name = folder.EventFilePath();
                           if (symlink("target.evt", name.c_str()) != 0) return std::string();
                           return name;
                         },
@@ -452,9 +452,9 @@ TEST(EventFileDevice, APseudoTerminalReceivesEveryLine) {
   cfmakeraw(&raw);  // the bytes as they are, no CR added before LF
   ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
   TempFolder folder;
-  ASSERT_EQ(symlink(ttyname(slave), EventFileName(folder).c_str()), 0);
+  ASSERT_EQ(symlink(ttyname(slave), folder.EventFilePath().c_str()), 0);
   const std::vector<EventLine> lines = NumberedLines(3, 100);
-  EXPECT_EQ(AppendAndTell(EventFileName(folder), lines), "no failure after 3 lines");
+  EXPECT_EQ(AppendAndTell(folder.EventFilePath(), lines), "no failure after 3 lines");
   const std::string expected = FileBytes(lines, lines.size());
   std::string received;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -247,7 +247,7 @@ class OwnStreamTest : public ::testing::TestWithParam<OwnStreamCase> {};
 TEST_P(OwnStreamTest, IsRefusedAtTheOpen) {
   const OwnStreamCase& param = GetParam();
   TempFolder folder;
-  const std::string path = EventFilePath(folder);
+  const std::string path = folder.EventFilePath();
   const std::string answers = folder.Answer() + "\n" + WrittenEvent(kFirst) + "n\n";
   const std::string old = "Event All 00:00 01:00\r\n";
   WriteFileBytes(path, param.output ? old : answers);
@@ -302,7 +302,7 @@ TEST_P(TerminalFailureTest, IsSaidOnStandardErrorAfterTheKeyWait) {
   TempFolder error_folder;
   const std::string error_path = error_folder.path() + "/error";
   WriteFileBytes(error_path, "");
-  const std::string path = param.locked ? EventFilePath(folder) : folder.path() + "/missing/binkley.evt";
+  const std::string path = param.locked ? folder.EventFilePath() : folder.path() + "/missing/binkley.evt";
   if (param.locked) WriteFileBytes(path, "");
   testing::LockHolder holder(path, LockKind::kRecordWrite);
   ASSERT_EQ(holder.locked(), param.locked);
