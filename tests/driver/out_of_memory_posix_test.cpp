@@ -40,7 +40,8 @@ struct LimitedRun {
   bool ran_out = false;
 };
 
-LimitedRun RunWithin(rlim_t limit) {
+// Unused where the address sanitizer leaves no room for a limit.
+[[maybe_unused]] LimitedRun RunWithin(rlim_t limit) {
   TempFolder folder;
   const std::string path = folder.path() + "/binkley.evt";
   WriteFileBytes(path, kOld);
