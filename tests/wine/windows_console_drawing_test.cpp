@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "support/program_pane.h"
 #include "support/program_run.h"
 #include "wine/wine_program.h"
 
@@ -19,7 +20,7 @@ TEST(WindowsConsoleDrawing, PassesOnTheConsoleOfATerminal) {
   const std::optional<WineSetup> setup = FindWineSetup();
   if (const std::string why = WhyNoWindowsProgram(setup, kDrawingTests); !why.empty())
     GTEST_SKIP() << why;
-  WineInPane tests(*setup, kDrawingTests, 80, 25, {}, "report.txt");
+  ProgramInPane tests(80, 25, WineCommand(*setup, kDrawingTests) + " > report.txt");
   const int status = tests.WaitForEnd();
   const std::string report = ReadFileBytes(tests.path() + "/report.txt");
   EXPECT_EQ(status, 0) << report << tests.Screen();

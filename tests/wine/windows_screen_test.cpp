@@ -187,7 +187,7 @@ class WindowsScreen : public ::testing::TestWithParam<ScreenCase> {
     if (const std::string why = WhyNoWindowsProgram(setup_); !why.empty()) GTEST_SKIP() << why;
     const ScreenCase& c = GetParam();
     linux_.emplace(c.columns, c.rows);
-    windows_.emplace(*setup_, kWindowsProgram, c.columns, c.rows);
+    windows_.emplace(c.columns, c.rows, WineCommand(*setup_));
   }
 
   void Send(const Step& step) {
@@ -234,7 +234,7 @@ class WindowsScreen : public ::testing::TestWithParam<ScreenCase> {
     }
     if (step.ends) {
       if (step.press_until_end) {
-        ASSERT_NE(PressUntilEnd(), -1) << Picture(ShownIn(windows_->pane()));
+        ASSERT_NE(windows_->PressUntilEnd("x"), -1) << Picture(ShownIn(windows_->pane()));
       }
       ASSERT_EQ(windows_->WaitForEnd(), linux_->WaitForEnd());
       expected = ShownIn(linux_->pane());
@@ -252,21 +252,9 @@ class WindowsScreen : public ::testing::TestWithParam<ScreenCase> {
                              << Picture(expected);
   }
 
-  // The key wait throws away keys typed during its pause: a key is pressed
-  // again until the program has ended. The exit status, or -1.
-  int PressUntilEnd() {
-    const auto deadline = std::chrono::steady_clock::now() + kStepDeadline;
-    while (!std::filesystem::exists(windows_->path() + "/after")) {
-      if (std::chrono::steady_clock::now() > deadline) return -1;
-      windows_->pane().Type("x");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return windows_->WaitForEnd();
-  }
-
   std::optional<WineSetup> setup_;
   std::optional<ProgramInPane> linux_;
-  std::optional<WineInPane> windows_;
+  std::optional<ProgramInPane> windows_;
 };
 
 TEST_P(WindowsScreen, EqualsTheLinuxScreenAtEveryStep) {
