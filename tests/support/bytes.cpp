@@ -2,7 +2,15 @@
 
 #include <unistd.h>
 
+#include <cctype>
+
 namespace skedwiz::testing {
+
+std::string TestName(std::string_view what) {
+  std::string name;
+  for (const char c : what) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
 
 std::string Shown(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
