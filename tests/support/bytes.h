@@ -14,6 +14,10 @@ std::string Shown(std::string_view bytes);
 // made '_'.
 std::string TestName(std::string_view what);
 
+// `text` with the first `from` in it made `to` (as it was when there is none):
+// an expected text told as a change to another.
+std::string Replaced(std::string text, std::string_view from, std::string_view to);
+
 // How often `part` stands in `text`, overlapping ones counted.
 int CountOf(std::string_view text, std::string_view part);
 
