@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal.h"
+#include "console/console.h"
 #include "driver/mailer_commands.h"
 #include "driver/main_flow.h"
 
@@ -39,7 +39,7 @@ int UsageError() {
 
 int main(int argc, char** argv) {
   // Before anything else opens a descriptor that could take a closed one's place.
-  skedwiz::OpenClosedStandardStreams();
+  skedwiz::TakeStandardStreams();
   const option options[] = {{"check", no_argument, nullptr, 'c'},
                             {"week", no_argument, nullptr, 'w'},
                             {"help", no_argument, nullptr, 'h'},

@@ -1,9 +1,11 @@
 #include "console/console.h"
 
-#include <time.h>
+#include <chrono>
+#include <thread>
 
 #include "console/answer_reader.h"
 #include "console/characters.h"
+#include "console/terminal_device.h"
 
 namespace skedwiz {
 namespace {
@@ -11,6 +13,9 @@ namespace {
 constexpr std::string_view kQuestionMark = "? ";
 constexpr std::string_view kRedoFromStart = "Redo from start";
 constexpr std::string_view kBreakText = "*Break*";
+// The pause before the key wait after a failure, so that a key pressed just
+// as the report appears does not end the wait unread.
+constexpr std::chrono::milliseconds kKeyWaitPause{500};
 
 Console& State() {
   static Console console;
@@ -41,6 +46,37 @@ struct AnswerLine {
   std::string text;
   std::size_t characters = 0;
 };
+
+// Printable ASCII always; where the terminal takes UTF-8 also every character
+// that takes exactly one column. Wide and zero-width ones would put the screen
+// and the model out of step.
+bool EntersAnswer(const Terminal& terminal, char32_t character) {
+  if (IsPrintableAscii(character)) return true;
+  return terminal.renderer.characters == CharacterSet::kUtf8 && TakesOneColumn(character);
+}
+
+// What a key is to the answer line: a character that can't enter an answer is
+// refused, and so is an editing key typed while the screen is too small to
+// show the answer.
+Key KeyForAnswerLine(const Terminal& terminal, const Key& key) {
+  if (key.kind == KeyKind::kCharacter && !EntersAnswer(terminal, key.character))
+    return Key{KeyKind::kRefused};
+  // While the terminal is too small to show the screen, an answer cannot be
+  // seen: typed editing keys are refused until it grows. Lines of redirected
+  // input are no one's typing and are taken as they stand.
+  if (terminal.output_mode == OutputMode::kScreen && TooSmall(terminal.renderer) &&
+      !InputIsText(terminal) && IsEditingKey(key.kind))
+    return Key{KeyKind::kRefused};
+  return key;
+}
+
+// The next key for the answer line; none once the input has ended.
+std::optional<Key> ReadAnswerKey() {
+  Terminal& terminal = TheTerminal();
+  const std::optional<Key> key = ReadKey(terminal, TheScreen());
+  if (!key) return std::nullopt;
+  return KeyForAnswerLine(terminal, *key);
+}
 
 void TypeCharacter(AnswerLine& line, char32_t character) {
   PutCharacter(TheScreen(), character);
@@ -98,24 +134,22 @@ bool TakeTypedKey(const Key& key, AnswerLine& line) {
   return false;
 }
 
-bool IsEndOfInput(const Interruption& interruption) {
-  return interruption.cause == Interruption::Cause::kEndOfInput;
-}
-
-// Step 2 of asking, from a keyboard: the answer line, echoed and edited as it
+// Reading an answer from a keyboard: the answer line, echoed and edited as it
 // is typed, until Enter.
 std::string ReadTypedLine() {
   AnswerLine line;
   try {
-    while (!TakeTypedKey(ReadKey(TheTerminal(), TheScreen()), line)) {
+    for (;;) {
+      const std::optional<Key> key = ReadAnswerKey();
+      // A keyboard that ends (a terminal hung up) leaves the answer
+      // unconfirmed: without its Enter it is not taken, whatever was typed.
+      if (!key) throw Interruption{Interruption::Cause::kEndOfInput, 0};
+      if (TakeTypedKey(*key, line)) return line.text;
     }
   } catch (const Interruption& interruption) {
-    // A keyboard that ends (a terminal hung up) leaves the answer unconfirmed:
-    // without its Enter it is not taken, whatever was typed.
     EndAnswerLine(interruption, line.text);
     throw;
   }
-  return line.text;
 }
 
 // A line of text as it was read: what is shown of it, and whether it can be
@@ -144,23 +178,27 @@ bool TakeTextKey(const Key& key, TextLine& line) {
   return false;
 }
 
-// Step 2 of asking, from redirected input or the terminal's own line editing:
+// Reading an answer from redirected input or the terminal's own line editing:
 // the line as it stands, nothing in it edited, dropped or shortened.
 TextLine ReadTextLine() {
   TextLine line;
   try {
-    while (!TakeTextKey(ReadKey(TheTerminal(), TheScreen()), line)) {
+    for (;;) {
+      const std::optional<Key> key = ReadAnswerKey();
+      if (!key) {
+        // A last line without its newline still counts.
+        if (line.shown.characters > 0) return line;
+        throw Interruption{Interruption::Cause::kEndOfInput, 0};
+      }
+      if (TakeTextKey(*key, line)) return line;
     }
   } catch (const Interruption& interruption) {
-    // A last line without its newline still counts.
-    if (IsEndOfInput(interruption) && line.shown.characters > 0) return line;
     EndAnswerLine(interruption, line.shown.text);
     throw;
   }
-  return line;
 }
 
-// Step 2 of asking, from whichever input the console has. A typed line holds
+// Reading an answer from whichever input the console has. A typed line holds
 // only what the keys let in, so it is never refused as a whole.
 TextLine ReadAnswerLine() {
   if (InputIsText(TheTerminal())) return ReadTextLine();
@@ -169,7 +207,7 @@ TextLine ReadAnswerLine() {
   return line;
 }
 
-// Steps 1 to 3 of asking: prompt, answer line, line end.
+// One asking: the prompt, the answer line, the line end.
 TextLine AskLine(std::string_view prompt, QuestionMark question_mark) {
   WriteAtCursor(prompt);
   if (question_mark == QuestionMark::kShown) WriteAtCursor(kQuestionMark);
@@ -183,7 +221,8 @@ TextLine AskLine(std::string_view prompt, QuestionMark question_mark) {
   return line;
 }
 
-// Step 6 of asking: the empty row, the message row if any, "Redo from start".
+// An answer that can't be used: the empty row, the message row if any, "Redo
+// from start".
 void ReportBadAnswer(ReadFailure failure) {
   EndLine();
   const std::string_view message = FailureMessage(failure);
@@ -289,8 +328,7 @@ std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt,
 void WaitForKeyPress() {
   Terminal& terminal = TheTerminal();
   Flush(terminal, TheScreen());
-  const timespec pause{0, 500'000'000};
-  nanosleep(&pause, nullptr);
+  std::this_thread::sleep_for(kKeyWaitPause);
   DiscardTypedAhead(terminal);
   try {
     ReadKey(terminal, TheScreen());
@@ -301,6 +339,18 @@ void WaitForKeyPress() {
 
 bool ConsoleIsInteractive() {
   return IsInteractive(TheTerminal());
+}
+
+void TakeStandardStreams() {
+  OpenClosedStandardStreams();
+}
+
+bool StandardOutputIsTerminal() {
+  return IsTerminalDevice(kStandardOutput);
+}
+
+bool ConsoleOutputFailed() {
+  return OutputFailed(TheTerminal());
 }
 
 bool IsYes(std::string_view answer) {

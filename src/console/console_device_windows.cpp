@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "console/characters.h"
+
 namespace skedwiz {
 namespace {
 
@@ -36,24 +38,6 @@ bool IsHighSurrogate(wchar_t unit) {
 
 bool IsLowSurrogate(wchar_t unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-void AppendUtf8(std::string& bytes, char32_t code) {
-  if (code < 0x80) {
-    bytes += static_cast<char>(code);
-  } else if (code < 0x800) {
-    bytes += static_cast<char>(0xC0 | (code >> 6));
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    bytes += static_cast<char>(0xE0 | (code >> 12));
-    bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xF0 | (code >> 18));
-    bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 // The bytes of one UTF-16 unit, joining the halves of a pair. Half a pair
@@ -169,20 +153,20 @@ void Raise(ConsoleInterruption interruption) {
 bool SetModeRecorded(WindowsConsole& console, ConsoleUndo::Kind kind, HANDLE handle, DWORD old_mode,
                      DWORD new_mode) {
   if (new_mode != old_mode && !SetConsoleMode(handle, new_mode)) return false;
-  console.undo.push_back({kind, old_mode});
+  console.undo.push_back({kind, old_mode, nullptr});
   return true;
 }
 
 void UseUtf8CodePages(WindowsConsole& console) {
   const UINT input_page = GetConsoleCP();
   if (input_page != CP_UTF8 && SetConsoleCP(CP_UTF8))
-    console.undo.push_back({ConsoleUndo::Kind::kInputCodePage, input_page});
+    console.undo.push_back({ConsoleUndo::Kind::kInputCodePage, input_page, nullptr});
   const UINT output_page = GetConsoleOutputCP();
   if (output_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
-    console.undo.push_back({ConsoleUndo::Kind::kOutputCodePage, output_page});
+    console.undo.push_back({ConsoleUndo::Kind::kOutputCodePage, output_page, nullptr});
 }
 
-void Undo(const WindowsConsole& console, const ConsoleUndo& undo) {
+void Undo(const WindowsConsole& console, const ConsoleUndo& undo, std::string_view screen_restore) {
   switch (undo.kind) {
     case ConsoleUndo::Kind::kInputMode:
       SetConsoleMode(console.input, undo.value);
@@ -198,6 +182,15 @@ void Undo(const WindowsConsole& console, const ConsoleUndo& undo) {
       return;
     case ConsoleUndo::Kind::kControlHandler:
       SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+      return;
+    case ConsoleUndo::Kind::kCancelBlockedIo:
+      StopCancellingBlockedIo();
+      return;
+    case ConsoleUndo::Kind::kFaultFilter:
+      SetUnhandledExceptionFilter(undo.filter);
+      return;
+    case ConsoleUndo::Kind::kScreenModes:
+      WriteConsoleBytes(console, screen_restore);
       return;
   }
 }
@@ -255,7 +248,7 @@ bool EnterConsoleModes(WindowsConsole& console, HANDLE input, HANDLE output) {
   if (!GetConsoleMode(input, &input_mode) || !GetConsoleMode(output, &output_mode)) return false;
   TheControlState();  // its events exist before the handler can run
   if (SetConsoleCtrlHandler(OnConsoleControl, TRUE))
-    console.undo.push_back({ConsoleUndo::Kind::kControlHandler, 0});
+    console.undo.push_back({ConsoleUndo::Kind::kControlHandler, 0, nullptr});
   if (!SetModeRecorded(console, ConsoleUndo::Kind::kInputMode, input, input_mode,
                        RawInputMode(input_mode)))
     return false;
@@ -267,9 +260,16 @@ bool EnterConsoleModes(WindowsConsole& console, HANDLE input, HANDLE output) {
   return true;
 }
 
-void GiveBackConsoleModes(WindowsConsole& console) {
-  for (auto undo = console.undo.rbegin(); undo != console.undo.rend(); ++undo) Undo(console, *undo);
+void GiveBackConsoleModes(WindowsConsole& console, std::string_view screen_restore) {
+  for (auto undo = console.undo.rbegin(); undo != console.undo.rend(); ++undo)
+    Undo(console, *undo, screen_restore);
   console.undo.clear();
+}
+
+LPTOP_LEVEL_EXCEPTION_FILTER PreviousFaultFilter(const WindowsConsole& console) {
+  for (const ConsoleUndo& undo : console.undo)
+    if (undo.kind == ConsoleUndo::Kind::kFaultFilter) return undo.filter;
+  return nullptr;
 }
 
 ConsoleRead ReadConsoleBytes(WindowsConsole& console, DWORD timeout_ms) {

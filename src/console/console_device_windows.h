@@ -45,17 +45,22 @@ DWORD ScreenOutputMode(DWORD mode);
 // and shutting down are SIGHUP's.
 enum class ConsoleInterruption : std::uint8_t { kNone, kInterrupt, kHangUp };
 
-// One change made to the console, with what undoes it.
+// One change made to the console or to the program's hold on it, with what
+// undoes it.
 struct ConsoleUndo {
   enum class Kind : std::uint8_t {
-    kInputMode,       // `value`: the old input mode
-    kOutputMode,      // `value`: the old output mode
-    kInputCodePage,   // `value`: the old code page
-    kOutputCodePage,  // `value`: the old code page
-    kControlHandler,  // the control handler installed
+    kInputMode,        // `value`: the old input mode
+    kOutputMode,       // `value`: the old output mode
+    kInputCodePage,    // `value`: the old code page
+    kOutputCodePage,   // `value`: the old code page
+    kControlHandler,   // the control handler installed
+    kCancelBlockedIo,  // control events cancel the blocking call (CancelBlockedIoOnControl)
+    kFaultFilter,      // the restore in haste installed; `filter`: the one it replaced
+    kScreenModes,      // the screen drawn: its modes given back by the bytes of the giving back
   };
   Kind kind = Kind::kInputMode;
   DWORD value = 0;
+  LPTOP_LEVEL_EXCEPTION_FILTER filter = nullptr;
 };
 
 struct WindowsConsole {
@@ -71,8 +76,12 @@ struct WindowsConsole {
 // installed. Each change is recorded with its undo; false when a handle is not
 // a console (what was changed already is recorded and must be given back).
 bool EnterConsoleModes(WindowsConsole& console, HANDLE input, HANDLE output);
-// Undoes every recorded change, in reverse order. Safe to call again.
-void GiveBackConsoleModes(WindowsConsole& console);
+// Undoes every recorded change, in reverse order; where the screen's record
+// stands, `screen_restore` (the bytes that give back its modes) is written.
+// Safe to call again.
+void GiveBackConsoleModes(WindowsConsole& console, std::string_view screen_restore = {});
+// The fault filter the program's replaced (null for none).
+LPTOP_LEVEL_EXCEPTION_FILTER PreviousFaultFilter(const WindowsConsole& console);
 
 struct ConsoleRead {
   std::string bytes;
