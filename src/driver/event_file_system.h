@@ -1,7 +1,8 @@
-// The system calls behind the event file, the same on every platform: each
-// platform implements this header in a file of its own (event_file_posix.cpp),
-// and event_file.cpp, which holds all the rules, reaches the file system only
-// through it.
+// The program's one seam to the file system, the same on every platform: each
+// platform implements this header in files of its own (event_file_posix.cpp,
+// whole_file_posix.cpp, ...). event_file.cpp, which holds all the rules of the
+// event file, and the commands that only read event files (--check, --week)
+// reach the file system only through it.
 #pragma once
 
 #include <cstddef>
@@ -88,5 +89,13 @@ SystemError CloseFile(SystemFile file);
 std::optional<std::string> EntryDifferingInCase(const std::string& path);
 // Whether the path names an existing folder.
 bool IsExistingFolder(const std::string& path);
+
+// Reading a whole file, for the commands that only read event files.
+
+// The file's bytes, whatever it is (a pipe too); false with the system's error
+// when it can't be read. Others may go on writing it meanwhile.
+bool ReadWholeFile(const std::string& path, std::string& bytes, SystemError& error);
+// Something of that name exists (a link that leads nowhere too).
+bool EntryExists(const std::string& path);
 
 }  // namespace skedwiz

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "driver/whole_file.h"
+#include "driver/event_file_system.h"
 
 namespace skedwiz {
 namespace {

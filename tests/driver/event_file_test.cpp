@@ -1,4 +1,5 @@
 #include "driver/event_file.h"
+#include "driver/event_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ std::string WithMarkerAt(std::string text, std::size_t offset) {
 
 void AppendLines(const std::string& name, const std::vector<EventLine>& lines) {
   OpenEventFile(name);
-  for (const EventLine& line : lines) WriteEventLine(line);
+  for (const EventLine& line : lines) WriteEventLine(EventLineText(line));
   CloseEventFile();
 }
 
@@ -163,7 +164,7 @@ TEST(EventFile, EachLineIsInTheFileWhenItsWriteReturns) {
   std::string expected = before;
   for (const EventLine& line : {LineOfLength(48, 'a'), LineOfLength(510, 'b'),
                                 LineOfLength(1300, 'c'), LineOfLength(30, 'd')}) {
-    WriteEventLine(line);
+    WriteEventLine(EventLineText(line));
     expected += FileBytes(line);
     EXPECT_EQ(ReadFileBytes(EventFileName(folder)), expected);
   }
@@ -213,7 +214,7 @@ TEST(EventFile, ClosingWithNothingOpenDoesNothing) {
 TEST(EventFile, WritingWithNothingOpenFails) {
   ASSERT_FALSE(EventFileIsOpen());
   try {
-    WriteEventLine(LineOfLength(30));
+    WriteEventLine(EventLineText(LineOfLength(30)));
     FAIL() << "no RunError";
   } catch (const RunError& error) {
     EXPECT_EQ(error.message, "Path/File access error");
@@ -270,6 +271,40 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"CBINKLEY.EVT", kOld + kNewLine}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a note about the file needs: the name as it was opened (an entry in
+// another letter case taken instead) and whether this run made the file.
+struct OpenedAsCase {
+  const char* name;
+  std::map<std::string, std::string> before;
+  std::string opened;  // what follows the folder's '/' in the name opened
+  bool created;
+};
+
+void PrintTo(const OpenedAsCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class OpenedAsTest : public ::testing::TestWithParam<OpenedAsCase> {};
+
+TEST_P(OpenedAsTest, TellsTheNameOpenedAndWhetherThisRunCreatedIt) {
+  const OpenedAsCase& param = GetParam();
+  TempFolder folder;
+  for (const auto& [name, bytes] : param.before) WriteFileBytes(folder.Answer() + name, bytes);
+  OpenEventFile(EventFileName(folder));
+  EXPECT_EQ(OpenedEventFileName(), folder.Answer() + param.opened);
+  EXPECT_EQ(EventFileWasCreated(), param.created);
+  CloseEventFile();
+  EXPECT_EQ(OpenedEventFileName(), "");
+  EXPECT_FALSE(EventFileWasCreated());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, OpenedAsTest,
+    ::testing::Values(OpenedAsCase{"Missing", {}, "binkley.evt", true},
+                      OpenedAsCase{"Empty", {{"binkley.evt", ""}}, "binkley.evt", false},
+                      OpenedAsCase{"InCapitals", {{"BINKLEY.EVT", kOld}}, "BINKLEY.EVT", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The folder answer may be empty or hold no '/' at all: the name is then looked
 // up in the current folder.
 TEST(EventFile, EmptyFolderAnswerUsesTheCurrentFolder) {
@@ -311,7 +346,7 @@ TEST(EventFile, FilePastFourGibibytesIsAppendedAtItsMarker) {
   OpenEventFile(name);
   const std::int64_t read_after = BytesReadSoFar();
   const EventLine line = LineOfLength(48);
-  WriteEventLine(line);
+  WriteEventLine(EventLineText(line));
   CloseEventFile();
 
   if (read_before >= 0) {
