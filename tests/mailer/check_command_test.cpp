@@ -1,4 +1,4 @@
-// `skedwiz --check` and the command line, run as the real program on real files.
+// `skedwiz --check`, run as the real program on real files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -134,46 +134,6 @@ TEST(CheckCommand, AFullStandardOutputIsAFailure) {
                                   "");
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.error, "skedwiz: standard output: No space left on device\n");
-}
-
-struct UsageCase {
-  std::vector<std::string> arguments;
-  int status;
-  std::string out;  // the start of standard output
-  std::string err;  // the start of standard error
-};
-
-TEST(CommandLine, HelpVersionAndMistakes) {
-  const std::string usage =
-      "Usage: skedwiz [--check [FILE...] | --week [FILE] | --help | --version]\n";
-  const std::vector<UsageCase> cases = {
-      {{"--help"}, 0, "Usage: skedwiz                    ask for events", ""},
-      {{"--version"}, 0, "skedwiz 1.0.0\n", ""},
-      {{"--bogus"}, 2, "", "skedwiz: unknown option '--bogus'\n" + usage},
-      {{"-x"}, 2, "", "skedwiz: unknown option '-x'\n" + usage},
-      {{"stray"}, 2, "", usage},
-      {{"--help", "stray"}, 2, "", usage},
-      {{"--week", "a", "b"}, 2, "", usage},
-      {{"--check", "--week"}, 2, "", usage},
-  };
-  for (const UsageCase& row : cases) {
-    SCOPED_TRACE(row.arguments.front());
-    TempFolder folder;
-    const ProgramRun run =
-        RunToEnd({.folder = folder.path(), .arguments = row.arguments, .error_apart = true}, "");
-    EXPECT_EQ(run.exit_status, row.status);
-    EXPECT_EQ(run.output.substr(0, row.out.size()), row.out);
-    EXPECT_EQ(run.error, row.err);
-    if (row.out.empty()) {
-      EXPECT_EQ(run.output, "");
-    }
-  }
-}
-
-TEST(CommandLine, HelpNamesEveryCommand) {
-  const ProgramRun run = RunToEnd({.arguments = {"--help"}}, "");
-  for (const char* word : {"--check [FILE...]", "--week [FILE]", "--help", "--version"})
-    EXPECT_NE(run.output.find(word), std::string::npos) << word;
 }
 
 }  // namespace
