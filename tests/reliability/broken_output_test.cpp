@@ -42,8 +42,9 @@ TEST(BrokenOutput, TranscriptToAFullDeviceStillAppendsEveryLine) {
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.exit_status, 1) << run.output;
   // Standard error, the only output left, holds that one line.
-  EXPECT_EQ(run.output, "skedwiz: standard output: No space left on device\n");
-  EXPECT_EQ(Shown(ReadFileBytes(folder.path() + "/binkley.evt")), Shown(BothLines()));
+  EXPECT_EQ(run.output, "skedwiz: standard output: No space left on device
+");
+  EXPECT_EQ(Shown(ReadFileBytes(folder.EventFilePath())), Shown(BothLines()));
 }
 
 // The reader of the transcript goes away (a pipe into a pager that was quit)
@@ -62,7 +63,7 @@ TEST(BrokenOutput, TranscriptReaderGoneKeepsTheConfirmedLines) {
   testing::Type(program, testing::AnswersBefore(questions, std::string::npos)
                              .substr(testing::AnswersBefore(questions, second_days).size()));
   ASSERT_TRUE(testing::WaitForExit(program));
-  const std::string file = ReadFileBytes(folder.path() + "/binkley.evt");
+  const std::string file = ReadFileBytes(folder.EventFilePath());
   const std::string first_line = testing::CallingEvent().line;
   // Ending the run there (as a hang-up would) or carrying on are both fine; a
   // confirmed line lost is not.
