@@ -42,8 +42,7 @@ TEST(BrokenOutput, TranscriptToAFullDeviceStillAppendsEveryLine) {
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.exit_status, 1) << run.output;
   // Standard error, the only output left, holds that one line.
-  EXPECT_EQ(run.output, "skedwiz: standard output: No space left on device
-");
+  EXPECT_EQ(run.output, "skedwiz: standard output: No space left on device\n");
   EXPECT_EQ(Shown(ReadFileBytes(folder.EventFilePath())), Shown(BothLines()));
 }
 
