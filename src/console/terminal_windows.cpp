@@ -48,8 +48,10 @@ struct Device {
   ConsoleInterruption interruption = ConsoleInterruption::kNone;
   bool hung_up = false;
   // The restore in haste after a fault: the bytes that give back the screen
-  // modes, prepared beforehand.
+  // modes (or, on a console, the row the cursor goes under), prepared
+  // beforehand.
   std::string emergency_bytes;
+  int emergency_row = 0;
 };
 
 Device g_device;
@@ -69,6 +71,7 @@ bool IsConsoleHandle(HANDLE handle) {
 void TakeOutputModes(WindowsConsole& console) {
   DWORD mode = 0;
   if (!GetConsoleMode(console.output, &mode)) return;
+  PrepareConsoleDrawing(console);
   const DWORD screen_mode = ScreenOutputMode(mode);
   if (screen_mode != mode && !SetConsoleMode(console.output, screen_mode)) return;
   console.undo.push_back({ConsoleUndo::Kind::kOutputMode, mode, nullptr});
@@ -220,7 +223,11 @@ DWORD StandardHandleOf(int fd) {
 // end the program as it would have.
 LONG WINAPI OnFatalFault(EXCEPTION_POINTERS* fault) {
   const LPTOP_LEVEL_EXCEPTION_FILTER previous = PreviousFaultFilter(g_device.console);
-  GiveBackConsoleModes(g_device.console, g_device.emergency_bytes);
+  if (!g_device.output_is_console && !g_device.emergency_bytes.empty())
+    WriteConsoleBytes(g_device.console, g_device.emergency_bytes);
+  ScreenRestore screen;
+  screen.row_in_haste = g_device.emergency_row;
+  GiveBackConsoleModes(g_device.console, screen);
   if (previous != nullptr) return previous(fault);
   return EXCEPTION_CONTINUE_SEARCH;
 }
@@ -294,14 +301,20 @@ void CloseDevice(Terminal& terminal, const Screen& screen) {
   if (!g_device.opened) return;
   if (terminal.output_mode == OutputMode::kScreen &&
       terminal.output_state == OutputState::kWorking) {
-    Render(terminal.renderer, screen, terminal.output);
-    RenderRestore(terminal.renderer, screen, terminal.output);
-    // A screen drawn into a pipe or a file has no console modes to give back.
-    if (!g_device.output_is_console) WriteToDevice(terminal, terminal.output);
+    if (g_device.output_is_console) {
+      DrawOnConsole(g_device.console, terminal.renderer, screen);
+    } else {
+      // A screen drawn into a pipe or a file has no console to give back:
+      // the renderer's bytes do.
+      Render(terminal.renderer, screen, terminal.output);
+      RenderRestore(terminal.renderer, screen, terminal.output);
+    }
+    WriteToDevice(terminal, terminal.output);
   }
-  const std::string restore =
-      g_device.output_is_console ? std::move(terminal.output) : std::string();
   terminal.output.clear();
+  ScreenRestore restore;
+  restore.renderer = &terminal.renderer;
+  restore.screen = &screen;
   GiveBackConsoleModes(g_device.console, restore);
   // The end processing is over: a close of the console waiting for it may now
   // let the system end the process.
@@ -313,8 +326,12 @@ void SuspendDevice(Terminal&, const Screen&) {}
 
 void TakeBackDevice(const Terminal&) {}
 
+// A console's buffer is written directly; a screen drawn into a pipe or a
+// file (the tests draw so) gets the renderer's bytes.
 OutputResult PresentStep(Terminal& terminal, const Screen& screen) {
-  if (terminal.output_mode == OutputMode::kScreen)
+  if (terminal.output_mode == OutputMode::kScreen && g_device.output_is_console)
+    DrawOnConsole(g_device.console, terminal.renderer, screen);
+  else if (terminal.output_mode == OutputMode::kScreen)
     Render(terminal.renderer, screen, terminal.output);
   if (terminal.output.empty() || terminal.output_fd < 0) return {};
   return WriteToDevice(terminal, terminal.output);
@@ -358,7 +375,11 @@ TerminalSize AskDeviceSize(const Terminal& terminal) {
   return {size.rows, size.columns};
 }
 
-void PrepareEmergencyRestore(const Terminal&, std::string_view bytes) {
+void PrepareEmergencyRestore(const Terminal& terminal, std::string_view bytes) {
+  if (g_device.output_is_console) {
+    g_device.emergency_row = std::max(terminal.emergency_row, 1);
+    return;
+  }
   g_device.emergency_bytes.assign(bytes);
 }
 
