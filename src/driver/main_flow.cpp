@@ -195,7 +195,7 @@ Diagnosis& TheDiagnosis() {
 void DiagnoseOnStandardError(std::string_view message, std::string_view path,
                              std::string_view system_reason) {
   TheDiagnosis().Compose(message, path, system_reason);
-  if (!IsTerminalDevice(kStandardOutput)) TheDiagnosis().Say();
+  if (!StandardOutputIsTerminal()) TheDiagnosis().Say();
 }
 
 void ReportLine(std::string_view message, std::string_view location) {
@@ -311,6 +311,9 @@ int RunMainFlowOnConsole() {
   }
   DetachConsole();
   TheDiagnosis().Say();
+  // A transcript that could not be written is a failure, said on standard error
+  // when it happened; the questions went on and the lines are in the file.
+  if (status == kExitNormal && ConsoleOutputFailed()) status = kExitFailure;
   return status;
 }
 
