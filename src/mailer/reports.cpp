@@ -13,8 +13,6 @@ namespace {
 constexpr std::size_t kShadowLinesNamed = 5;
 constexpr int kCellMinutes = 30;
 constexpr int kCellsPerDay = kMinutesPerDay / kCellMinutes;
-constexpr std::array<std::string_view, kDaysPerWeek> kDayLabels = {"Sun", "Mon", "Tue", "Wed",
-                                                                   "Thu", "Fri", "Sat"};
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::size_t kWidth = 80;
 constexpr std::string_view kContinued = "   ";
@@ -57,6 +55,7 @@ void AddShadow(Coverage& coverage, EventFileLine& line) {
 // Every line's findings, the shadowed ones added from the events above it.
 std::vector<EventFileLine> LinesWithShadows(std::string_view bytes) {
   std::vector<EventFileLine> lines = ReadEventFileText(bytes);
+  std::erase_if(lines, [](const EventFileLine& line) { return !line.reading.is_event; });
   Coverage coverage;
   for (EventFileLine& line : lines) AddShadow(coverage, line);
   return lines;
@@ -76,14 +75,14 @@ void CountAndReport(std::string_view name, const EventFileLine& line, CheckCount
 }
 
 std::string DaysText(DaySet days) {
-  if (days == 0x7F) return "All";
-  if (days == 0x3E) return "Week";
-  if (days == 0x41) return "WkEnd";
+  if (days == kAllDays) return "All";
+  if (days == kWeekDays) return "Week";
+  if (days == kWeekEnd) return "WkEnd";
   std::string text;
   for (int day = 0; day < kDaysPerWeek; ++day) {
     if ((days >> day & 1) == 0) continue;
     if (!text.empty()) text += '|';
-    text += kDayLabels[day];
+    text += kDayNames[day].name;
   }
   return text;
 }
@@ -132,8 +131,8 @@ std::string FlagsText(const MailerEvent& event) {
     AddWords(text, words.empty() ? "flag " + std::string(1, flag) : std::string(words));
   }
   if (event.has_cost_limit) AddWords(text, "cost " + event.cost_limit);
-  if (event.wait != 120) AddWords(text, "wait " + std::to_string(event.wait) + " s");
-  if (event.connects != 3 || event.attempts != 10000)
+  if (event.wait != kDefaultWait) AddWords(text, "wait " + std::to_string(event.wait) + " s");
+  if (event.connects != kDefaultConnects || event.attempts != kDefaultAttempts)
     AddWords(text,
              "tries " + std::to_string(event.connects) + "," + std::to_string(event.attempts));
   if (event.errorlevels.empty()) return text;
@@ -193,7 +192,7 @@ std::string HourHeader() {
 
 void AppendRows(std::string& out, const WeekMinutes& schedule, ChartColour colour) {
   for (int day = 0; day < kDaysPerWeek; ++day) {
-    out += kDayLabels[day];
+    out += kDayNames[day].name;
     out += ' ';
     for (int cell = 0; cell < kCellsPerDay; ++cell) {
       const Cell shown = CellAt(schedule, day, cell);
@@ -258,6 +257,7 @@ void CheckEventFileText(std::string_view name, std::string_view bytes, CheckCoun
   EventFileCursor cursor = StartEventFile(bytes);
   while (ReadNextLine(cursor, lines)) {
     for (EventFileLine& line : lines) {
+      if (!line.reading.is_event) continue;
       AddShadow(coverage, line);
       CountAndReport(name, line, counts, out);
     }

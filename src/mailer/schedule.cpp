@@ -39,7 +39,7 @@ std::string JoinedNumbers(const std::vector<long>& lines, std::size_t most) {
 std::vector<ReadEvent> EventsRead(const std::vector<EventFileLine>& lines) {
   std::vector<ReadEvent> events;
   for (const EventFileLine& line : lines)
-    if (line.reading.is_event && !line.reading.skipped)
+    if (line.reading.is_event && !line.reading.skipped && CanRun(line.reading.event))
       events.push_back({line.number, line.reading.event});
   return events;
 }

@@ -29,6 +29,9 @@ const std::vector<testing::Question> kShortEventQuestions =
 const std::string kShortEvent = testing::Typed(kShortEventQuestions);
 const std::string kShortLine = testing::ShortEvent().line;
 const std::string kRedo = "\n\nRedo from start\n";
+// The note under it for a line that holds what no answer can.
+const std::string kRefusedNote =
+    "Note: the line holds a character that cannot be part of an answer.\n";
 // A folder name in three scripts, every character of one column.
 const std::string kFolderName = "\xc3\xa9v\xc3\xa9nements-\xd0\x96\xd1\x83\xd0\xba-\xce\xbb";
 
@@ -64,7 +67,7 @@ TEST(CharactersPiped, AUtf8FolderNameGetsTheFileIntoThatFolder) {
   EXPECT_NE(run.output.find(" (Drive:\\directory\\):" + named + "/\n"), std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("Redo from start"), std::string::npos) << run.output;
-  EXPECT_FALSE(FileExists(folder.path() + "/binkley.evt"));
+  EXPECT_FALSE(FileExists(folder.EventFilePath()));
 }
 
 TEST(CharactersPiped, OutsideAUtf8LocaleTheFolderNameIsRefusedNotCut) {
@@ -74,8 +77,9 @@ TEST(CharactersPiped, OutsideAUtf8LocaleTheFolderNameIsRefusedNotCut) {
   const ProgramRun run =
       RunToEnd({.folder = folder.path()}, named + "/\n" + folder.Answer() + "\n" + kShortEvent);
   EXPECT_EQ(run.exit_status, 0) << run.output;
-  EXPECT_NE(run.output.find(kRedo + " (Drive:\\directory\\):"), std::string::npos) << run.output;
-  EXPECT_EQ(ReadFileBytes(folder.path() + "/binkley.evt"), kShortLine);
+  EXPECT_NE(run.output.find(kRedo + kRefusedNote + " (Drive:\\directory\\):"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), kShortLine);
   EXPECT_TRUE(Entries(named).empty());
 }
 
@@ -91,7 +95,7 @@ TEST(CharactersPiped, AFolderAnswerOfMoreThan255CharactersIsRefusedNotCut) {
   EXPECT_NE(run.output.find(":" + too_long.substr(0, 256) + kRedo), std::string::npos)
       << run.output;
   EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"binkley.evt"});
-  EXPECT_EQ(ReadFileBytes(folder.path() + "/binkley.evt"), kShortLine);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), kShortLine);
 }
 
 TEST(CharactersPiped, ALineWithATabOrAnEscapeSequenceIsRefusedAndAskedAgain) {
@@ -100,13 +104,13 @@ TEST(CharactersPiped, ALineWithATabOrAnEscapeSequenceIsRefusedAndAskedAgain) {
   const ProgramRun run =
       RunToEnd({.folder = folder.path()}, folder.Answer() + "\nAll\t\n\x1b[AAll\n" + kShortEvent);
   EXPECT_EQ(run.exit_status, 0) << run.output;
-  EXPECT_NE(run.output.find("run: All?" + kRedo +
+  EXPECT_NE(run.output.find("run: All?" + kRedo + kRefusedNote +
                             "Enter the days you want this function to run: "
                             "?[AAll" +
-                            kRedo),
+                            kRedo + kRefusedNote),
             std::string::npos)
       << run.output;
-  EXPECT_EQ(ReadFileBytes(folder.path() + "/binkley.evt"), kShortLine);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), kShortLine);
 }
 
 TEST(CharactersInTerminal, ATypedUtf8FolderNameGetsTheFileThereAndAWideCharacterIsRefused) {
