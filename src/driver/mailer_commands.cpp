@@ -29,7 +29,7 @@ void ReportUnreadable(const std::string& name, SystemError error) {
 }
 
 void Write(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  WriteReport(text);
 }
 
 // Everything printed must have reached standard output.
