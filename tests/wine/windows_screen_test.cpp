@@ -163,6 +163,15 @@ std::vector<Step> FailureRoad() {
           AfterTheEnd("")};
 }
 
+// A window smaller than the screen: the plain form with the question, then
+// Ctrl+C with the key wait in it, and the end.
+std::vector<Step> TooSmallRoad() {
+  return {At("the plain form at the folder question", "", "", Tail(prompt::kFolder),
+             "SKEDWIZ needs a terminal of at least 80x24"),
+          At("the plain form at the key wait after Ctrl+C", "", "C-c", "", kKeyWait),
+          AfterTheEnd("")};
+}
+
 struct Session {
   std::string name;
   std::vector<Step> steps;
@@ -280,6 +289,7 @@ std::vector<ScreenCase> Cases() {
   std::vector<ScreenCase> cases;
   for (const Size size : {Size{80, 25}, Size{80, 24}, Size{100, 30}})
     for (const Session& session : sessions) cases.push_back({session, size.columns, size.rows});
+  cases.push_back({{"window too small", TooSmallRoad()}, 60, 20});
   return cases;
 }
 
