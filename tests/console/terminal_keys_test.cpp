@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"arrow up", "\x1b[A", {"up"}}, KeyCase{"arrows then text", "\x1b[D\x1b[Cx", {"x"}},
         KeyCase{"up in the application mode", "\x1bOA", {"up"}},
         KeyCase{"shifted up", "\x1b[1;2A", {}}, KeyCase{"up with a parameter", "\x1b[1A", {}},
-        KeyCase{"ss3 up with a modifier", "\x1bO2A", {}},
-        KeyCase{"function key", "\x1b[15~", {}}, KeyCase{"modified arrow", "\x1b[1;5A", {}},
+        KeyCase{"ss3 up with a modifier", "\x1bO2A", {}}, KeyCase{"function key", "\x1b[15~", {}},
+        KeyCase{"modified arrow", "\x1b[1;5A", {}},
         KeyCase{"private parameters",
                 "\x1b[?1;2c"
                 "q",
@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"csi broken by enter", "\x1b[1\r", {"enter"}},
         KeyCase{"csi cut short", "\x1b[1;", {"beep"}}, KeyCase{"alt bracket", "\x1b[", {"beep"}},
         // SS3, with or without a modifier.
-        KeyCase{"ss3 function key", "\x1bOP", {}}, KeyCase{"ss3 arrow then text", "\x1bOAy", {"up", "y"}},
+        KeyCase{"ss3 function key", "\x1bOP", {}},
+        KeyCase{"ss3 arrow then text", "\x1bOAy", {"up", "y"}},
         KeyCase{"ss3 with modifier",
                 "\x1bO2Q"
                 "w",
@@ -252,6 +253,49 @@ TEST(KeyDecoder, DiscardForgetsBytesAndSequences) {
   ASSERT_TRUE(NextKey(decoder, key));
   EXPECT_EQ(Name(key), "A");
 }
+
+// Pieces of input, the first as one read and each later one a read that came
+// apart from the one before (a key typed by hand), and the keys they make.
+struct ApartCase {
+  const char* what;
+  std::vector<std::string> pieces;
+  std::vector<std::string> keys;
+};
+
+void PrintTo(const ApartCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class KeysTypedApart : public ::testing::TestWithParam<ApartCase> {};
+
+TEST_P(KeysTypedApart, AreNeverSwallowedBySequencesBegunBefore) {
+  KeyDecoder decoder;
+  std::vector<std::string> keys;
+  Key key;
+  for (std::size_t i = 0; i < GetParam().pieces.size(); ++i) {
+    PushBytes(decoder, GetParam().pieces[i], i == 0 ? Arrival::kTogether : Arrival::kApart);
+    while (NextKey(decoder, key)) keys.push_back(Name(key));
+  }
+  if (EndSequence(decoder, key)) keys.push_back(Name(key));
+  EXPECT_EQ(keys, GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, KeysTypedApart,
+    ::testing::Values(
+        ApartCase{"esc then a string's introducer",
+                  {"\x1b", "Pdir/\r"},
+                  {"erase", "P", "d", "i", "r", "/", "enter"}},
+        ApartCase{"esc then a letter", {"\x1b", "a"}, {"erase", "a"}},
+        ApartCase{"esc then a character of two bytes", {"\x1b", "\xc3\xa9"}, {"erase", "\xc3\xa9"}},
+        ApartCase{"alt p then text", {"\x1bP", "KT\r"}, {"beep", "K", "T", "enter"}},
+        ApartCase{"alt bracket then a name", {"\x1b[", "Mon\r"}, {"beep", "M", "o", "n", "enter"}},
+        // What a terminal or a slow line sends stays one sequence.
+        ApartCase{"arrow whose bracket comes apart", {"\x1b", "[D", "x"}, {"x"}},
+        ApartCase{"ss3 whose o comes apart", {"\x1b", "OP", "y"}, {"y"}},
+        ApartCase{"modified arrow in pieces", {"\x1b[", "1;5", "D", "z"}, {"z"}},
+        ApartCase{"string begun together", {"\x1b]0;", "title\a", "w"}, {"w"}},
+        ApartCase{"mouse report begun together", {"\x1b[M", " !", "!v"}, {"v"}}));
 
 }  // namespace
 }  // namespace skedwiz
