@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"arrow up", "\x1b[A", {"up"}}, KeyCase{"arrows then text", "\x1b[D\x1b[Cx", {"x"}},
         KeyCase{"up in the application mode", "\x1bOA", {"up"}},
         KeyCase{"shifted up", "\x1b[1;2A", {}}, KeyCase{"up with a parameter", "\x1b[1A", {}},
-        KeyCase{"ss3 up with a modifier", "\x1bO2A", {}}, KeyCase{"function key", "\x1b[15~", {}},
-        KeyCase{"modified arrow", "\x1b[1;5A", {}},
+        KeyCase{"ss3 up with a modifier", "\x1bO2A", {}},
+        KeyCase{"function key", "\x1b[15~", {}}, KeyCase{"modified arrow", "\x1b[1;5A", {}},
         KeyCase{"private parameters",
                 "\x1b[?1;2c"
                 "q",
@@ -137,8 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"csi broken by enter", "\x1b[1\r", {"enter"}},
         KeyCase{"csi cut short", "\x1b[1;", {"beep"}}, KeyCase{"alt bracket", "\x1b[", {"beep"}},
         // SS3, with or without a modifier.
-        KeyCase{"ss3 function key", "\x1bOP", {}},
-        KeyCase{"ss3 arrow then text", "\x1bOAy", {"up", "y"}},
+        KeyCase{"ss3 function key", "\x1bOP", {}}, KeyCase{"ss3 arrow then text", "\x1bOAy", {"up", "y"}},
         KeyCase{"ss3 with modifier",
                 "\x1bO2Q"
                 "w",
