@@ -60,7 +60,12 @@ struct AskedEvent {
   std::string write_answer;
 };
 
+const MailerRules& RulesOf(MailerKind mailer) {
+  return mailer == MailerKind::kXe ? kXeRules : kClassicRules;
+}
+
 std::optional<AskedEvent> AskEvent(const ExistingEvents& existing) {
+  const MailerRules& rules = RulesOf(existing.mailer);
   AskedEvent asked;
   EventLine& event = asked.event;
   event.keyword = "Event";
@@ -68,9 +73,9 @@ std::optional<AskedEvent> AskEvent(const ExistingEvents& existing) {
   if (!days) return std::nullopt;
   std::optional<std::string> time_window = AskTimeWindow();
   if (!time_window) return std::nullopt;
-  std::optional<std::string> behaviour_flags = AskBehaviourFlags();
+  std::optional<std::string> behaviour_flags = AskBehaviourFlags(rules);
   if (!behaviour_flags) return std::nullopt;
-  std::optional<std::string> errorlevel_tags = AskErrorlevelTags();
+  std::optional<std::string> errorlevel_tags = AskErrorlevelTags(rules);
   if (!errorlevel_tags) return std::nullopt;
   event.days = std::move(*days);
   event.time_window = std::move(*time_window);
@@ -78,7 +83,7 @@ std::optional<AskedEvent> AskEvent(const ExistingEvents& existing) {
   event.errorlevel_tags = std::move(*errorlevel_tags);
   PrintLine("");
   ShowEventLine(event);
-  asked.reading = ReadNewLine(EventLineText(event));
+  asked.reading = ReadNewLine(EventLineText(event), existing.mailer);
   ShowMailerNotes(asked.reading, existing);
   PrintLine("");
   std::optional<std::string> write_answer =
@@ -121,9 +126,9 @@ std::string RunEventPass(ExistingEvents& existing) {
   return AskText("Add another event to your BINKLEY.EVT file ", QuestionMark::kShown);
 }
 
-void RunSession() {
+void RunSession(MailerKind mailer) {
   OpenEventFile(AskForEventFileName());
-  ExistingEvents existing = ReadExistingEvents(ReadOpenEventFile(kLargestFileRead));
+  ExistingEvents existing = ReadExistingEvents(ReadOpenEventFile(kLargestFileRead), mailer);
   std::string add_another;
   do {
     add_another = RunEventPass(existing);
@@ -234,15 +239,15 @@ void ReportRunError(const RunError& error) {
   DiagnoseOnStandardError(error.message, error.path, error.system_reason);
 }
 
-int RunMainFlow() {
+int RunMainFlow(MailerKind mailer) {
   AttachConsole(kStandardInput, kStandardOutput);
-  return RunMainFlowOnConsole();
+  return RunMainFlowOnConsole(mailer);
 }
 
-int RunMainFlowOnConsole() {
+int RunMainFlowOnConsole(MailerKind mailer) {
   int status = kExitNormal;
   try {
-    RunSession();
+    RunSession(mailer);
   } catch (const RunError& error) {
     ReportRunError(error);
     status = EndRunWithKeyWait(kExitFailure);

@@ -10,7 +10,6 @@ namespace {
 constexpr std::size_t kNoteWidth = 80;
 constexpr long long kMinutesPerDay = 1440;
 constexpr long long kSaturated = 1'000'000'000'000LL;
-constexpr long kLongestWait = 1800;
 constexpr int kMostConnects = 8;
 constexpr int kHighestTag = 9;
 constexpr std::size_t kExtensionLength = 3;
@@ -195,7 +194,8 @@ Notes DayPieceNotes(std::string_view days) {
     const std::string_view piece = days.substr(start, last ? std::string_view::npos : bar - start);
     // One '|' may end the days; anywhere else it must stand between two names.
     if (piece.empty() && !(last && start > 0)) {
-      notes.emplace_back("Note: the mailer skips this event: a | must stand between two day names.");
+      notes.emplace_back(
+          "Note: the mailer skips this event: a | must stand between two day names.");
     } else if (!piece.empty() && !IsDayNames(piece)) {
       notes.push_back(
           NoteNaming("Note: the mailer skips this event: ", piece, " is not a day name."));
@@ -244,10 +244,10 @@ Notes DaysNotes(std::string_view days) {
 
 Notes StartTimeNotes(std::string_view start) {
   TimeReading reading = ReadTime(start, false);
-  if (reading.empty)
-    return {"Note: the mailer needs a start time: hours:minutes, 0:00 to 24:00."};
+  if (reading.empty) return {"Note: the mailer needs a start time: hours:minutes, 0:00 to 24:00."};
   if (reading.clock.ok && reading.clock.Value() == kMinutesPerDay)
-    reading.notes.emplace_back("Note: a start of 24:00 never comes: the mailer never runs this event.");
+    reading.notes.emplace_back(
+        "Note: a start of 24:00 never comes: the mailer never runs this event.");
   return reading.notes;
 }
 
@@ -272,9 +272,10 @@ Notes EndTimeNotes(std::string_view start, std::string_view end) {
   return reading.notes;
 }
 
-Notes WaitNotes(std::int16_t wait) {
-  if (wait <= kLongestWait) return {};
-  return {"Note: the mailer skips this event: the wait must be 0 to 1800 seconds."};
+Notes WaitNotes(std::int16_t wait, const MailerRules& rules) {
+  if (wait <= rules.longest_wait) return {};
+  return {"Note: the mailer skips this event: the wait must be 0 to " +
+          std::to_string(rules.longest_wait) + " seconds."};
 }
 
 Notes AttemptsNotes(std::int16_t connects, std::int16_t /*attempts*/) {
@@ -287,9 +288,14 @@ Notes TagCountNotes(std::int16_t count) {
   return {"Note: the mailer skips an event with more than 9 errorlevels (E1 to E9 only)."};
 }
 
-Notes LevelNotes(int /*tag_number*/, std::int16_t level) {
-  if (level >= 0) return {};
-  return {"Note: the mailer skips this event: an errorlevel must be 0 or more."};
+Notes LevelNotes(int tag_number, std::int16_t level, const MailerRules& rules) {
+  if (level < 0) return {"Note: the mailer skips this event: an errorlevel must be 0 or more."};
+  if (level <= rules.largest_level) return {};
+  // A level of 0 is no level at all: no exit.
+  const int kept = level % (rules.largest_level + 1);
+  return {"Note: the mailer misreads this event: E" + std::to_string(tag_number) + "=" +
+          std::to_string(level) + " is read as " + std::to_string(kept) +
+          (kept == 0 ? ": no exit." : ".")};
 }
 
 Notes ExtensionNotes(int tag_number, std::string_view extension, bool last) {
