@@ -7,12 +7,15 @@
 // day names joined by '|' up to the first blank, a time is hours:minutes as C's
 // "%d:%d" reads it (0:00 to 24:00, the minutes rolling over into the hours), a
 // field ends at a blank, an extension is the three characters after its comma.
+// Where the later reader differs in what the wizard writes, MailerRules says.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "mailer/event_reader.h"
 
 namespace skedwiz {
 
@@ -26,11 +29,11 @@ using Notes = std::vector<std::string>;
 struct MailerRules {
   std::string_view long_distance_yes = "L>0";
   std::string_view long_distance_no = "L=0";
-  std::int16_t longest_wait = 1800;
+  std::int16_t longest_wait = kLongestWait;
   std::int16_t largest_level = 32767;  // a larger one is kept modulo one more
 };
 inline constexpr MailerRules kClassicRules{};
-inline constexpr MailerRules kXeRules{"Li>0", "Li=0", 655, 255};
+inline constexpr MailerRules kXeRules{"Li>0", "Li=0", kXeLongestWait, 255};
 
 // A yes/no question, by what an answer other than y, Y, n, N or nothing does.
 enum class YesNoQuestion : std::uint8_t {
