@@ -156,8 +156,11 @@ fuzz: fuzz-build
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_BUILD ?= build-sanitize
 
-# Its package tests check the package of $(BUILD), which `make deb` builds.
-test-sanitize: deps deb
+# Some of its tests check what the other builds make, not the sanitized
+# program: the Debian package of $(BUILD) and the Windows program and download
+# run under Wine. Those are built first, so that they are never older than the
+# sources.
+test-sanitize: deps deb windows windows-package
 	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DSKEDWIZ_WERROR=$(WERROR) \
 	  -DSKEDWIZ_SANITIZE=address,undefined -DSKEDWIZ_PACKAGE_DIR=$(CURDIR)/$(BUILD) >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
