@@ -1,11 +1,36 @@
 // What `skedwiz --check` and `skedwiz --week` print for the bytes of an event
-// file. Pure: the caller reads the file and writes the text.
+// file. Pure: the caller reads the file and writes the text. The bytes may come
+// a piece at a time: what is kept between pieces is bounded, whatever the file
+// holds (a line the mailer never reads whole is not held whole either).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "mailer/event_reader.h"
+#include "mailer/schedule.h"
 
 namespace skedwiz {
+
+// The lines of an event file as its bytes come. Whole lines go to the reader;
+// of a line that grows past kLineSegment bytes the reader gets that much as a
+// line, then the rest in the pieces the mailer itself reads it in.
+inline constexpr std::size_t kMailerPiece = 254;
+inline constexpr std::size_t kLineSegment = 16 * kMailerPiece;
+struct EventFileFeed {
+  EventFileCursor cursor;
+  std::string window;  // bytes not read yet: never a whole line
+  bool past_marker = false;
+  bool in_cut_line = false;  // the window goes on with the rest of a cut line
+  bool dropping = false;     // the rest of the current line is not read
+};
+// The event lines read from `bytes` (and the bytes before them) into `out`.
+void FeedBytes(EventFileFeed& feed, std::string_view bytes, std::vector<EventFileLine>& out);
+// The last line, which had no line end.
+void FinishFeed(EventFileFeed& feed, std::vector<EventFileLine>& out);
 
 struct CheckCounts {
   long event_lines = 0;
@@ -14,8 +39,20 @@ struct CheckCounts {
   long shadowed = 0;
 };
 
-// Appends "NAME:LINE: skipped: REASON" (misread, shadowed) for every finding
-// of the file, in line order, and adds the file's lines to `counts`.
+// --check of one file as its bytes come: "NAME:LINE: skipped: REASON" (misread,
+// shadowed) for every finding of the file, in line order, and the file's lines
+// added to `counts`.
+struct CheckReport {
+  std::string name;  // as the report shows it
+  EventFileFeed feed;
+  Coverage coverage;
+  std::vector<EventFileLine> lines;
+};
+CheckReport StartCheck(std::string_view name);
+void CheckBytes(CheckReport& report, std::string_view bytes, CheckCounts& counts,
+                std::string& out);
+void FinishCheck(CheckReport& report, CheckCounts& counts, std::string& out);
+// The same for all the bytes of a file at once.
 void CheckEventFileText(std::string_view name, std::string_view bytes, CheckCounts& counts,
                         std::string& out);
 // "N event lines: K skipped, M misread, S shadowed"
@@ -24,11 +61,37 @@ bool HasFindings(const CheckCounts& counts);
 
 enum class ChartColour { kPlain, kColoured };
 
-// The week chart of the file: the hours, one row per day of 48 half hours, the
+// At most this many events (and skipped lines) are listed under the chart; the
+// rest are counted.
+inline constexpr std::size_t kLegendLinesListed = 1000;
+
+// --week of a file as its bytes come.
+struct WeekReport {
+  std::string name;  // as the report shows it
+  EventFileFeed feed;
+  Coverage coverage;
+  WeekMinutes schedule;     // indices of the events read
+  WeekMinutes late_starts;  // the forced events that start late, where they start
+  std::vector<EventFileLine> lines;
+  std::vector<std::string> legend;  // each row's text after its symbol
+  std::vector<std::string> skipped;
+  long events = 0;
+  long skipped_lines = 0;
+};
+WeekReport StartWeek(std::string_view name);
+void WeekBytes(WeekReport& report, std::string_view bytes);
+// The hours, one row per day of 48 half hours, the key to its symbols, the
 // legend of the events read, the lines skipped.
+std::string FinishWeek(WeekReport& report, ChartColour colour);
+// The same for all the bytes of a file at once.
 std::string WeekChart(std::string_view name, std::string_view bytes, ChartColour colour);
 
 // The symbol of the event read at this index in file order.
 char EventSymbol(std::size_t index);
+
+// A text from a file or from outside (a file name, a field of a line) as it may
+// be shown on a terminal: every byte but printable ASCII as \xHH, so no control
+// byte, escape sequence or stray byte of a broken character reaches it.
+std::string Visible(std::string_view text);
 
 }  // namespace skedwiz

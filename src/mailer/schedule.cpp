@@ -1,7 +1,9 @@
 #include "mailer/schedule.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 
 namespace skedwiz {
 namespace {
@@ -23,6 +25,9 @@ Window WindowOf(const MailerEvent& event) {
   return {event.start, std::min(end, kMinutesPerDay)};
 }
 
+constexpr std::array<std::string_view, kDaysPerWeek> kDayLabels = {"Sun", "Mon", "Tue", "Wed",
+                                                                   "Thu", "Fri", "Sat"};
+
 std::string JoinedNumbers(const std::vector<long>& lines, std::size_t most) {
   const std::size_t named = std::min(lines.size(), most);
   std::string text;
@@ -32,6 +37,19 @@ std::string JoinedNumbers(const std::vector<long>& lines, std::size_t most) {
   }
   if (named < lines.size()) text += " and " + std::to_string(lines.size() - named) + " more";
   return text;
+}
+
+// "(All 0:00-12:00; Week 12:00-24:00)": the days and windows of the lines named.
+std::string JoinedWindows(const Coverage& coverage, const std::vector<long>& lines,
+                          std::size_t most) {
+  std::string text;
+  for (std::size_t i = 0; i < std::min(lines.size(), most); ++i) {
+    const auto at = std::find(coverage.lines.begin(), coverage.lines.end(), lines[i]);
+    if (at == coverage.lines.end()) continue;
+    text += text.empty() ? " (" : "; ";
+    text += coverage.windows[static_cast<std::size_t>(at - coverage.lines.begin())];
+  }
+  return text.empty() ? text : text + ")";
 }
 
 }  // namespace
@@ -68,9 +86,26 @@ WeekMinutes PlainSchedule(const std::vector<ReadEvent>& events) {
   return minutes;
 }
 
+std::array<int, kDaysPerWeek> LateStarts(const WeekMinutes& above, const MailerEvent& event) {
+  std::array<int, kDaysPerWeek> starts{};
+  starts.fill(kStartsInWindow);
+  if (event.dated || !IsForced(event)) return starts;
+  const Window window = WindowOf(event);
+  if (window.first >= window.end) return starts;
+  for (int day = 0; day < kDaysPerWeek; ++day) {
+    if (!OnDay(event, day)) continue;
+    const int* row = above.first.data() + day * kMinutesPerDay;
+    if (std::find(row + window.first, row + window.end, kNoEvent) != row + window.end) continue;
+    const int* free = std::find(row + window.end, row + kMinutesPerDay, kNoEvent);
+    starts[day] = free == row + kMinutesPerDay ? kNeverStarts : static_cast<int>(free - row);
+  }
+  return starts;
+}
+
 void AddToCoverage(Coverage& coverage, const ReadEvent& event) {
   if (event.event.dated || IsDynamic(event.event)) return;
   coverage.lines.push_back(event.line_number);
+  coverage.windows.push_back(DaysAndWindowText(event.event));
   MarkFirstHolder(coverage.holders, event.event, static_cast<int>(coverage.lines.size() - 1));
 }
 
@@ -97,6 +132,32 @@ std::vector<long> ShadowingLines(const Coverage& coverage, const MailerEvent& ev
   std::vector<long> lines;
   for (const int holder : holders) lines.push_back(coverage.lines[holder]);
   return lines;
+}
+
+std::string QuotedShadowReason(const Coverage& coverage, const std::vector<long>& lines,
+                               std::size_t most) {
+  const std::string windows = JoinedWindows(coverage, lines, most);
+  if (lines.size() == 1)
+    return "line " + JoinedNumbers(lines, most) + " above" + windows + " holds all its times";
+  return "lines " + JoinedNumbers(lines, most) + " above" + windows + " hold all its times";
+}
+
+std::string DaysText(DaySet days) {
+  if (days == 0x7F) return "All";
+  if (days == 0x3E) return "Week";
+  if (days == 0x41) return "WkEnd";
+  std::string text;
+  for (int day = 0; day < kDaysPerWeek; ++day) {
+    if ((days >> day & 1) == 0) continue;
+    if (!text.empty()) text += '|';
+    text += kDayLabels[static_cast<std::size_t>(day)];
+  }
+  return text;
+}
+
+std::string DaysAndWindowText(const MailerEvent& event) {
+  const int end = std::min(event.start + event.length, kMinutesPerDay);
+  return DaysText(event.days) + " " + ClockText(event.start) + "-" + ClockText(end);
 }
 
 std::string ShadowReason(const std::vector<long>& lines, std::size_t most) {

@@ -1,6 +1,8 @@
 // `skedwiz --check` and the command line, run as the real program on real files.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -31,8 +33,8 @@ const std::string kProblems =
 const std::string kProblemReport =
     "a.evt:3: skipped: the first number of T= must be 1 to 8\n"
     "a.evt:4: misread: the start 22:60 is read as 23:00\n"
-    "a.evt:4: shadowed: line 2 above holds all its times\n"
-    "a.evt:5: shadowed: line 2 above holds all its times\n";
+    "a.evt:4: shadowed: line 2 above (All 0:00-24:00) holds all its times\n"
+    "a.evt:5: shadowed: line 2 above (All 0:00-24:00) holds all its times\n";
 
 std::string WithCrLf(const std::string& text) {
   std::string crlf;
@@ -112,7 +114,7 @@ TEST(CheckCommand, AFileThatCantBeReadIsNamedWithTheSystemsReason) {
                                     "");
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(run.error, "skedwiz: " + row.file + ": " + row.reason + "\n");
-    EXPECT_EQ(run.output, "1 event lines: 0 skipped, 0 misread, 0 shadowed\n");
+    EXPECT_EQ(run.output, "1 event line: 0 skipped, 0 misread, 0 shadowed\n");
   }
 }
 
@@ -134,6 +136,124 @@ TEST(CheckCommand, AFullStandardOutputIsAFailure) {
                                   "");
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.error, "skedwiz: standard output: No space left on device\n");
+}
+
+// Lines with escape sequences, C1 controls (raw and as UTF-8) and broken UTF-8
+// in every field the reports show, and near a field they quote.
+const std::string kHostile =
+    "Event All 0:00 1:00 L\x1b]2;PWNED\x07 E4=1,\x1b[2J\n"
+    "Event Mon\x1b" "c 1:00 2:00\n"
+    "Event Tue 2:00 3:00 \x9b" "31m\n"
+    "Event Wed 3:00 4:00 \xc2\x9b\xff\n"
+    "Event Thu 4:00 5:00 \"\x1b[5n\" B\x1b]52;c;SGk=\x07 E5=2,\xc2\x9b\x90\n"
+    "Event Fri 5:00 6:00 L\x07\x1b\\ E6=3,\x7f\x1b\n"
+    "Event Sat|\x1b[6n 1:00\n"
+    "Event All 0:00 24:00 X\n"
+    "Event Sun 1:00 2:00\n";
+
+// The byte that may not reach a terminal, if there is one: a control byte
+// other than a line end, DEL, or a byte that is not ASCII.
+std::string FirstUnsafeByte(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\n') || c >= 0x7F)
+      return "byte " + std::to_string(c) + " at " + std::to_string(i) + " in " + text;
+  }
+  return "";
+}
+
+TEST(CheckCommand, NothingFromAFileReachesTheTerminalRaw) {
+  TempFolder folder;
+  const std::string name = "a\x1b]2;x\x07.evt";
+  WriteFileBytes(folder.path() + "/" + name, kHostile);
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string shown;  // a part of the output
+  };
+  const std::vector<Case> cases = {
+      {{"--check", name}, 1,
+       "a\\x1B]2;x\\x07.evt:2: skipped: \"Mon\\x1Bc\" is not one of its day names\n"},
+      {{"--check", name}, 1, "evt:3: skipped: \"\\x9B31m\" is not a field it knows\n"},
+      {{"--week", name}, 0, "cost L\\x1B]2;PWNED\\x07, errorlevels\n   E4=1,\\x1B[2\n"},
+      {{"--week", name}, 0, "E5=2,\\xC2\\x9B\\x90"},
+      {{"--week", name}, 0, "a\\x1B]2;x\\x07.evt:9  Sun 1:00-2:00"},
+      {{"--check", "missing\x1b[2J\x9b.evt"}, 2,
+       "skedwiz: missing\\x1B[2J\\x9B.evt: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const ProgramRun run =
+        RunToEnd({.folder = folder.path(), .arguments = c.arguments, .error_apart = true}, "");
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(FirstUnsafeByte(run.output), "");
+    EXPECT_EQ(FirstUnsafeByte(run.error), "");
+    EXPECT_NE((run.output + run.error).find(c.shown), std::string::npos)
+        << run.output << run.error;
+  }
+}
+
+TEST(CheckCommand, StandardInputAsADash) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {{"--check", "-"}, "Event All 1:00 2:00\r\n", "1 event line: 0 skipped, 0 misread, 0 shadowed\n"},
+      {{"--check", "-"}, "Event All 1:00\n",
+       "-:1: misread: no end time: it lasts one hour, to 2:00\n"
+       "1 event line: 0 skipped, 1 misread, 0 shadowed\n"},
+      {{"--check", "-"}, "", "0 event lines: 0 skipped, 0 misread, 0 shadowed\n"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const ProgramRun run = RunToEnd(
+        {.folder = folder.path(), .arguments = c.arguments, .error_apart = true}, c.input);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.error, "");
+  }
+  TempFolder folder;
+  const ProgramRun week = RunToEnd(
+      {.folder = folder.path(), .arguments = {"--week", "-"}, .error_apart = true},
+      "Event All 0:00 1:00\n");
+  EXPECT_EQ(week.exit_status, 0);
+  EXPECT_NE(week.output.find("Sun AA......"), std::string::npos) << week.output;
+  EXPECT_NE(week.output.find("A  -:1  All 0:00-1:00\n"), std::string::npos) << week.output;
+}
+
+// Address space for the whole program: far less than the largest file the
+// commands read, so only a program that reads in bounded memory gets through.
+// AddressSanitizer reserves far more than any such limit for itself.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kMemoryLimit = "";
+#else
+constexpr const char* kMemoryLimit = "ulimit -v 32768; ";
+#endif
+
+TEST(CheckCommand, AFileWithoutEndIsAReadingFailureInBoundedMemory) {
+  TempFolder folder;
+  const std::string sparse = folder.path() + "/huge.evt";
+  const int fd = open(sparse.c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, off_t{200} << 30), 0) << "200 GB sparse file";
+  close(fd);
+  const std::vector<std::string> shell = {
+      "/bin/sh", "-c", std::string(kMemoryLimit) + "exec \"$0\" \"$@\"", SKEDWIZ_PROGRAM};
+  for (const std::string command : {"--check", "--week"}) {
+    for (const std::string& file : {std::string("huge.evt"), std::string("/dev/zero")}) {
+      SCOPED_TRACE(command + " " + file);
+      const ProgramRun run = RunToEnd(
+          {.folder = folder.path(), .arguments = {command, file}, .error_apart = true}, "", shell);
+      EXPECT_EQ(run.exit_status, 2);
+      EXPECT_EQ(run.error, "skedwiz: " + file + ": File too large\n");
+      if (command == "--check") {
+        EXPECT_EQ(run.output, "0 event lines: 0 skipped, 0 misread, 0 shadowed\n");
+      } else {
+        EXPECT_EQ(run.output, "");
+      }
+    }
+  }
 }
 
 struct UsageCase {
