@@ -8,6 +8,7 @@
 
 #include "clock.h"
 #include "driver/event_file.h"
+#include "driver/event_line.h"
 #include "strace_log.h"
 #include "support/bytes.h"
 #include "support/program_run.h"
@@ -67,7 +68,7 @@ AppendTimes TimeAppends(const std::string& path, off_t size, int repeats) {
     try {
       OpenEventFile(path);
       opens.push_back(SteadySeconds() - start);
-      WriteEventLine(line);
+      WriteEventLine(EventLineText(line));
       CloseEventFile();
     } catch (const RunError&) {
       return {};
@@ -81,7 +82,7 @@ AppendTimes TimeAppends(const std::string& path, off_t size, int repeats) {
 int AppendOnce(const std::string& path) {
   try {
     OpenEventFile(path);
-    WriteEventLine(SampleLine());
+    WriteEventLine(EventLineText(SampleLine()));
     CloseEventFile();
   } catch (const RunError&) {
     return 1;

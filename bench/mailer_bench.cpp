@@ -1,34 +1,30 @@
 #include "mailer_bench.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "clock.h"
 #include "file_bench.h"
+#include "support/program_run.h"
+#include "support/session_script.h"
 
 namespace skedwiz::bench {
 namespace {
 
 constexpr int kRuns = 5;
 
-// Lines as event files hold them, the mailer's problems among them.
-constexpr std::array<std::string_view, 8> kMixedLines = {
-    "; the nightly mail hour\r\n",
-    "Event All 0:00 6:00 R\r\n",
-    "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X  E1=50 E2=60 E3=70 E4=80,TIC\r\n",
-    "Event Week 8:00 17:00 B\r\n",
-    "Event Sunday 1:00 2:00\r\n",
-    "Event WkEnd 22:60 23:30 E4=4,A E5=5,B\r\n",
-    "Event Mon 12:00 T=0,0\r\n",
-    "Event Fri 18:00 19:00 F\r\n",
-};
+// Lines as event files hold them, the mailer's problems among them, and the
+// line of the session script's calling event.
+std::vector<std::string> MixedLines() {
+  return {"; the nightly mail hour\r\n", "Event All 0:00 6:00 R\r\n",
+          testing::CallingEvent().line,  "Event Week 8:00 17:00 B\r\n",
+          "Event Sunday 1:00 2:00\r\n",  "Event WkEnd 22:60 23:30 E4=4,A E5=5,B\r\n",
+          "Event Mon 12:00 T=0,0\r\n",   "Event Fri 18:00 19:00 F\r\n"};
+}
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -38,9 +34,9 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 std::string MixedFile(int lines) {
+  const std::vector<std::string> mixed = MixedLines();
   std::string bytes;
-  for (int i = 0; i < lines; ++i)
-    bytes += kMixedLines[static_cast<std::size_t>(i) % kMixedLines.size()];
+  for (int i = 0; i < lines; ++i) bytes += mixed[static_cast<std::size_t>(i) % mixed.size()];
   return bytes;
 }
 
@@ -55,23 +51,10 @@ std::string WholeWeekFile(int events) {
 // it could not run or ended with a status above `highest_status`.
 double RunSeconds(const std::vector<std::string>& command, const std::string& output,
                   int highest_status) {
-  std::vector<char*> argv;
-  std::vector<std::string> words = command;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
   const double start = SteadySeconds();
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const testing::ProgramRun run = testing::RunToEnd({.output_path = output}, "", command);
   const double seconds = SteadySeconds() - start;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) > highest_status) return -1;
+  if (!run.ended || run.exit_status < 0 || run.exit_status > highest_status) return -1;
   return seconds;
 }
 
@@ -87,33 +70,27 @@ double MedianSeconds(const std::vector<std::string>& command, const std::string&
   return times[times.size() / 2];
 }
 
-// Every day, receive-only, no errorlevels; written; no other event.
-constexpr std::string_view kOneEvent = "All\n0:00\n06:00\nn\nn\ny\nn\nn\n0\ny\nn\n";
+// One event, written, and no other: the session script's short one.
+std::string OneEventAnswers(const std::string& folder) {
+  return testing::Typed(
+      testing::SessionQuestions(folder + "/", {{testing::ShortEvent(), true, false}}));
+}
 
 double WizardSeconds(const std::string& program, const std::string& folder, off_t size) {
   const std::string event_file = folder + "/binkley.evt";
+  const std::string input_path = folder + "/answers";
+  if (!WriteFile(input_path, OneEventAnswers(folder))) return -1;
   std::vector<double> times;
   for (int run = 0; run < kRuns; ++run) {
     if (!MakeEventFile(event_file, size)) return -1;
-    const std::string input_path = folder + "/answers";
-    if (!WriteFile(input_path, folder + "/\n" + std::string(kOneEvent))) return -1;
     const double start = SteadySeconds();
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-      const int in = open(input_path.c_str(), O_RDONLY);
-      const int out = open("/dev/null", O_WRONLY);
-      if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0)
-        _exit(126);
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const testing::ProgramRun ran =
+        testing::RunToEnd({.output_path = "/dev/null", .input_path = input_path}, "", {program});
     times.push_back(SteadySeconds() - start);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (!ran.ended || ran.exit_status != 0) return -1;
   }
   unlink(event_file.c_str());
+  unlink(input_path.c_str());
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
 }

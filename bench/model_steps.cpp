@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "driver/main_flow.h"
 #include "support/bytes.h"
+#include "support/event_file_checks.h"
 
 // The steps are read from the screen model's own log. The main flow runs on a
 // thread of its own, on a console attached to a pipe keyboard and to no output
@@ -116,24 +117,19 @@ struct StepHeader {
   std::int32_t pending_wrap;
 };
 
-bool WriteAll(int fd, const void* data, std::size_t size) {
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = write(fd, bytes, size);
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+void Append(std::string& bytes, const void* data, std::size_t size) {
+  bytes.append(static_cast<const char*>(data), size);
 }
 
-void SendSteps(int fd, const std::vector<ModelStep>& steps) {
+std::string StepBytes(const std::vector<ModelStep>& steps) {
+  std::string bytes;
   for (const ModelStep& step : steps) {
     const StepHeader header{static_cast<std::uint32_t>(step.changes.size()), step.row, step.column,
                             step.pending_wrap ? 1 : 0};
-    WriteAll(fd, &header, sizeof header);
-    WriteAll(fd, step.changes.data(), step.changes.size() * sizeof(ScreenChange));
+    Append(bytes, &header, sizeof header);
+    Append(bytes, step.changes.data(), step.changes.size() * sizeof(ScreenChange));
   }
+  return bytes;
 }
 
 std::vector<ModelStep> ParseSteps(const std::string& data) {
@@ -155,13 +151,6 @@ std::vector<ModelStep> ParseSteps(const std::string& data) {
     steps.push_back(std::move(step));
   }
   return steps;
-}
-
-[[noreturn]] void RunChild(const std::string& keys, int result_fd) {
-  // The flow writes its transcript nowhere, and the event file in the folder
-  // the keys name.
-  SendSteps(result_fd, RecordSession(keys));
-  _exit(0);
 }
 
 }  // namespace
@@ -190,22 +179,11 @@ void ApplyChange(Grid& grid, const ScreenChange& change) {
 }
 
 std::vector<ModelStep> RunModelSession(const std::string& keys) {
-  int result[2];
-  if (pipe(result) != 0) return {};
   std::cout.flush();
   std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return {};
-  if (pid == 0) {
-    close(result[0]);
-    RunChild(keys, result[1]);
-  }
-  close(result[1]);
-  const std::string data = testing::ReadToEnd(result[0]);
-  close(result[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return ParseSteps(data);
+  // In a child of its own: the flow writes its transcript nowhere, and the
+  // event file in the folder the keys name.
+  return ParseSteps(testing::RunInChild([&keys] { return StepBytes(RecordSession(keys)); }));
 }
 
 }  // namespace skedwiz::bench

@@ -60,7 +60,7 @@ void CheckNotes(std::string_view bytes) {
     std::size_t end = bytes.find('\n', start);
     if (end == std::string_view::npos) end = bytes.size();
     const std::string line(bytes.substr(start, end - start));
-    for (const std::string& note : MailerNotes(line, ExistingEvents{}))
+    for (const std::string& note : MailerNotes(ReadNewLine(line), ExistingEvents{}))
       Check(note.size() <= 80 && note.rfind("Note: ", 0) == 0, "a note over 80 columns");
     start = end + 1;
   }

@@ -377,13 +377,13 @@ void OpenEventFile(const std::string& name) {
   TheEventFile() = std::move(held.file);
 }
 
-void WriteEventLine(const EventLine& line) {
+void WriteEventLine(std::string_view line_text) {
   EventFile& file = TheEventFile();
   if (!file.open) throw RunError{std::string(kAccessError), FailurePlace::kWrite};
   if (file.regular) FollowTheFile(file);
   TurnMarkersIntoLineEnds(file);
   if (NeedsLineEndFirst(file)) file.buffer += kLineEnd;
-  file.buffer += EventLineText(line);
+  file.buffer += line_text;
   file.buffer += kLineEnd;
   WriteBuffer(file);
   file.whole_lines_end = file.position;

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "driver/event_line.h"
 #include "driver/run_error.h"
 
 namespace skedwiz {
@@ -29,9 +29,9 @@ std::string EventFileName(const std::string& folder_answer);
 // among the last 128 bytes when nothing but padding (0x1A, NUL, blank, CR, LF)
 // follows it, else at the end; nothing is written at the open.
 void OpenEventFile(const std::string& name);
-// Appends the line's text and 0x0D 0x0A, after a 0x0D 0x0A of its own when the
-// byte before it is not a line end.
-void WriteEventLine(const EventLine& line);
+// Appends the event line's text and 0x0D 0x0A, after a 0x0D 0x0A of its own
+// when the byte before it is not a line end.
+void WriteEventLine(std::string_view line_text);
 // Makes the file durable and closes it. Does nothing when no file is open.
 void CloseEventFile();
 bool EventFileIsOpen();

@@ -1,4 +1,4 @@
-// The event line: its text and its preview on the screen.
+// The event line: the five texts it is made of, and the text they make.
 #pragma once
 
 #include <string>
@@ -15,10 +15,5 @@ struct EventLine {
 
 // The five texts joined by single blanks; nothing is trimmed or added.
 std::string EventLineText(const EventLine& line);
-
-// "This is what the event line looks like:" and the line below it. Each field
-// and each separating blank is printed on its own, so a long line breaks on the
-// screen between fields, never inside one that fits on a row.
-void ShowEventLine(const EventLine& line);
 
 }  // namespace skedwiz

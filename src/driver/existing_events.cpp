@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "mailer/event_reader.h"
-
 namespace skedwiz {
 namespace {
 
@@ -18,6 +16,10 @@ std::string_view NotePrefix(FindingKind kind) {
       return "Note: the mailer misreads this event: ";
     case FindingKind::kShadowed:
       return "Note: the mailer never runs this event: ";
+    case FindingKind::kIgnored:
+      return "Note: the mailer does not read this as an event line: ";
+    case FindingKind::kRestricted:
+      return "Note: this event is ";
   }
   return "Note: ";
 }
@@ -38,6 +40,12 @@ long PhysicalLines(std::string_view bytes) {
   return ends + (read.empty() || read.back() == '\n' ? 0 : 1);
 }
 
+// The reading of the line's first 254 characters, the event the mailer keeps.
+const LineReading* FirstReading(const NewLine& line) {
+  if (line.readings.empty() || !line.readings.front().reading.is_event) return nullptr;
+  return &line.readings.front().reading;
+}
+
 }  // namespace
 
 ExistingEvents ReadExistingEvents(const std::optional<std::string>& bytes) {
@@ -50,22 +58,28 @@ ExistingEvents ReadExistingEvents(const std::optional<std::string>& bytes) {
   return existing;
 }
 
-void AddWrittenLine(ExistingEvents& existing, const std::string& line_text) {
+NewLine ReadNewLine(std::string_view line_text) {
+  // The text holds no line end and no 0x1A (an answer can't): read as a file,
+  // it is the one line it will be in the file.
+  return {ReadEventFileText(line_text)};
+}
+
+void AddWrittenLine(ExistingEvents& existing, const NewLine& line) {
   if (!existing.known) return;
-  const LineReading reading = ReadEventLine(std::string_view(line_text).substr(0, 254));
-  if (reading.is_event && !reading.skipped)
-    AddToCoverage(existing.coverage, {existing.next_line, reading.event});
+  if (const LineReading* reading = FirstReading(line); reading && !reading->skipped)
+    AddToCoverage(existing.coverage, {existing.next_line, reading->event});
   ++existing.next_line;
 }
 
-std::vector<std::string> MailerNotes(const std::string& line_text, const ExistingEvents& existing) {
+std::vector<std::string> MailerNotes(const NewLine& line, const ExistingEvents& existing) {
   std::vector<std::string> notes;
-  for (const Finding& finding : FindingsOfLineText(line_text))
-    notes.push_back(std::string(NotePrefix(finding.kind)) + finding.reason + ".");
+  for (const EventFileLine& part : line.readings)
+    for (const Finding& finding : part.reading.findings)
+      notes.push_back(std::string(NotePrefix(finding.kind)) + finding.reason + ".");
   if (!existing.known) return notes;
-  const LineReading reading = ReadEventLine(std::string_view(line_text).substr(0, 254));
-  if (!reading.is_event || reading.skipped) return notes;
-  const std::vector<long> above = ShadowingLines(existing.coverage, reading.event);
+  const LineReading* reading = FirstReading(line);
+  if (reading == nullptr || reading->skipped) return notes;
+  const std::vector<long> above = ShadowingLines(existing.coverage, reading->event);
   if (!above.empty()) notes.push_back(ShadowNote(above));
   return notes;
 }

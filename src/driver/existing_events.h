@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "mailer/event_reader.h"
 #include "mailer/schedule.h"
 
 namespace skedwiz {
@@ -25,13 +27,21 @@ struct ExistingEvents {
 // that is no regular one, can't be read or is over 1 MiB).
 ExistingEvents ReadExistingEvents(const std::optional<std::string>& bytes);
 
+// A new event line's text read once, as the mailer will read it from the file:
+// its first 254 characters, then any rest that reads as a line of its own. The
+// notes under its preview and the bookkeeping once it is written both use it.
+struct NewLine {
+  std::vector<EventFileLine> readings;
+};
+NewLine ReadNewLine(std::string_view line_text);
+
 // A line appended to the file in this run: the events below it are judged
 // against it too.
-void AddWrittenLine(ExistingEvents& existing, const std::string& line_text);
+void AddWrittenLine(ExistingEvents& existing, const NewLine& line);
 
 // The notes under the preview of a line: one for each way the mailer skips or
 // misreads it, and one when the events above would keep it from ever running.
 // Each begins "Note: " and fits 80 columns; none for a line read as written.
-std::vector<std::string> MailerNotes(const std::string& line_text, const ExistingEvents& existing);
+std::vector<std::string> MailerNotes(const NewLine& line, const ExistingEvents& existing);
 
 }  // namespace skedwiz

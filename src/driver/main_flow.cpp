@@ -7,7 +7,6 @@
 
 #include "console/console.h"
 #include "driver/event_file.h"
-#include "driver/event_line.h"
 #include "driver/existing_events.h"
 #include "questionnaire/behaviour_flags.h"
 #include "questionnaire/days_and_time_window.h"
@@ -45,8 +44,8 @@ std::string AskForEventFileName() {
 
 // What the mailer will make of the line, between the preview and the empty row
 // before the write question. A line it reads as written gets no note.
-void ShowMailerNotes(const std::string& line_text, const ExistingEvents& existing) {
-  for (const std::string& note : MailerNotes(line_text, existing)) PrintLine(note);
+void ShowMailerNotes(const NewLine& line, const ExistingEvents& existing) {
+  for (const std::string& note : MailerNotes(line, existing)) PrintLine(note);
 }
 
 // Steps 11 to 20: one event. Returns whether the operator wants another.
@@ -60,11 +59,12 @@ bool RunEventPass(ExistingEvents& existing) {
   PrintLine("");
   ShowEventLine(event);
   const std::string line_text = EventLineText(event);
-  ShowMailerNotes(line_text, existing);
+  const NewLine reading = ReadNewLine(line_text);
+  ShowMailerNotes(reading, existing);
   PrintLine("");
   if (IsYes(AskText("Should I write it to the BINKLEY.EVT  file (y,n)", QuestionMark::kShown))) {
-    WriteEventLine(event);
-    AddWrittenLine(existing, line_text);
+    WriteEventLine(line_text);
+    AddWrittenLine(existing, reading);
     PrintLine("");
   }
   PrintLine("");
@@ -161,6 +161,19 @@ int EndFailedRun(std::string_view message) {
 }
 
 }  // namespace
+
+void ShowEventLine(const EventLine& line) {
+  PrintLine("This is what the event line looks like:");
+  PrintText(line.keyword);
+  PrintText(" ");
+  PrintText(line.days);
+  PrintText(" ");
+  PrintText(line.time_window);
+  PrintText(" ");
+  PrintText(line.behaviour_flags);
+  PrintText(" ");
+  PrintLine(line.errorlevel_tags);
+}
 
 void ReportRunError(const RunError& error) {
   ReportLine(error.message, FailureLocation(error.place));

@@ -2,6 +2,7 @@
 // loop, the close, and every other way the run can end.
 #pragma once
 
+#include "driver/event_line.h"
 #include "driver/run_error.h"
 
 namespace skedwiz {
@@ -17,6 +18,11 @@ int RunMainFlow();
 // The same on the console as the caller attached it (a pipe keyboard, no
 // output: the benchmark reads the model's changes); it is detached at the end.
 int RunMainFlowOnConsole();
+
+// "This is what the event line looks like:" and the line below it. Each field
+// and each separating blank is printed on its own, so a long line breaks on the
+// screen between fields, never inside one that fits on a row.
+void ShowEventLine(const EventLine& line);
 
 // Shows the failure report for `error` at the cursor.
 void ReportRunError(const RunError& error);

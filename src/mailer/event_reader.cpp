@@ -436,7 +436,7 @@ bool IsForced(const MailerEvent& event) {
   return event.flags.find('F') != std::string::npos;
 }
 
-LineReading ReadEventLine(std::string_view line) {
+LineReading ReadEventLine(std::string_view line, MailerKind /*mailer*/) {
   if (!IsEventLine(line)) return {};
   Parse parse;
   parse.line = line;
@@ -446,8 +446,9 @@ LineReading ReadEventLine(std::string_view line) {
   return std::move(parse.reading);
 }
 
-EventFileCursor StartEventFile(std::string_view bytes) {
+EventFileCursor StartEventFile(std::string_view bytes, MailerKind mailer) {
   EventFileCursor cursor;
+  cursor.mailer = mailer;
   cursor.bytes = bytes;
   cursor.marker = std::min(bytes.find(kEndOfFileMarker), bytes.size());
   return cursor;
@@ -468,16 +469,16 @@ bool ReadNextLine(EventFileCursor& cursor, std::vector<EventFileLine>& out) {
   return true;
 }
 
-std::vector<EventFileLine> ReadEventFileText(std::string_view bytes) {
+std::vector<EventFileLine> ReadEventFileText(std::string_view bytes, MailerKind mailer) {
   std::vector<EventFileLine> all;
   std::vector<EventFileLine> line;
-  EventFileCursor cursor = StartEventFile(bytes);
+  EventFileCursor cursor = StartEventFile(bytes, mailer);
   while (ReadNextLine(cursor, line))
     for (EventFileLine& event : line) all.push_back(std::move(event));
   return all;
 }
 
-std::vector<Finding> FindingsOfLineText(std::string_view text) {
+std::vector<Finding> FindingsOfLineText(std::string_view text, MailerKind /*mailer*/) {
   std::vector<EventFileLine> lines;
   ReadPhysicalLine(text, 1, lines);
   std::vector<Finding> findings;

@@ -13,10 +13,16 @@
 
 namespace skedwiz {
 
+// Which mailer reads the file: the classic one, or the later one (XE) that
+// reads the same format by partly different rules.
+enum class MailerKind : std::uint8_t { kClassic, kXe };
+
 enum class FindingKind {
-  kSkipped,   // the mailer refuses the whole event
-  kMisread,   // accepted, but read otherwise than written
-  kShadowed,  // accepted, but events above it hold every one of its minutes
+  kSkipped,     // the mailer refuses the whole event
+  kMisread,     // accepted, but read otherwise than written
+  kShadowed,    // accepted, but events above it hold every one of its minutes
+  kIgnored,     // looks like an event line, but the mailer does not read it as one
+  kRestricted,  // XE: read only by one task of the mailer
 };
 
 struct Finding {
@@ -67,7 +73,7 @@ struct LineReading {
 };
 
 // One line as the reader gets it: at most 254 characters, no line end.
-LineReading ReadEventLine(std::string_view line);
+LineReading ReadEventLine(std::string_view line, MailerKind mailer = MailerKind::kClassic);
 
 // Every event line of an event file, as the mailer reads the file.
 struct EventFileLine {
@@ -81,8 +87,10 @@ struct EventFileCursor {
   std::size_t marker = 0;  // the first 0x1A, where the mailer stops; the size without one
   std::size_t pos = 0;
   long number = 0;  // of the last line taken
+  MailerKind mailer = MailerKind::kClassic;
 };
-EventFileCursor StartEventFile(std::string_view bytes);
+// The cursor keeps the mailer it was started for: each line is read by its rules.
+EventFileCursor StartEventFile(std::string_view bytes, MailerKind mailer = MailerKind::kClassic);
 // The event lines of the next line of the file (none for a comment or any other
 // line, two when the rest of a long line reads as an event); false at the end.
 bool ReadNextLine(EventFileCursor& cursor, std::vector<EventFileLine>& out);
@@ -90,11 +98,13 @@ bool ReadNextLine(EventFileCursor& cursor, std::vector<EventFileLine>& out);
 // Reads the bytes of an event file: LF or CR LF line ends, a 0x1A ends what the
 // mailer reads (event lines after it are reported skipped), lines over 254
 // characters are cut and their rest read as a line of its own.
-std::vector<EventFileLine> ReadEventFileText(std::string_view bytes);
+std::vector<EventFileLine> ReadEventFileText(std::string_view bytes,
+                                            MailerKind mailer = MailerKind::kClassic);
 
 // The event line text the wizard built, read as the mailer will read it from the
 // file: the findings of its first 254 characters and of any rest read as an event.
-std::vector<Finding> FindingsOfLineText(std::string_view text);
+std::vector<Finding> FindingsOfLineText(std::string_view text,
+                                        MailerKind mailer = MailerKind::kClassic);
 
 // A text shown to the operator: bytes that are not printable ASCII as \xHH, cut
 // with "..." to at most `limit` characters, in double quotes.

@@ -124,6 +124,10 @@ std::string_view KindWord(FindingKind kind) {
       return "misread";
     case FindingKind::kShadowed:
       return "shadowed";
+    case FindingKind::kIgnored:
+      return "ignored";
+    case FindingKind::kRestricted:
+      return "restricted";
   }
   return "misread";
 }

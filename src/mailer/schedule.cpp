@@ -62,12 +62,6 @@ std::vector<ReadEvent> EventsRead(const std::vector<EventFileLine>& lines) {
   return events;
 }
 
-bool Holds(const MailerEvent& event, int day, int minute) {
-  if (event.dated || !OnDay(event, day)) return false;
-  const Window window = WindowOf(event);
-  return minute >= window.first && minute < window.end;
-}
-
 void MarkFirstHolder(WeekMinutes& minutes, const MailerEvent& event, int index) {
   if (event.dated) return;
   const Window window = WindowOf(event);

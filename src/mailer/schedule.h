@@ -19,10 +19,6 @@ struct ReadEvent {
 // The events the mailer reads from a file, in file order (skipped lines left out).
 std::vector<ReadEvent> EventsRead(const std::vector<EventFileLine>& lines);
 
-// Whether the event's days and window hold this minute of the day (0 = Sunday).
-// A dated event holds only on its date, so never in the plain week.
-bool Holds(const MailerEvent& event, int day, int minute);
-
 // For every minute of the week, an index into a list of events: the first that
 // holds it (kNoEvent where none does).
 inline constexpr int kNoEvent = -1;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "driver/event_file.h"
+#include "driver/event_line.h"
 #include "support/event_file_checks.h"
 #include "support/program_run.h"
 
@@ -92,7 +93,7 @@ std::string AppendAndTell(const std::string& name, const std::vector<EventLine>&
   const std::string outcome = OutcomeOf([&] {
     OpenEventFile(name);
     for (const EventLine& line : lines) {
-      WriteEventLine(line);
+      WriteEventLine(EventLineText(line));
       ++given;
     }
     CloseEventFile();
@@ -479,7 +480,7 @@ std::string FillSmallDisk(const std::string& disk) {
   const std::vector<EventLine> lines = NumberedLines(300, 100);
   const std::string outcome = OutcomeOf([&] {
     OpenEventFile(name);
-    for (const EventLine& line : lines) WriteEventLine(line);
+    for (const EventLine& line : lines) WriteEventLine(EventLineText(line));
     CloseEventFile();
   });
   const std::string bytes = ReadFileBytes(name);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/event_file.h"
+#include "driver/event_line.h"
 #include "support/event_file_checks.h"
 #include "support/program_run.h"
 
@@ -29,7 +30,7 @@ TEST(EventFileFolder, FolderThatCannotBeReadTakesANewFile) {
     const int descriptors = OpenDescriptorCount();
     try {
       OpenEventFile(name);
-      WriteEventLine(line);
+      WriteEventLine(EventLineText(line));
       CloseEventFile();
     } catch (const RunError& error) {
       return error.message;

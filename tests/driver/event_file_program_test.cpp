@@ -25,9 +25,9 @@ using testing::EventScript;
 namespace prompt = testing::prompt;
 using testing::FolderContents;
 using testing::LockKind;
+using testing::PipedProgram;
 using testing::ProgramRun;
 using testing::ReadFileBytes;
-using testing::RunningProgram;
 using testing::TakeLock;
 using testing::TempFolder;
 using testing::WriteFileBytes;
@@ -47,30 +47,31 @@ std::string WrittenEvent(const EventScript& event) {
 // The program with the event file open, waiting for the days of the first event.
 class OpenRun {
  public:
-  explicit OpenRun(const TempFolder& folder) : program_(folder.path()) {
-    program_.Type(folder.Answer() + "\n");
-    asking_ = program_.WaitForOutput(std::string(prompt::kDays));
+  explicit OpenRun(const TempFolder& folder) {
+    testing::StartProgram(program_, {.folder = folder.path()});
+    asking_ = testing::Type(program_, folder.Answer() + "\n") &&
+              testing::WaitForOutput(program_, prompt::kDays);
   }
   bool asking() const { return asking_; }
-  RunningProgram& program() { return program_; }
+  PipedProgram& program() { return program_; }
 
   // Confirms an event; true once the program asks whether to add another, by
   // which time the line must be in the file.
   bool Confirm(const EventScript& event, int confirmed_before) {
-    program_.Type(WrittenEvent(event));
-    return program_.WaitForOutput(std::string(prompt::kAddAnother), confirmed_before + 1);
+    return testing::Type(program_, WrittenEvent(event)) &&
+           testing::WaitForOutput(program_, prompt::kAddAnother, confirmed_before + 1);
   }
   bool ConfirmAnother(const EventScript& event, int confirmed_before) {
-    program_.Type("y\n");
-    return Confirm(event, confirmed_before);
+    return testing::Type(program_, "y\n") && Confirm(event, confirmed_before);
   }
   ProgramRun End() {
-    program_.Type("n\n");
-    return program_.Finish();
+    testing::Type(program_, "n\n");
+    return testing::Finish(program_);
   }
 
  private:
-  RunningProgram program_;
+  PipedProgram program_;
+  testing::ProgramGuard guard_{program_};
   bool asking_ = false;
 };
 
@@ -157,8 +158,8 @@ TEST(EventFileProgram, LineSurvivesAKillRightAfterItsConfirmation) {
   OpenRun run(folder);
   ASSERT_TRUE(run.asking());
   ASSERT_TRUE(run.Confirm(kFirst, 0));
-  run.program().Signal(SIGKILL);
-  const ProgramRun ended = run.program().Finish();
+  kill(run.program().pid, SIGKILL);
+  const ProgramRun ended = testing::Finish(run.program());
   EXPECT_EQ(ended.exit_status, 128 + SIGKILL);
   EXPECT_EQ(ReadFileBytes(EventFilePath(folder)), old + kFirst.line);
 }
@@ -172,7 +173,7 @@ TEST(EventFileProgram, SecondRunOnTheSameFileIsRefused) {
   OpenRun first(folder);
   ASSERT_TRUE(first.asking());
 
-  const ProgramRun refused = testing::RunProgram(folder.path(), second_input);
+  const ProgramRun refused = testing::RunToEnd({.folder = folder.path()}, second_input);
   EXPECT_EQ(refused.exit_status, 1);
   EXPECT_NE(refused.output.find(ReportLine("Permission denied", FailurePlace::kOpen)),
             std::string::npos)
@@ -185,7 +186,7 @@ TEST(EventFileProgram, SecondRunOnTheSameFileIsRefused) {
   EXPECT_EQ(ended.exit_status, 0) << ended.output;
   EXPECT_EQ(ReadFileBytes(path), kFirst.line);
 
-  const ProgramRun after = testing::RunProgram(folder.path(), second_input);
+  const ProgramRun after = testing::RunToEnd({.folder = folder.path()}, second_input);
   EXPECT_EQ(after.exit_status, 0) << after.output;
   EXPECT_EQ(ReadFileBytes(path), kFirst.line + kSecond.line);
 }
@@ -219,8 +220,8 @@ TEST(EventFileProgram, OpenFileIsLockedForEveryKindOfLock) {
 TEST(EventFileProgram, FifoIsRefusedBeforeAnyEventQuestion) {
   TempFolder folder;
   ASSERT_EQ(mkfifo(EventFilePath(folder).c_str(), 0644), 0);
-  const ProgramRun run =
-      testing::RunProgram(folder.path(), folder.Answer() + "\n" + WrittenEvent(kFirst) + "n\n");
+  const ProgramRun run = testing::RunToEnd({.folder = folder.path()},
+                                           folder.Answer() + "\n" + WrittenEvent(kFirst) + "n\n");
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_NE(run.output.find(ReportLine("Path/File access error", FailurePlace::kOpen)),
             std::string::npos)
@@ -254,7 +255,7 @@ TEST_P(FolderAnswerTest, LineLandsInTheFolderMeant) {
   TempFolder folder;
   ASSERT_EQ(mkdir((folder.path() + "/mailer").c_str(), 0755), 0);
   const std::string input = param.answer(folder.path()) + "\n" + WrittenEvent(kFirst) + "n\n";
-  const ProgramRun run = testing::RunProgram(folder.path(), input);
+  const ProgramRun run = testing::RunToEnd({.folder = folder.path()}, input);
   EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_EQ(ReadFileBytes(folder.path() + "/" + param.file), kFirst.line);
   const auto top = FolderContents(folder.path());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/event_file.h"
+#include "driver/event_line.h"
 #include "support/event_file_checks.h"
 #include "support/program_run.h"
 
@@ -44,7 +45,7 @@ TEST_P(FailedWriteTest, ReleasesTheFile) {
     std::string message = "no failure";
     try {
       OpenEventFile(name);
-      WriteEventLine({"Event", "Thu", "07:00 08:00", std::string(300, ' '), ""});
+      WriteEventLine(EventLineText({"Event", "Thu", "07:00 08:00", std::string(300, ' '), ""}));
       CloseEventFile();
     } catch (const RunError& error) {
       message = error.message;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "driver/event_file.h"
+#include "driver/event_line.h"
 #include "support/event_file_checks.h"
 #include "support/program_run.h"
 
@@ -62,9 +63,9 @@ TEST_P(AppendedByAnotherTest, NextLineIsNotHiddenBehindAMarker) {
   const std::string path = folder.Answer() + "binkley.evt";
   WriteFileBytes(path, param.before);
   OpenEventFile(path);
-  if (param.first_line) WriteEventLine(Line("Mon"));
+  if (param.first_line) WriteEventLine(EventLineText(Line("Mon")));
   AppendAsAnotherProgram(path, param.appended);
-  WriteEventLine(Line("Tue"));
+  WriteEventLine(EventLineText(Line("Tue")));
   CloseEventFile();
   EXPECT_EQ(ReadFileBytes(path), param.kept + FileBytes(Line("Tue")));
 }
@@ -135,7 +136,7 @@ TEST(EventFileSharing, LinesOfAnotherWriterAtTheSameTimeAreAllKept) {
   char byte;
   ASSERT_EQ(read(started[0], &byte, 1), 0);
   close(started[0]);
-  for (int i = 0; i < kOurs; ++i) WriteEventLine(Line("Mon"));
+  for (int i = 0; i < kOurs; ++i) WriteEventLine(EventLineText(Line("Mon")));
   ASSERT_EQ(testing::Reap(other, true), 0);
   CloseEventFile();
   const std::map<std::string, int> counts = LineCounts(ReadFileBytes(path));
@@ -167,11 +168,11 @@ TEST_P(ReplacedTest, NextLineFailsAndNothingStaysOpen) {
   WriteFileBytes(path, kOld);
   const int descriptors = testing::OpenDescriptorCount();
   OpenEventFile(path);
-  WriteEventLine(Line("Mon"));
+  WriteEventLine(EventLineText(Line("Mon")));
   ASSERT_EQ(rename(path.c_str(), aside.c_str()), 0);
   param.replace(path);
   try {
-    WriteEventLine(Line("Tue"));
+    WriteEventLine(EventLineText(Line("Tue")));
     ADD_FAILURE() << "no failure";
     CloseEventFile();
   } catch (const RunError& error) {
@@ -209,10 +210,10 @@ TEST(EventFileSharing, PathReplacedByALinkSendsTheNextLineThroughIt) {
   WriteFileBytes(path, kOld);
   WriteFileBytes(other, "Event Fri 09:00 10:00");
   OpenEventFile(path);
-  WriteEventLine(Line("Mon"));
+  WriteEventLine(EventLineText(Line("Mon")));
   ASSERT_EQ(rename(path.c_str(), aside.c_str()), 0);
   ASSERT_EQ(symlink("other.evt", path.c_str()), 0);
-  WriteEventLine(Line("Tue"));
+  WriteEventLine(EventLineText(Line("Tue")));
   CloseEventFile();
   EXPECT_EQ(ReadFileBytes(aside), kOld + kFirst);
   EXPECT_EQ(ReadFileBytes(other), "Event Fri 09:00 10:00\r\n" + FileBytes(Line("Tue")));

@@ -1,4 +1,5 @@
 #include "driver/event_file.h"
+#include "driver/event_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ std::string WithMarkerAt(std::string text, std::size_t offset) {
 
 void AppendLines(const std::string& name, const std::vector<EventLine>& lines) {
   OpenEventFile(name);
-  for (const EventLine& line : lines) WriteEventLine(line);
+  for (const EventLine& line : lines) WriteEventLine(EventLineText(line));
   CloseEventFile();
 }
 
@@ -163,7 +164,7 @@ TEST(EventFile, EachLineIsInTheFileWhenItsWriteReturns) {
   std::string expected = before;
   for (const EventLine& line : {LineOfLength(48, 'a'), LineOfLength(510, 'b'),
                                 LineOfLength(1300, 'c'), LineOfLength(30, 'd')}) {
-    WriteEventLine(line);
+    WriteEventLine(EventLineText(line));
     expected += FileBytes(line);
     EXPECT_EQ(ReadFileBytes(EventFileName(folder)), expected);
   }
@@ -213,7 +214,7 @@ TEST(EventFile, ClosingWithNothingOpenDoesNothing) {
 TEST(EventFile, WritingWithNothingOpenFails) {
   ASSERT_FALSE(EventFileIsOpen());
   try {
-    WriteEventLine(LineOfLength(30));
+    WriteEventLine(EventLineText(LineOfLength(30)));
     FAIL() << "no RunError";
   } catch (const RunError& error) {
     EXPECT_EQ(error.message, "Path/File access error");
@@ -311,7 +312,7 @@ TEST(EventFile, FilePastFourGibibytesIsAppendedAtItsMarker) {
   OpenEventFile(name);
   const std::int64_t read_after = BytesReadSoFar();
   const EventLine line = LineOfLength(48);
-  WriteEventLine(line);
+  WriteEventLine(EventLineText(line));
   CloseEventFile();
 
   if (read_before >= 0) {

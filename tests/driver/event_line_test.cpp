@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/main_flow.h"
 #include "support/console_fixture.h"
 
 namespace skedwiz {

@@ -19,7 +19,7 @@ using testing::FileExists;
 using testing::ProgramInPane;
 using testing::ProgramRun;
 using testing::ReadFileBytes;
-using testing::RunProgram;
+using testing::RunToEnd;
 using testing::TempFolder;
 
 // A short event: every day, receive-only with every flag off, no errorlevels;
@@ -58,7 +58,7 @@ TEST(CharactersPiped, AUtf8FolderNameGetsTheFileIntoThatFolder) {
   const Locale locale("C.UTF-8");
   TempFolder folder;
   const std::string named = MakeFolder(folder, kFolderName);
-  const ProgramRun run = RunProgram(folder.path(), named + "/\n" + kShortEvent);
+  const ProgramRun run = RunToEnd({.folder = folder.path()}, named + "/\n" + kShortEvent);
   EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_EQ(ReadFileBytes(named + "/binkley.evt"), kShortLine);
   EXPECT_NE(run.output.find(" (Drive:\\directory\\):" + named + "/\n"), std::string::npos)
@@ -72,7 +72,7 @@ TEST(CharactersPiped, OutsideAUtf8LocaleTheFolderNameIsRefusedNotCut) {
   TempFolder folder;
   const std::string named = MakeFolder(folder, kFolderName);
   const ProgramRun run =
-      RunProgram(folder.path(), named + "/\n" + folder.Answer() + "\n" + kShortEvent);
+      RunToEnd({.folder = folder.path()}, named + "/\n" + folder.Answer() + "\n" + kShortEvent);
   EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_NE(run.output.find(kRedo + " (Drive:\\directory\\):"), std::string::npos) << run.output;
   EXPECT_EQ(ReadFileBytes(folder.path() + "/binkley.evt"), kShortLine);
@@ -86,7 +86,7 @@ TEST(CharactersPiped, AFolderAnswerOfMoreThan255CharactersIsRefusedNotCut) {
   const std::string too_long = folder.Answer() + std::string(259 - folder.Answer().size(), 'e');
   ASSERT_EQ(too_long.size(), 259u);
   const ProgramRun run =
-      RunProgram(folder.path(), too_long + "\n" + folder.Answer() + "\n" + kShortEvent);
+      RunToEnd({.folder = folder.path()}, too_long + "\n" + folder.Answer() + "\n" + kShortEvent);
   EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_NE(run.output.find(":" + too_long.substr(0, 256) + kRedo), std::string::npos)
       << run.output;
@@ -97,8 +97,9 @@ TEST(CharactersPiped, AFolderAnswerOfMoreThan255CharactersIsRefusedNotCut) {
 TEST(CharactersPiped, ALineWithATabOrAnEscapeSequenceIsRefusedAndAskedAgain) {
   const Locale locale("C.UTF-8");
   TempFolder folder;
-  const ProgramRun run = RunProgram(
-      folder.path(), folder.Answer() + "\nAll\t\n\x1b[AAll\nAll\n" + kShortEvent.substr(4));
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path()},
+               folder.Answer() + "\nAll\t\n\x1b[AAll\nAll\n" + kShortEvent.substr(4));
   EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_NE(run.output.find("run: All?" + kRedo +
                             "Enter the days you want this function to run: "

@@ -13,10 +13,10 @@ namespace skedwiz {
 namespace {
 
 using testing::FileExists;
+using testing::PipedProgram;
 using testing::ProgramRun;
 using testing::ReadFileBytes;
-using testing::RunningProgram;
-using testing::RunProgram;
+using testing::RunToEnd;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
@@ -36,7 +36,7 @@ std::string EventFile(const TempFolder& folder) {
 TEST(MainFlowPiped, RoadOfOneEventReachesTheFileAndTheTranscript) {
   TempFolder folder;
   const ProgramRun run =
-      RunProgram(folder.path(), folder.Answer() + "\n" + kRoadOfOneEvent + "y\nn\n");
+      RunToEnd({.folder = folder.path()}, folder.Answer() + "\n" + kRoadOfOneEvent + "y\nn\n");
   EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_EQ(ReadFileBytes(EventFile(folder)), kRoadLine);
   const std::string preview =
@@ -52,7 +52,8 @@ TEST(MainFlowPiped, RoadOfOneEventReachesTheFileAndTheTranscript) {
 
 TEST(MainFlowPiped, TranscriptStartsWithTheBannerAndTheFolderQuestion) {
   TempFolder folder;
-  const ProgramRun run = RunProgram(folder.path(), folder.Answer() + "\n" + kShortEvent + "n\nn\n");
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path()}, folder.Answer() + "\n" + kShortEvent + "n\nn\n");
   const std::string start =
       std::string(79, '*') + "\nThis program automates the creation of the BINKLEY.EVT file.\n";
   EXPECT_EQ(run.output.substr(0, start.size()), start);
@@ -65,7 +66,7 @@ TEST(MainFlowPiped, TranscriptStartsWithTheBannerAndTheFolderQuestion) {
 
 TEST(MainFlowPiped, EmptyFolderAnswerUsesTheCurrentFolder) {
   TempFolder folder;
-  const ProgramRun run = RunProgram(folder.path(), "\n" + kShortEvent + "y\nn\n");
+  const ProgramRun run = RunToEnd({.folder = folder.path()}, "\n" + kShortEvent + "y\nn\n");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(ReadFileBytes(EventFile(folder)), kShortLine);
 }
@@ -73,14 +74,15 @@ TEST(MainFlowPiped, EmptyFolderAnswerUsesTheCurrentFolder) {
 TEST(MainFlowPiped, FolderWithoutItsClosingSeparatorIsJoinedAsTyped) {
   TempFolder folder;
   const ProgramRun run =
-      RunProgram(folder.path(), folder.path() + "/BINK\n" + kShortEvent + "y\nn\n");
+      RunToEnd({.folder = folder.path()}, folder.path() + "/BINK\n" + kShortEvent + "y\nn\n");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(ReadFileBytes(folder.path() + "/BINKbinkley.evt"), kShortLine);
 }
 
 TEST(MainFlowPiped, MissingFolderEndsTheRunWithTheReportBeforeAnyQuestion) {
   TempFolder folder;
-  const ProgramRun run = RunProgram(folder.path(), folder.path() + "/missing/\n" + kShortEvent);
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path()}, folder.path() + "/missing/\n" + kShortEvent);
   EXPECT_EQ(run.exit_status, 1);
   const std::size_t report = run.output.find("\nPath not found in module SKEDWIZ  at address ");
   ASSERT_NE(report, std::string::npos) << run.output;
@@ -106,8 +108,8 @@ class WriteAnswer : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(WriteAnswer, AppendsOnlyForYes) {
   TempFolder folder;
-  const ProgramRun run =
-      RunProgram(folder.path(), folder.Answer() + "\n" + kShortEvent + GetParam().answer + "\nn\n");
+  const ProgramRun run = RunToEnd({.folder = folder.path()}, folder.Answer() + "\n" + kShortEvent +
+                                                                 GetParam().answer + "\nn\n");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(ReadFileBytes(EventFile(folder)), GetParam().yes ? kShortLine : "");
   EXPECT_NE(run.output.find("Add another event"), std::string::npos);
@@ -119,7 +121,7 @@ TEST_P(AddAnotherAnswer, StartsANewPassOnlyForYes) {
   TempFolder folder;
   const std::string answers = folder.Answer() + "\n" + kShortEvent + "y\n" + GetParam().answer +
                               "\n" + kShortEvent + "y\nn\n";
-  const ProgramRun run = RunProgram(folder.path(), answers);
+  const ProgramRun run = RunToEnd({.folder = folder.path()}, answers);
   if (GetParam().yes) {
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(ReadFileBytes(EventFile(folder)), kShortLine + kShortLine);
@@ -139,15 +141,16 @@ TEST(MainFlowPiped, DecliningEveryWriteLeavesAnExistingFileAsItWas) {
   TempFolder folder;
   const std::string old = "Event All 0:00 01:00 \r\n\x1a";
   WriteFileBytes(EventFile(folder), old);
-  const ProgramRun run = RunProgram(
-      folder.path(), folder.Answer() + "\n" + kShortEvent + "n\ny\n" + kShortEvent + "n\nn\n");
+  const ProgramRun run = RunToEnd({.folder = folder.path()}, folder.Answer() + "\n" + kShortEvent +
+                                                                 "n\ny\n" + kShortEvent + "n\nn\n");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(ReadFileBytes(EventFile(folder)), old);
 }
 
 TEST(MainFlowPiped, DecliningEveryWriteLeavesAMissingFileCreatedEmpty) {
   TempFolder folder;
-  const ProgramRun run = RunProgram(folder.path(), folder.Answer() + "\n" + kShortEvent + "n\nn\n");
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path()}, folder.Answer() + "\n" + kShortEvent + "n\nn\n");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(ReadFileBytes(EventFile(folder)), "");
 }
@@ -155,16 +158,17 @@ TEST(MainFlowPiped, DecliningEveryWriteLeavesAMissingFileCreatedEmpty) {
 TEST(MainFlowPiped, TwoEventsGiveTwoLinesAfterTheOldText) {
   TempFolder folder;
   WriteFileBytes(EventFile(folder), "old\r\n\x1a");
-  const ProgramRun run = RunProgram(
-      folder.path(), folder.Answer() + "\n" + kRoadOfOneEvent + "y\ny\n" + kShortEvent + "Y\nn\n");
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path()},
+               folder.Answer() + "\n" + kRoadOfOneEvent + "y\ny\n" + kShortEvent + "Y\nn\n");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(ReadFileBytes(EventFile(folder)), "old\r\n" + kRoadLine + kShortLine);
 }
 
 TEST(MainFlowPiped, EndOfInputKeepsTheConfirmedLinesAndReportsIt) {
   TempFolder folder;
-  const ProgramRun run =
-      RunProgram(folder.path(), folder.Answer() + "\n" + kShortEvent + "y\ny\nMon\n22:00\n");
+  const ProgramRun run = RunToEnd({.folder = folder.path()},
+                                  folder.Answer() + "\n" + kShortEvent + "y\ny\nMon\n22:00\n");
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(ReadFileBytes(EventFile(folder)), kShortLine);
   EXPECT_NE(run.output.find("\nInput past end of file in module SKEDWIZ  at address "),
@@ -187,12 +191,14 @@ class SignalWhileAsking : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(SignalWhileAsking, KeepsTheConfirmedLineAndEndsWithItsStatus) {
   TempFolder folder;
-  RunningProgram program(folder.path());
-  program.Type(folder.Answer() + "\n" + kShortEvent + "y\ny\nWed\n");
+  PipedProgram program;
+  testing::ProgramGuard guard{program};
+  testing::StartProgram(program, {.folder = folder.path()});
+  ASSERT_TRUE(testing::Type(program, folder.Answer() + "\n" + kShortEvent + "y\ny\nWed\n"));
   // The second event's time question: the first event's line is confirmed by then.
-  ASSERT_TRUE(program.WaitForOutput("Enter the starting time", 2)) << program.output();
-  program.Signal(GetParam().signal_number);
-  const ProgramRun run = program.Finish();
+  ASSERT_TRUE(testing::WaitForOutput(program, "Enter the starting time", 2)) << program.output;
+  kill(program.pid, GetParam().signal_number);
+  const ProgramRun run = testing::Finish(program);
   EXPECT_EQ(run.exit_status, GetParam().exit_status) << run.output;
   EXPECT_EQ(ReadFileBytes(EventFile(folder)), kShortLine);
   EXPECT_EQ(run.output.find("*Break*") != std::string::npos, GetParam().shows_break) << run.output;

@@ -243,7 +243,7 @@ TEST(EventReader, EveryNoteFitsEightyColumns) {
   lines.push_back(Padded(kTimes, 254) + wide);
   lines.push_back(kTimes + "Q" + wide);
   for (const std::string& line : lines) {
-    for (const std::string& note : MailerNotes(line, ExistingEvents{})) {
+    for (const std::string& note : MailerNotes(ReadNewLine(line), ExistingEvents{})) {
       SCOPED_TRACE(line);
       EXPECT_LE(note.size(), 80u) << note;
       EXPECT_EQ(note.rfind("Note: ", 0), 0u) << note;

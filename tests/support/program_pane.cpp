@@ -15,7 +15,11 @@ ProgramInPane::ProgramInPane(int columns, int rows, const std::string& command) 
   std::ofstream(work_.path() + "/program.sh")
       << "echo $$ > pid.new; mv pid.new pid\n"
       << "exec " << (command.empty() ? ShellQuoted(SKEDWIZ_PROGRAM) : command) << "\n";
+  // A terminal whose interrupt key is on (the plain mode's, Wine's console)
+  // signals the script too: a trap (unlike ignoring it, which the program
+  // would inherit) keeps the script going to note the end.
   std::ofstream(work_.path() + "/run.sh") << "cd " << dir << "\n"
+                                          << "trap : INT\n"
                                           << "stty -g > " << dir << "/before\n"
                                           << "sh program.sh\n"
                                           << "echo $? > status\n"

@@ -15,7 +15,8 @@ namespace skedwiz::testing {
 
 class ProgramInPane {
  public:
-  // `command` is run in the pane's folder; the program itself when empty.
+  // `command` (a shell command line, such as WineCommand's) is run in the
+  // pane's folder; the program itself when empty.
   ProgramInPane(int columns, int rows, const std::string& command = "");
 
   TmuxPane& pane() { return *pane_; }

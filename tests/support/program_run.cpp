@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,10 +103,17 @@ struct ChildPipes {
 [[noreturn]] void StartPiped(const ProgramOptions& options, const Exec& exec,
                              const ChildPipes& pipes) {
   RestoreDefaultSignals();
-  dup2(pipes.input[0], STDIN_FILENO);
+  if (!options.input_path.empty()) {
+    const int fd = open(options.input_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) _exit(125);
+    dup2(fd, STDIN_FILENO);
+  } else {
+    dup2(pipes.input[0], STDIN_FILENO);
+  }
   dup2(options.error_apart ? pipes.error[1] : pipes.output[1], STDERR_FILENO);
   if (!options.output_path.empty()) {
-    const int fd = open(options.output_path.c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd =
+        open(options.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) _exit(125);
     dup2(fd, STDOUT_FILENO);
   } else {
@@ -219,11 +227,20 @@ std::optional<int> Reap(pid_t& pid, bool wait) {
 }
 
 std::optional<int> ReapBy(pid_t& pid, std::chrono::steady_clock::time_point deadline) {
+  // A descriptor for the child wakes the wait the moment it ends, so a timed
+  // run (the benchmark's) is not lengthened by a polling step; without one
+  // (an older kernel) the child is looked at every millisecond.
+  const int child_fd = pid > 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid, 0)) : -1;
+  std::optional<int> status;
   for (;;) {
-    if (const std::optional<int> status = Reap(pid, false)) return status;
-    if (pid <= 0 || MillisecondsUntil(deadline) == 0) return std::nullopt;
-    poll(nullptr, 0, 1);
+    status = Reap(pid, false);
+    if (status || pid <= 0 || MillisecondsUntil(deadline) == 0) break;
+    pollfd child{child_fd, POLLIN, 0};
+    poll(child_fd >= 0 ? &child : nullptr, child_fd >= 0 ? 1 : 0,
+         child_fd >= 0 ? MillisecondsUntil(deadline) : 1);
   }
+  if (child_fd >= 0) close(child_fd);
+  return status;
 }
 
 void Kill(pid_t& pid) {
@@ -317,26 +334,10 @@ ProgramRun RunToEnd(const ProgramOptions& options, std::string_view input,
   return Finished(program, ended);
 }
 
-ProgramRun RunProgram(const std::string& folder, const std::string& input) {
-  return RunToEnd(ProgramOptions{folder, {}, {}}, input);
-}
-
-RunningProgram::RunningProgram(const std::string& folder) {
-  StartProgram(program_, ProgramOptions{folder, {}, {}});
-}
-
-void RunningProgram::Type(const std::string& keys) {
-  Check(testing::Type(program_, keys), "write");
-}
-
-void RunningProgram::Signal(int signal_number) {
-  if (program_.pid > 0) kill(program_.pid, signal_number);
-}
-
-ProgramRun RunningProgram::Finish() {
-  CloseInput();
-  const bool ended = WaitForExit(program_);
-  return Finished(program_, ended);
+ProgramRun Finish(PipedProgram& program) {
+  CloseInput(program);
+  const bool ended = WaitForExit(program);
+  return Finished(program, ended);
 }
 
 // --- A terminal ---

@@ -44,7 +44,8 @@ struct ProgramOptions {
   std::string folder{};  // the test's own when empty
   // RLIMIT_FSIZE of the child in bytes; none when empty.
   std::optional<rlim_t> file_size_limit{};
-  // Where standard output goes instead of the pipe (a path such as /dev/full).
+  // Where standard output goes instead of the pipe (a file, made or emptied,
+  // or a device such as /dev/full).
   std::string output_path{};
   // The words after the program's name (or after the command given).
   std::vector<std::string> arguments{};
@@ -55,6 +56,8 @@ struct ProgramOptions {
   bool error_apart = false;
   // Standard descriptors the child starts without, as `<&-` and `>&-` leave them.
   std::vector<int> closed_descriptors{};
+  // Where standard input comes from instead of the pipe (a file).
+  std::string input_path{};
 };
 
 // The exit status of a run, or 128 + the signal that ended it.
@@ -109,35 +112,14 @@ struct ProgramGuard {
   ~ProgramGuard() { StopProgram(program); }
 };
 
+// Closes the input, reads the rest of the output and waits for the exit.
+ProgramRun Finish(PipedProgram& program);
+
 // Feeds all the input (the write end then closed, so the program sees the end
-// of it) while collecting the output, and waits for the exit.
+// of it) while collecting the output, and waits for the exit: the one call
+// that runs a program from start to end.
 ProgramRun RunToEnd(const ProgramOptions& options, std::string_view input,
                     const std::vector<std::string>& command = {});
-// The same in `folder`, with nothing else set.
-ProgramRun RunProgram(const std::string& folder, const std::string& input);
-
-// The piped program for tests that act while it waits for an answer.
-class RunningProgram {
- public:
-  explicit RunningProgram(const std::string& folder);
-  ~RunningProgram() { StopProgram(program_); }
-  RunningProgram(const RunningProgram&) = delete;
-  RunningProgram& operator=(const RunningProgram&) = delete;
-
-  void Type(const std::string& keys);
-  void CloseInput() { testing::CloseInput(program_); }
-  // Reads output until `text` has appeared `occurrences` times; false after the deadline.
-  bool WaitForOutput(const std::string& text, int occurrences = 1) {
-    return testing::WaitForOutput(program_, text, occurrences);
-  }
-  void Signal(int signal_number);
-  // Closes the input, reads the rest of the output and waits for the exit.
-  ProgramRun Finish();
-  const std::string& output() const { return program_.output; }
-
- private:
-  PipedProgram program_;
-};
 
 // --- The program with a pseudo-terminal as its controlling terminal ---
 

@@ -47,10 +47,11 @@ TEST_P(WindowsProgramOnAnExistingFile, EndsAsTheLinuxProgramsFile) {
   TempFolder on_windows;
   WriteFileBytes(on_linux.path() + "/" + c.name, c.bytes);
   WriteFileBytes(on_windows.path() + "/" + c.name, c.bytes);
-  const ProgramRun linux_run = RunProgram(on_linux.path(), on_linux.path() + "/\n" + Answers());
+  const ProgramRun linux_run =
+      RunToEnd({.folder = on_linux.path()}, on_linux.path() + "/\n" + Answers());
   const ProgramRun windows_run =
-      RunUnderWine(*setup_, kWindowsProgram, on_windows.path(),
-                   WindowsPathOf(on_windows.path()) + "\\\n" + Answers());
+      RunToEnd(WineOptions(*setup_, {.folder = on_windows.path()}),
+               WindowsPathOf(on_windows.path()) + "\\\n" + Answers(), WineProgram(*setup_));
   EXPECT_EQ(linux_run.exit_status, 0) << linux_run.output;
   EXPECT_EQ(windows_run.exit_status, 0) << windows_run.output;
   EXPECT_EQ(ReadFileBytes(on_windows.path() + "/" + c.name),

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/bytes.h"
+#include "support/program_pane.h"
 #include "support/program_run.h"
 #include "support/session_script.h"
 #include "wine/wine_program.h"
@@ -19,18 +21,11 @@ namespace {
 
 constexpr char kTranscript[] = "transcript";
 
-int Occurrences(const std::string& text, std::string_view part) {
-  int count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
-  return count;
-}
-
 // Polls the file until it holds `text` `times` times; false at the deadline.
 bool WaitForFileText(const std::string& path, std::string_view text, int times = 1) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (FileExists(path) && Occurrences(ReadFileBytes(path), text) >= times) return true;
+    if (FileExists(path) && CountOf(ReadFileBytes(path), text) >= times) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
@@ -49,7 +44,7 @@ class WindowsProgramLineEditing : public ::testing::Test {
   void SetUp() override {
     setup_ = FindWineSetup();
     if (const std::string why = WhyNoWindowsProgram(setup_); !why.empty()) GTEST_SKIP() << why;
-    program_.emplace(*setup_, kWindowsProgram, 80, 25, std::vector<std::string>{}, kTranscript);
+    program_.emplace(80, 25, WineCommand(*setup_) + " > " + kTranscript);
   }
 
   // Waits until the transcript shows the question (keys typed before the
@@ -68,7 +63,7 @@ class WindowsProgramLineEditing : public ::testing::Test {
   std::string Transcript() const { return ReadFileBytes(TranscriptPath()); }
 
   std::optional<WineSetup> setup_;
-  std::optional<WineInPane> program_;
+  std::optional<ProgramInPane> program_;
 };
 
 TEST_F(WindowsProgramLineEditing, TheTranscriptIsTheLinuxProgramsForTheSameAnswers) {
@@ -76,11 +71,11 @@ TEST_F(WindowsProgramLineEditing, TheTranscriptIsTheLinuxProgramsForTheSameAnswe
   const std::vector<Question> questions = SessionQuestions(Folder(), passes);
   for (std::size_t i = 0; i < questions.size(); ++i) ASSERT_NO_FATAL_FAILURE(Answer(questions, i));
   ASSERT_EQ(program_->WaitForEnd(), 0) << program_->Screen();
-  EXPECT_EQ(ReadFileBytes(program_->path() + "/binkley.evt"), CallingEvent().line);
+  EXPECT_EQ(program_->EventFile(), CallingEvent().line);
 
   TempFolder on_linux;
   const ProgramRun linux_run =
-      RunProgram(on_linux.path(), Typed(SessionQuestions(on_linux.Answer(), passes)));
+      RunToEnd({.folder = on_linux.path()}, Typed(SessionQuestions(on_linux.Answer(), passes)));
   EXPECT_EQ(Replaced(Transcript(), Folder(), on_linux.Answer()), linux_run.output);
   EXPECT_EQ(program_->SettingsAfter(), program_->SettingsBefore());
 }
@@ -92,7 +87,7 @@ TEST_F(WindowsProgramLineEditing, CtrlCEndsTheRunWithoutAKeyWait) {
   EXPECT_EQ(program_->WaitForEnd(), 130) << Transcript();
   EXPECT_NE(Transcript().find("*Break*"), std::string::npos) << Transcript();
   EXPECT_EQ(Transcript().find("Hit any key"), std::string::npos) << Transcript();
-  EXPECT_EQ(ReadFileBytes(program_->path() + "/binkley.evt"), "");
+  EXPECT_EQ(program_->EventFile(), "");
 }
 
 }  // namespace

@@ -8,14 +8,12 @@
 // texts at the start of what the program writes are waited for.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "support/program_pane.h"
 #include "support/program_run.h"
 #include "support/session_script.h"
 #include "wine/wine_program.h"
@@ -39,7 +37,7 @@ class WindowsProgramInPane : public ::testing::Test {
   void SetUp() override {
     setup_ = FindWineSetup();
     if (const std::string why = WhyNoWindowsProgram(setup_); !why.empty()) GTEST_SKIP() << why;
-    program_.emplace(*setup_, kWindowsProgram, 80, 25);
+    program_.emplace(80, 25, WineCommand(*setup_));
   }
 
   TmuxPane& pane() { return program_->pane(); }
@@ -57,23 +55,10 @@ class WindowsProgramInPane : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(Answer(Question{prompt::kFolder, folder}));
   }
 
-  // The key wait discards what was typed before it began: the key is pressed
-  // again until the program has ended. The exit status, or -1.
-  int PressUntilEnd(const std::string& key) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(program_->path() + "/after")) {
-      if (std::chrono::steady_clock::now() > deadline) return -1;
-      pane().Type(key);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return program_->WaitForEnd();
-  }
-
   std::string Folder() const { return WindowsPathOf(program_->path()) + "\\"; }
-  std::string EventFile() const { return program_->path() + "/binkley.evt"; }
 
   std::optional<WineSetup> setup_;
-  std::optional<WineInPane> program_;
+  std::optional<ProgramInPane> program_;
 };
 
 TEST_F(WindowsProgramInPane, RoadOfOneEventReachesTheFile) {
@@ -81,7 +66,7 @@ TEST_F(WindowsProgramInPane, RoadOfOneEventReachesTheFile) {
   for (const Question& question : SessionQuestions(Folder(), passes))
     ASSERT_NO_FATAL_FAILURE(Answer(question));
   EXPECT_EQ(program_->WaitForEnd(), 0) << program_->Screen();
-  EXPECT_EQ(ReadFileBytes(EventFile()), CallingEvent().line);
+  EXPECT_EQ(program_->EventFile(), CallingEvent().line);
   EXPECT_EQ(program_->SettingsAfter(), program_->SettingsBefore());
 }
 
@@ -90,9 +75,9 @@ TEST_F(WindowsProgramInPane, CtrlCEndsTheRunAfterTheKeyWait) {
   ASSERT_TRUE(pane().WaitForText(FirstWords(prompt::kDays))) << program_->Screen();
   pane().Press("C-c");
   ASSERT_TRUE(pane().WaitForText(kKeyWait)) << program_->Screen();
-  EXPECT_EQ(PressUntilEnd("x"), 130) << program_->Screen();
+  EXPECT_EQ(program_->PressUntilEnd("x"), 130) << program_->Screen();
   // The file was opened and closed again with nothing written.
-  EXPECT_EQ(ReadFileBytes(EventFile()), "");
+  EXPECT_EQ(program_->EventFile(), "");
   EXPECT_EQ(program_->SettingsAfter(), program_->SettingsBefore());
 }
 
@@ -100,7 +85,7 @@ TEST_F(WindowsProgramInPane, AMissingFolderIsReportedWithTheKeyWait) {
   ASSERT_NO_FATAL_FAILURE(AnswerTheFolder(WindowsPathOf(program_->path()) + "\\missing\\"));
   ASSERT_TRUE(pane().WaitForText("Path not")) << program_->Screen();
   ASSERT_TRUE(pane().WaitForText(kKeyWait)) << program_->Screen();
-  EXPECT_EQ(PressUntilEnd("x"), 1) << program_->Screen();
+  EXPECT_EQ(program_->PressUntilEnd("x"), 1) << program_->Screen();
   EXPECT_FALSE(FileExists(program_->path() + "/missing"));
   EXPECT_EQ(program_->SettingsAfter(), program_->SettingsBefore());
 }

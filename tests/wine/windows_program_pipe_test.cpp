@@ -54,11 +54,12 @@ TEST_P(WindowsProgramPiped, WritesTheFileTheLinuxProgramWrites) {
   const PipedCase& c = GetParam();
   TempFolder on_linux;
   TempFolder on_windows;
-  const ProgramRun linux_run =
-      RunProgram(on_linux.path(), Folder(on_linux.path(), c.folder, '/') + "\n" + c.answers);
+  const ProgramRun linux_run = RunToEnd({.folder = on_linux.path()},
+                                        Folder(on_linux.path(), c.folder, '/') + "\n" + c.answers);
   const ProgramRun windows_run =
-      RunUnderWine(*setup_, kWindowsProgram, on_windows.path(),
-                   Folder(WindowsPathOf(on_windows.path()), c.folder, '\\') + "\n" + c.answers);
+      RunToEnd(WineOptions(*setup_, {.folder = on_windows.path()}),
+               Folder(WindowsPathOf(on_windows.path()), c.folder, '\\') + "\n" + c.answers,
+               WineProgram(*setup_));
 
   EXPECT_EQ(linux_run.exit_status, c.exit_status) << linux_run.output;
   EXPECT_EQ(windows_run.exit_status, c.exit_status) << windows_run.output;

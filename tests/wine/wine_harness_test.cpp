@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/program_pane.h"
 #include "support/program_run.h"
 #include "wine/wine_program.h"
 
@@ -26,7 +27,9 @@ class UnderWine : public ::testing::Test {
 
 TEST_F(UnderWine, APipedProgramReadsItsInputToTheEndInItsFolder) {
   TempFolder folder;
-  const ProgramRun run = RunUnderWine(*setup_, kProbe, folder.path(), "abc\r\ndef\n", {"status"});
+  const ProgramRun run =
+      RunToEnd(WineOptions(*setup_, {.folder = folder.path(), .arguments = {"status"}}),
+               "abc\r\ndef\n", WineProgram(*setup_, kProbe));
   EXPECT_EQ(run.exit_status, 3) << run.output;
   EXPECT_EQ(run.output, "plain\r\n[abc]\r\n[def]\r\n");
   EXPECT_EQ(ReadFileBytes(folder.path() + "/status"), "3\r\n");
@@ -34,15 +37,17 @@ TEST_F(UnderWine, APipedProgramReadsItsInputToTheEndInItsFolder) {
 
 TEST_F(UnderWine, AProgramGetsItsHostPathsOnDriveZ) {
   TempFolder folder;
-  const ProgramRun run =
-      RunUnderWine(*setup_, kProbe, "/", "", {WindowsPathOf(folder.path() + "/status")});
+  const ProgramRun run = RunToEnd(
+      WineOptions(*setup_,
+                  {.folder = "/", .arguments = {WindowsPathOf(folder.path() + "/status")}}),
+      "", WineProgram(*setup_, kProbe));
   EXPECT_EQ(run.exit_status, 3) << run.output;
   EXPECT_EQ(ReadFileBytes(folder.path() + "/status"), "3\r\n");
 }
 
 // Each key is pressed once the one before it has shown, as an operator types.
 TEST_F(UnderWine, AProgramInAPaneGetsAConsoleOfTheTerminal) {
-  WineInPane probe(*setup_, kProbe, 80, 25);
+  ProgramInPane probe(80, 25, WineCommand(*setup_, kProbe));
   // The bold sequences were understood, not shown.
   ASSERT_TRUE(probe.pane().WaitForRow(1, "probe size 25x80 raw")) << probe.Screen();
   EXPECT_EQ(probe.pane().Rows().front(), "probe size 25x80 raw");
@@ -74,7 +79,7 @@ TEST_F(UnderWine, AProgramInAPaneGetsAConsoleOfTheTerminal) {
 }
 
 TEST_F(UnderWine, CtrlCInAPaneInterruptsTheProgram) {
-  WineInPane probe(*setup_, kProbe, 80, 25);
+  ProgramInPane probe(80, 25, WineCommand(*setup_, kProbe));
   ASSERT_TRUE(probe.pane().WaitForRow(1, "probe size")) << probe.Screen();
   probe.pane().Press("C-c");
   EXPECT_TRUE(probe.pane().WaitForRow(2, "interrupted")) << probe.Screen();

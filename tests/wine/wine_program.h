@@ -9,13 +9,11 @@
 // sequences.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "support/program_run.h"
-#include "support/tmux.h"
 
 namespace skedwiz::testing {
 
@@ -40,40 +38,23 @@ std::string WhyNoWindowsProgram(const std::optional<WineSetup>& setup,
 // A host path as the Windows program sees it, on Wine's drive Z:.
 std::string WindowsPathOf(const std::string& host_path);
 
-// The shell command that starts a program of the Windows build (a path inside
-// it, such as "skedwiz.exe") under Wine.
-std::string WineCommand(const WineSetup& setup, const std::string& program,
+// Wine's environment for a run: its prefix, its own messages off, no display
+// (nothing tries to open a window) and nothing written to the user's home; as
+// the changes of ProgramOptions::environment.
+std::vector<std::string> WineEnvironment(const WineSetup& setup);
+
+// `options` with Wine's environment added: a run of the one runner under Wine,
+// of the command WineProgram gives.
+ProgramOptions WineOptions(const WineSetup& setup, ProgramOptions options);
+
+// The command that starts a program of the Windows build (a path inside it,
+// such as "skedwiz.exe") under Wine.
+std::vector<std::string> WineProgram(const WineSetup& setup,
+                                     const std::string& program = kWindowsProgram);
+
+// The same as a shell command line with Wine's environment, for a pane
+// (ProgramInPane) to run.
+std::string WineCommand(const WineSetup& setup, const std::string& program = kWindowsProgram,
                         const std::vector<std::string>& arguments = {});
-
-// Runs a program of the Windows build under Wine in `folder`, with `input` on
-// a pipe (closed after it) and its standard output and error on another, and
-// waits for its exit.
-ProgramRun RunUnderWine(const WineSetup& setup, const std::string& program,
-                        const std::string& folder, const std::string& input,
-                        const std::vector<std::string>& arguments = {});
-
-// A program of the Windows build under Wine in a tmux pane, started in a
-// folder of its own from a script that notes the terminal's settings before
-// and after it and its exit status. With `output_file` its standard output
-// goes to that file in the folder, the keyboard still the terminal's.
-class WineInPane {
- public:
-  WineInPane(const WineSetup& setup, const std::string& program, int columns, int rows,
-             const std::vector<std::string>& arguments = {}, const std::string& output_file = "");
-
-  TmuxPane& pane() { return *pane_; }
-  // The pane's folder, on the host.
-  const std::string& path() const { return work_.path(); }
-  // Waits for the end; the exit status, or -1 when it did not end in time.
-  int WaitForEnd();
-  std::string SettingsBefore() const;
-  std::string SettingsAfter() const;
-  // The pane's rows, each behind a bar, for failure messages.
-  std::string Screen();
-
- private:
-  TempFolder work_;
-  std::unique_ptr<TmuxPane> pane_;
-};
 
 }  // namespace skedwiz::testing
