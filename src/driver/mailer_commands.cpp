@@ -106,8 +106,8 @@ bool ReadPieces(const std::string& name, Take&& take) {
   return read;
 }
 
-bool CheckFile(const std::string& name, CheckCounts& counts) {
-  CheckReport report = StartCheck(name);
+bool CheckFile(const std::string& name, MailerKind mailer, CheckCounts& counts) {
+  FileCheck report = StartCheck(name, mailer);
   std::string out;
   const bool read = ReadPieces(name, [&](std::string_view piece) {
     CheckBytes(report, piece, counts, out);
@@ -132,11 +132,11 @@ int OutOfMemory() {
 
 }  // namespace
 
-int RunCheck(const std::vector<std::string>& files) try {
+int RunCheck(const std::vector<std::string>& files, MailerKind mailer) try {
   CheckCounts counts;
   bool unreadable = false;
   for (const std::string& name : FilesOrDefault(files))
-    if (!CheckFile(name, counts)) unreadable = true;
+    if (!CheckFile(name, mailer, counts)) unreadable = true;
   std::string summary = CheckSummary(counts) + "\n";
   Write(summary);
   if (unreadable) return FinishOutput(kExitUnreadable);
@@ -145,9 +145,9 @@ int RunCheck(const std::vector<std::string>& files) try {
   return OutOfMemory();
 }
 
-int RunWeek(const std::vector<std::string>& files) try {
+int RunWeek(const std::vector<std::string>& files, MailerKind mailer) try {
   const std::string name = FilesOrDefault(files).front();
-  WeekReport report = StartWeek(name);
+  FileWeek report = StartWeek(name, mailer);
   if (!ReadPieces(name, [&](std::string_view piece) { WeekBytes(report, piece); }))
     return kExitUnreadable;
   std::string chart;

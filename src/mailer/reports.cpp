@@ -106,11 +106,12 @@ void ReadWholeLines(EventFileFeed& feed, bool at_end, std::vector<EventFileLine>
     const bool had_marker = feed.past_marker;
     ReadWindow(feed, std::string_view(feed.window).substr(0, kLineSegment), false, out);
     feed.window.erase(0, kLineSegment);
-    feed.in_cut_line = true;
-    if (!had_marker && feed.past_marker) {
-      feed.in_cut_line = false;
-      feed.dropping = true;
-    }
+    // The later mailer drops what it does not keep of a line; the classic one
+    // reads it on as lines of their own. After a marker inside the segment,
+    // the rest of its line is never read.
+    const bool read_on = feed.cursor.mailer == MailerKind::kClassic;
+    feed.in_cut_line = read_on && (had_marker || !feed.past_marker);
+    feed.dropping = !feed.in_cut_line;
   }
 }
 
@@ -150,18 +151,74 @@ std::vector<long> LinesAboveHoldingIt(Coverage& coverage, const EventFileLine& l
 
 void CountAndReport(std::string_view name, const EventFileLine& line, CheckCounts& counts,
                     std::string& out) {
-  ++counts.event_lines;
   const std::vector<Finding>& findings = line.reading.findings;
+  if (line.reading.is_event) ++counts.event_lines;
+  if (HasKind(findings, FindingKind::kIgnored)) ++counts.ignored;
   if (line.reading.skipped) ++counts.skipped;
   if (HasKind(findings, FindingKind::kMisread)) ++counts.misread;
   if (HasKind(findings, FindingKind::kShadowed)) ++counts.shadowed;
+  if (HasKind(findings, FindingKind::kRestricted)) ++counts.restricted;
   for (const Finding& finding : findings) {
     out.append(name).append(":").append(std::to_string(line.number)).append(": ");
     out.append(KindWord(finding.kind)).append(": ").append(Visible(finding.reason)).append("\n");
   }
 }
 
-void ReportLines(CheckReport& report, CheckCounts& counts, std::string& out) {
+bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
+  if (text.size() < start.size()) return false;
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    const auto a = static_cast<unsigned char>(text[i]);
+    const auto b = static_cast<unsigned char>(start[i]);
+    if ((a | 0x20) != (b | 0x20)) return false;
+  }
+  return true;
+}
+
+bool IsBlankByte(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+  while (!text.empty() && IsBlankByte(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+// Whether a field of an event line is one only the later mailer knows.
+bool IsXeField(std::string_view field) {
+  if (field.size() >= 3 && StartsWithIgnoringCase(field, "L") &&
+      std::string_view("iIcCtT").find(field[1]) != std::string_view::npos &&
+      std::string_view("=<>").find(field[2]) != std::string_view::npos)
+    return true;
+  return StartsWithIgnoringCase(field, "EF=") || field.substr(0, 2) == "!=";
+}
+
+// Shows the held report, the hint at its head when there is one.
+void ReleaseHeld(FileCheck& report, std::string& out) {
+  out += report.hint;
+  out += report.held;
+  report.held.clear();
+  report.hint.clear();
+  report.looking_for_hint = false;
+}
+
+void LookForHint(FileCheck& report, std::string_view bytes) {
+  // Lines cut by the pieces are looked at by their parts: each part of a
+  // field the hint looks for is too short to be taken for another.
+  std::size_t line = static_cast<std::size_t>(report.feed.cursor.number);
+  for (std::size_t start = 0; start < bytes.size();) {
+    const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+    if (LooksWrittenForXe(bytes.substr(start, end - start))) {
+      report.hint = report.name + ":" + std::to_string(line + 1) +
+                    ": hint: the file looks written for the later mailer (XE): check it with "
+                    "--mailer xe\n";
+      return;
+    }
+    ++line;
+    start = end + 1;
+  }
+}
+
+void ReportLines(FileCheck& report, CheckCounts& counts, std::string& out) {
   for (EventFileLine& line : report.lines) {
     const std::vector<long> above = LinesAboveHoldingIt(report.coverage, line);
     if (!above.empty())
@@ -281,7 +338,7 @@ struct Cell {
   int index = kNoEvent;
 };
 
-Cell CellAt(const WeekReport& report, int day, int cell) {
+Cell CellAt(const FileWeek& report, int day, int cell) {
   int found = kNoEvent;
   for (int minute = cell * kCellMinutes; minute < (cell + 1) * kCellMinutes; ++minute) {
     const int late = report.late_starts.At(day, minute);
@@ -315,7 +372,7 @@ std::string HourHeader() {
   return header + "\n";
 }
 
-void AppendRows(std::string& out, const WeekReport& report, ChartColour colour) {
+void AppendRows(std::string& out, const FileWeek& report, ChartColour colour) {
   for (int day = 0; day < kDaysPerWeek; ++day) {
     out += kDayLabels[static_cast<std::size_t>(day)];
     out += ' ';
@@ -327,12 +384,12 @@ void AppendRows(std::string& out, const WeekReport& report, ChartColour colour) 
   }
 }
 
-bool HasLateStart(const WeekReport& report) {
+bool HasLateStart(const FileWeek& report) {
   return std::any_of(report.late_starts.first.begin(), report.late_starts.first.end(),
                      [](int index) { return index != kNoEvent; });
 }
 
-void AppendKey(std::string& out, const WeekReport& report) {
+void AppendKey(std::string& out, const FileWeek& report) {
   out += "Key: . no event runs   * more than one event runs   A a 0 # the event below\n";
   if (HasLateStart(report))
     out += "     (a forced event's symbol also stands where it starts late)\n";
@@ -354,7 +411,7 @@ void AppendWrapped(std::string& out, std::string_view text, std::size_t used) {
   out.append(text).append("\n");
 }
 
-std::string LegendText(const WeekReport& report, const EventFileLine& line,
+std::string LegendText(const FileWeek& report, const EventFileLine& line,
                        const std::array<int, kDaysPerWeek>& starts) {
   const MailerEvent& event = line.reading.event;
   std::string text =
@@ -369,7 +426,7 @@ std::string LegendText(const WeekReport& report, const EventFileLine& line,
   return text;
 }
 
-void MarkLateStarts(WeekReport& report, const std::array<int, kDaysPerWeek>& starts, int index) {
+void MarkLateStarts(FileWeek& report, const std::array<int, kDaysPerWeek>& starts, int index) {
   for (int day = 0; day < kDaysPerWeek; ++day) {
     const int start = starts[static_cast<std::size_t>(day)];
     if (start < 0) continue;
@@ -378,14 +435,14 @@ void MarkLateStarts(WeekReport& report, const std::array<int, kDaysPerWeek>& sta
   }
 }
 
-void TakeSkipped(WeekReport& report, const EventFileLine& line) {
+void TakeSkipped(FileWeek& report, const EventFileLine& line) {
   ++report.skipped_lines;
   if (report.skipped.size() >= kLegendLinesListed) return;
   report.skipped.push_back("skipped " + report.name + ":" + std::to_string(line.number) + ": " +
                            Visible(line.reading.findings.front().reason));
 }
 
-void TakeEvent(WeekReport& report, EventFileLine& line) {
+void TakeEvent(FileWeek& report, EventFileLine& line) {
   // The legend names the lines above by their symbols' rows, with their windows.
   const std::vector<long> above = LinesAboveHoldingIt(report.coverage, line);
   if (!above.empty())
@@ -400,7 +457,7 @@ void TakeEvent(WeekReport& report, EventFileLine& line) {
   ++report.events;
 }
 
-void TakeLines(WeekReport& report) {
+void TakeLines(FileWeek& report) {
   for (EventFileLine& line : report.lines) {
     if (!line.reading.is_event) continue;
     if (line.reading.skipped) {
@@ -412,7 +469,7 @@ void TakeLines(WeekReport& report) {
   report.lines.clear();
 }
 
-void AppendLegend(std::string& out, const WeekReport& report, ChartColour colour) {
+void AppendLegend(std::string& out, const FileWeek& report, ChartColour colour) {
   for (std::size_t index = 0; index < report.legend.size(); ++index) {
     AppendSymbol(out, EventSymbol(index), static_cast<int>(index), colour);
     AppendWrapped(out, report.legend[index], 1);
@@ -437,53 +494,98 @@ void FinishFeed(EventFileFeed& feed, std::vector<EventFileLine>& out) {
   ReadWholeLines(feed, true, out);
 }
 
-CheckReport StartCheck(std::string_view name) {
-  CheckReport report;
+EventFileFeed StartFeed(MailerKind mailer) {
+  EventFileFeed feed;
+  feed.cursor = StartEventFile({}, mailer);
+  return feed;
+}
+
+FileCheck StartCheck(std::string_view name, MailerKind mailer) {
+  FileCheck report;
   report.name = Visible(name);
+  report.feed = StartFeed(mailer);
+  report.looking_for_hint = mailer == MailerKind::kClassic;
   return report;
 }
 
-void CheckBytes(CheckReport& report, std::string_view bytes, CheckCounts& counts,
+void CheckBytes(FileCheck& report, std::string_view bytes, CheckCounts& counts,
                 std::string& out) {
+  if (!report.looking_for_hint) {
+    FeedBytes(report.feed, bytes, report.lines);
+    ReportLines(report, counts, out);
+    return;
+  }
+  // Whole lines only: the window ahead of the reader starts a line.
+  const std::string line_start = report.feed.window;
+  if (report.hint.empty()) LookForHint(report, line_start + std::string(bytes));
   FeedBytes(report.feed, bytes, report.lines);
-  ReportLines(report, counts, out);
+  ReportLines(report, counts, report.held);
+  report.bytes_looked_at += bytes.size();
+  if (!report.hint.empty() || report.bytes_looked_at >= kHintLookBytes) ReleaseHeld(report, out);
 }
 
-void FinishCheck(CheckReport& report, CheckCounts& counts, std::string& out) {
+void FinishCheck(FileCheck& report, CheckCounts& counts, std::string& out) {
   FinishFeed(report.feed, report.lines);
-  ReportLines(report, counts, out);
+  ReportLines(report, counts, report.looking_for_hint ? report.held : out);
+  if (report.looking_for_hint) ReleaseHeld(report, out);
 }
 
 void CheckEventFileText(std::string_view name, std::string_view bytes, CheckCounts& counts,
-                        std::string& out) {
-  CheckReport report = StartCheck(name);
+                        std::string& out, MailerKind mailer) {
+  FileCheck report = StartCheck(name, mailer);
   CheckBytes(report, bytes, counts, out);
   FinishCheck(report, counts, out);
 }
 
 std::string CheckSummary(const CheckCounts& counts) {
-  return std::to_string(counts.event_lines) +
-         (counts.event_lines == 1 ? " event line: " : " event lines: ") +
-         std::to_string(counts.skipped) + " skipped, " + std::to_string(counts.misread) +
-         " misread, " + std::to_string(counts.shadowed) + " shadowed";
+  std::string summary = std::to_string(counts.event_lines) +
+                        (counts.event_lines == 1 ? " event line: " : " event lines: ") +
+                        std::to_string(counts.skipped) + " skipped, " +
+                        std::to_string(counts.misread) + " misread, " +
+                        std::to_string(counts.shadowed) + " shadowed";
+  if (counts.ignored > 0) summary += ", " + std::to_string(counts.ignored) + " ignored";
+  if (counts.restricted > 0) summary += ", " + std::to_string(counts.restricted) + " restricted";
+  return summary;
 }
 
 bool HasFindings(const CheckCounts& counts) {
-  return counts.skipped + counts.misread + counts.shadowed > 0;
+  return counts.skipped + counts.misread + counts.shadowed + counts.ignored + counts.restricted >
+         0;
 }
 
-WeekReport StartWeek(std::string_view name) {
-  WeekReport report;
+bool LooksWrittenForXe(std::string_view line) {
+  line = WithoutLeadingBlanks(line);
+  if (!line.empty() && line.front() == '[') return line.find(']') != std::string_view::npos;
+  if (!StartsWithIgnoringCase(line, "Event")) return false;
+  line.remove_prefix(5);
+  if (line.empty() || !IsBlankByte(line.front())) return false;
+  line = WithoutLeadingBlanks(line);
+  if (!line.empty() && line.front() == '"') return true;
+  while (!line.empty()) {
+    std::size_t end = 0;
+    while (end < line.size() && !IsBlankByte(line[end])) ++end;
+    const std::string_view field = line.substr(0, end);
+    // A comment ends what the mailers read of the line.
+    if (field.front() == ';' || field.front() == '%') return false;
+    if (IsXeField(field)) return true;
+    line = WithoutLeadingBlanks(line.substr(end));
+  }
+  return false;
+}
+
+FileWeek StartWeek(std::string_view name, MailerKind mailer) {
+  FileWeek report;
   report.name = Visible(name);
+  report.feed = StartFeed(mailer);
   return report;
 }
 
-void WeekBytes(WeekReport& report, std::string_view bytes) {
+void WeekBytes(FileWeek& report, std::string_view bytes) {
   FeedBytes(report.feed, bytes, report.lines);
   TakeLines(report);
 }
 
-std::string FinishWeek(WeekReport& report, ChartColour colour) {
+std::string FinishWeek(FileWeek& report, ChartColour colour) {
   FinishFeed(report.feed, report.lines);
   TakeLines(report);
   std::string out = HourHeader();
@@ -494,8 +596,9 @@ std::string FinishWeek(WeekReport& report, ChartColour colour) {
   return out;
 }
 
-std::string WeekChart(std::string_view name, std::string_view bytes, ChartColour colour) {
-  WeekReport report = StartWeek(name);
+std::string WeekChart(std::string_view name, std::string_view bytes, ChartColour colour,
+                      MailerKind mailer) {
+  FileWeek report = StartWeek(name, mailer);
   WeekBytes(report, bytes);
   return FinishWeek(report, colour);
 }

@@ -27,6 +27,7 @@ struct EventFileFeed {
   bool in_cut_line = false;  // the window goes on with the rest of a cut line
   bool dropping = false;     // the rest of the current line is not read
 };
+EventFileFeed StartFeed(MailerKind mailer);
 // The event lines read from `bytes` (and the bytes before them) into `out`.
 void FeedBytes(EventFileFeed& feed, std::string_view bytes, std::vector<EventFileLine>& out);
 // The last line, which had no line end.
@@ -37,25 +38,40 @@ struct CheckCounts {
   long skipped = 0;
   long misread = 0;  // lines with at least one misreading
   long shadowed = 0;
+  long ignored = 0;     // near-miss lines the mailer does not read as event lines
+  long restricted = 0;  // event lines only one task of the mailer reads
 };
 
 // --check of one file as its bytes come: "NAME:LINE: skipped: REASON" (misread,
 // shadowed) for every finding of the file, in line order, and the file's lines
 // added to `counts`.
-struct CheckReport {
+struct FileCheck {
   std::string name;  // as the report shows it
   EventFileFeed feed;
   Coverage coverage;
   std::vector<EventFileLine> lines;
+  // The classic reading holds the report back over the first kHintLookBytes of
+  // the file, so that a line on a file written for the later mailer can stand
+  // at its head.
+  bool looking_for_hint = false;
+  std::size_t bytes_looked_at = 0;
+  std::string held;
+  std::string hint;
 };
-CheckReport StartCheck(std::string_view name);
-void CheckBytes(CheckReport& report, std::string_view bytes, CheckCounts& counts,
+inline constexpr std::size_t kHintLookBytes = std::size_t{1} << 20;
+FileCheck StartCheck(std::string_view name, MailerKind mailer = MailerKind::kClassic);
+void CheckBytes(FileCheck& report, std::string_view bytes, CheckCounts& counts,
                 std::string& out);
-void FinishCheck(CheckReport& report, CheckCounts& counts, std::string& out);
+void FinishCheck(FileCheck& report, CheckCounts& counts, std::string& out);
 // The same for all the bytes of a file at once.
 void CheckEventFileText(std::string_view name, std::string_view bytes, CheckCounts& counts,
-                        std::string& out);
-// "N event lines: K skipped, M misread, S shadowed"
+                        std::string& out, MailerKind mailer = MailerKind::kClassic);
+
+// A line only the later mailer (XE) reads or writes: a section line, or an
+// event line with a "name", an Li/Lc/Lt cost field, EF= or a != cost event.
+bool LooksWrittenForXe(std::string_view line);
+// "N event lines: K skipped, M misread, S shadowed" and, when there are any,
+// ", I ignored" and ", R restricted".
 std::string CheckSummary(const CheckCounts& counts);
 bool HasFindings(const CheckCounts& counts);
 
@@ -66,7 +82,7 @@ enum class ChartColour { kPlain, kColoured };
 inline constexpr std::size_t kLegendLinesListed = 1000;
 
 // --week of a file as its bytes come.
-struct WeekReport {
+struct FileWeek {
   std::string name;  // as the report shows it
   EventFileFeed feed;
   Coverage coverage;
@@ -78,13 +94,14 @@ struct WeekReport {
   long events = 0;
   long skipped_lines = 0;
 };
-WeekReport StartWeek(std::string_view name);
-void WeekBytes(WeekReport& report, std::string_view bytes);
+FileWeek StartWeek(std::string_view name, MailerKind mailer = MailerKind::kClassic);
+void WeekBytes(FileWeek& report, std::string_view bytes);
 // The hours, one row per day of 48 half hours, the key to its symbols, the
 // legend of the events read, the lines skipped.
-std::string FinishWeek(WeekReport& report, ChartColour colour);
+std::string FinishWeek(FileWeek& report, ChartColour colour);
 // The same for all the bytes of a file at once.
-std::string WeekChart(std::string_view name, std::string_view bytes, ChartColour colour);
+std::string WeekChart(std::string_view name, std::string_view bytes, ChartColour colour,
+                      MailerKind mailer = MailerKind::kClassic);
 
 // The symbol of the event read at this index in file order.
 char EventSymbol(std::size_t index);

@@ -222,6 +222,40 @@ TEST(CheckCommand, StandardInputAsADash) {
   EXPECT_NE(week.output.find("A  -:1  All 0:00-1:00\n"), std::string::npos) << week.output;
 }
 
+TEST(CheckCommand, AFileWrittenForTheLaterMailerIsSaidAtTheHeadOfItsReport) {
+  const std::string hint =
+      ": hint: the file looks written for the later mailer (XE): check it with --mailer xe\n";
+  struct Case {
+    std::string bytes;
+    std::string report;  // before the summary
+  };
+  const std::vector<Case> cases = {
+      {"Event All 1:00 2:00 C Li>0\r\n", "a.evt:1" + hint},
+      {"Event Sun 1:00\nEvent All 1:00 2:00 lT<13\n",
+       "a.evt:2" + hint + "a.evt:1: misread: no end time: it lasts one hour, to 2:00\n"},
+      {"; schedule\n[Common]\nEvent All 1:00 2:00\n", "a.evt:2" + hint},
+      {"Event \"Night mail\" All 0:00 1:00 B\n",
+       "a.evt:1" + hint + "a.evt:1: skipped: \"\\x22Night\" is not one of its day names\n"},
+      {"Event All 0:00 1:00 EF=5\n",
+       "a.evt:1" + hint + "a.evt:1: skipped: errorlevels are numbered E1 to E9 only\n"},
+      {"Event All 0:00 1:00 !=10,20\n",
+       "a.evt:1" + hint + "a.evt:1: skipped: \"!=10,20\" is not a field it knows\n"},
+      {"Event All 1:00 2:00 L>0 ; Li>0 once\n", ""},
+      {"Event All 1:00 2:00 Local\n", ""},
+      {"Event All 1:00 2:00 Li\n", ""},
+      {"; [Common] in a comment\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    TempFolder folder;
+    WriteFileBytes(folder.path() + "/a.evt", c.bytes);
+    const ProgramRun run = Check(folder, {"a.evt"});
+    // All but the summary, the last line.
+    const std::size_t summary = run.output.rfind('\n', run.output.size() - 2) + 1;
+    EXPECT_EQ(run.output.substr(0, summary), c.report);
+  }
+}
+
 // Address space for the whole program: far less than the largest file the
 // commands read, so only a program that reads in bounded memory gets through.
 // AddressSanitizer reserves far more than any such limit for itself.
