@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "driver/event_file_system.h"
@@ -21,10 +22,39 @@ constexpr char kLineFeed = '\n';
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kFileName = "binkley.evt";
 
+// A file this run holds open: closed when it goes, so that no way out, a
+// failure least of all, has to close it by hand.
+class OwnedFile {
+ public:
+  OwnedFile() = default;
+  explicit OwnedFile(SystemFile file) : file_(file) {}
+  OwnedFile(OwnedFile&& other) noexcept : file_(std::exchange(other.file_, SystemFile{})) {}
+  OwnedFile& operator=(OwnedFile&& other) noexcept {
+    if (this != &other) {
+      Close();
+      file_ = std::exchange(other.file_, SystemFile{});
+    }
+    return *this;
+  }
+  OwnedFile(const OwnedFile&) = delete;
+  OwnedFile& operator=(const OwnedFile&) = delete;
+  ~OwnedFile() { Close(); }
+
+  SystemFile get() const { return file_; }
+  // Closes the file now; what the close said (nothing held: no error).
+  SystemError Close() {
+    if (file_.handle == SystemFile{}.handle) return 0;
+    return CloseFile(std::exchange(file_, SystemFile{}));
+  }
+
+ private:
+  SystemFile file_;
+};
+
 struct EventFile {
   bool open = false;
   std::string name;  // where the file was found (a match in letter case included)
-  SystemFile file;
+  OwnedFile file;
   // A device is written as it is: no lock, no checks, no cut, no sync.
   bool regular = false;
   // This run made the file: its name is new in its folder and must be made
@@ -58,9 +88,9 @@ EventFile& TheEventFile() {
 
 // Forgets the open file and closes it; returns what the close returned.
 SystemError Release(EventFile& file) {
-  const SystemFile held = file.file;
+  OwnedFile held = std::move(file.file);
   file = EventFile{};
-  return CloseFile(held);
+  return held.Close();
 }
 
 RunError Refusal(std::string_view message, FailurePlace place, const std::string& name,
@@ -68,37 +98,35 @@ RunError Refusal(std::string_view message, FailurePlace place, const std::string
   return RunError{std::string(message), place, name, SystemErrorText(error)};
 }
 
-[[noreturn]] void FailOpen(std::string_view message, const std::string& name, SystemError error) {
-  throw Refusal(message, FailurePlace::kOpen, name, error);
-}
-
-[[noreturn]] void FailOpen(SystemFile opened, std::string_view message, const std::string& name,
+// A refusal while finding and taking hold of the file: at the open, or when
+// the path is opened again before a line.
+[[noreturn]] void FailOpen(std::string_view message, FailurePlace place, const std::string& name,
                            SystemError error) {
-  CloseFile(opened);
-  FailOpen(message, name, error);
+  throw Refusal(message, place, name, error);
 }
 
 // A failed write leaves no part of a line behind: the file is cut back to its
 // last whole line (never below where this run started writing), then closed.
 [[noreturn]] void FailWrite(EventFile& file, std::uint64_t reached, SystemError error) {
   // Should the cut fail too, the failed write is still what gets reported.
-  if (file.regular && reached > file.whole_lines_end) TruncateFile(file.file, file.whole_lines_end);
+  if (file.regular && reached > file.whole_lines_end)
+    TruncateFile(file.file.get(), file.whole_lines_end);
   const std::string name = file.name;
   Release(file);
   throw Refusal(FileErrorMessage(error, FileAction::kWriting), FailurePlace::kWrite, name, error);
 }
 
 struct FoundFile {
-  SystemFile file;
+  OwnedFile file;
   std::string name;
   bool created = false;
 };
 
-SystemFile OpenOrFail(const std::string& name) {
+OwnedFile OpenOrFail(const std::string& name, FailurePlace place) {
   const SystemResult<SystemFile> opened = OpenExistingFile(name);
   if (opened.error != 0)
-    FailOpen(FileErrorMessage(opened.error, FileAction::kOpening), name, opened.error);
-  return opened.value;
+    FailOpen(FileErrorMessage(opened.error, FileAction::kOpening), place, name, opened.error);
+  return OwnedFile(opened.value);
 }
 
 // A file this run created is empty and nobody else's: when it cannot be opened
@@ -110,30 +138,31 @@ void RemoveCreatedFile(const std::string& name, const SystemResult<FileIdentity>
 }
 
 // Creates the missing file empty, closes it and opens it again.
-FoundFile CreateAndReopen(const std::string& name) {
+FoundFile CreateAndReopen(const std::string& name, FailurePlace place) {
   const SystemResult<SystemFile> created = CreateNewFile(name);
   if (created.error != 0) {
     if (!IsTakenName(created.error))
-      FailOpen(FileErrorMessage(created.error, FileAction::kCreating), name, created.error);
+      FailOpen(FileErrorMessage(created.error, FileAction::kCreating), place, name, created.error);
     // Someone else's entry of that name appeared since: open what is there.
-    return {OpenOrFail(name), name};
+    return {OpenOrFail(name, place), name};
   }
-  const SystemResult<FileIdentity> identity = IdentityOf(created.value);
-  CloseFile(created.value);
+  OwnedFile new_file(created.value);
+  const SystemResult<FileIdentity> identity = IdentityOf(new_file.get());
+  new_file.Close();
   const SystemResult<SystemFile> reopened = OpenExistingFile(name);
-  if (reopened.error == 0) return {reopened.value, name, true};
+  if (reopened.error == 0) return {OwnedFile(reopened.value), name, true};
   RemoveCreatedFile(name, identity);
-  FailOpen(kFileNotFound, name, reopened.error);
+  FailOpen(kFileNotFound, place, name, reopened.error);
 }
 
-FoundFile OpenOrCreate(const std::string& name) {
+FoundFile OpenOrCreate(const std::string& name, FailurePlace place) {
   const SystemResult<SystemFile> opened = OpenExistingFile(name);
-  if (opened.error == 0) return {opened.value, name};
+  if (opened.error == 0) return {OwnedFile(opened.value), name};
   if (!IsMissingName(opened.error))
-    FailOpen(FileErrorMessage(opened.error, FileAction::kOpening), name, opened.error);
+    FailOpen(FileErrorMessage(opened.error, FileAction::kOpening), place, name, opened.error);
   const std::optional<std::string> other_case = EntryDifferingInCase(name);
-  if (!other_case) return CreateAndReopen(name);
-  return {OpenOrFail(*other_case), *other_case};
+  if (!other_case) return CreateAndReopen(name, place);
+  return {OpenOrFail(*other_case, place), *other_case};
 }
 
 struct Tail {
@@ -199,36 +228,36 @@ SystemResult<Tail> ReadTail(SystemFile file, std::uint64_t length) {
 
 // Takes the found file as the event file: only a regular file or a device; a
 // regular one locked against other writers, its identity, length and tail known.
-HeldFile TakeHold(const FoundFile& found) {
-  const SystemResult<FileKind> kind = KindOf(found.file);
-  if (kind.error != 0)
-    FailOpen(found.file, FileErrorMessage(kind.error, FileAction::kOpening), found.name,
-             kind.error);
+// A refusal is thrown as a failure of `place`; the file found is closed with it.
+HeldFile TakeHold(FoundFile found, FailurePlace place) {
+  const SystemFile file = found.file.get();
+  const auto fail = [&](std::string_view message, SystemError error) {
+    FailOpen(message, place, found.name, error);
+  };
+  const SystemResult<FileKind> kind = KindOf(file);
+  if (kind.error != 0) fail(FileErrorMessage(kind.error, FileAction::kOpening), kind.error);
   // A FIFO or a socket would take the lines and keep none of them.
-  if (kind.value == FileKind::kOther) FailOpen(found.file, kAccessError, found.name, 0);
+  if (kind.value == FileKind::kOther) fail(kAccessError, 0);
   HeldFile held;
   held.file.open = true;
   held.file.name = found.name;
-  held.file.file = found.file;
+  held.file.file = std::move(found.file);
   held.file.regular = kind.value == FileKind::kRegular;
   held.file.created = found.created;
   if (!held.file.regular) {
     StartAt(held.file, held.tail, 0);
     return held;
   }
-  if (const SystemError locked = LockFile(found.file); locked != 0)
-    FailOpen(found.file, FileErrorMessage(locked, FileAction::kOpening), found.name, locked);
-  const SystemResult<FileIdentity> identity = IdentityOf(found.file);
-  const SystemResult<std::uint64_t> length = LengthOf(found.file);
+  if (const SystemError locked = LockFile(file); locked != 0)
+    fail(FileErrorMessage(locked, FileAction::kOpening), locked);
+  const SystemResult<FileIdentity> identity = IdentityOf(file);
+  const SystemResult<std::uint64_t> length = LengthOf(file);
   const SystemError error = identity.error != 0 ? identity.error : length.error;
-  if (error != 0)
-    FailOpen(found.file, FileErrorMessage(error, FileAction::kOpening), found.name, error);
+  if (error != 0) fail(FileErrorMessage(error, FileAction::kOpening), error);
   held.file.identity = identity.value;
   held.file.length = length.value;
-  SystemResult<Tail> tail = ReadTail(found.file, length.value);
-  if (tail.error != 0)
-    FailOpen(found.file, FileErrorMessage(tail.error, FileAction::kOpening), found.name,
-             tail.error);
+  SystemResult<Tail> tail = ReadTail(file, length.value);
+  if (tail.error != 0) fail(FileErrorMessage(tail.error, FileAction::kOpening), tail.error);
   held.tail = std::move(tail.value);
   held.plan = PlanAppend(held.tail);
   held.file.markers = held.plan.markers;
@@ -238,16 +267,12 @@ HeldFile TakeHold(const FoundFile& found) {
 
 // The path names another file now (an editor saved by renaming a new file over
 // it) or none: the line goes to the file the mailer will read, at its end.
+// A refusal there fails the write, the file held until now closed with it.
 void ReopenThePath(EventFile& file) {
-  HeldFile reopened;
-  try {
-    reopened = TakeHold(OpenOrCreate(file.name));
-  } catch (RunError& error) {
-    error.place = FailurePlace::kWrite;
-    Release(file);
-    throw;
-  }
-  CloseFile(file.file);
+  EventFile old = std::move(file);
+  file = EventFile{};
+  HeldFile reopened = TakeHold(OpenOrCreate(old.name, FailurePlace::kWrite), FailurePlace::kWrite);
+  old.file.Close();
   file = std::move(reopened.file);
 }
 
@@ -256,7 +281,7 @@ void ReopenThePath(EventFile& file) {
 // stops reading at a 0x1A, so each one in the new tail is to become a line end
 // before the line, as at the open.
 void MoveToTheEnd(EventFile& file, std::uint64_t length) {
-  const SystemResult<Tail> tail = ReadTail(file.file, length);
+  const SystemResult<Tail> tail = ReadTail(file.file.get(), length);
   if (tail.error != 0) FailWrite(file, file.whole_lines_end, tail.error);
   file.length = length;
   StartAt(file, tail.value, length);
@@ -271,7 +296,7 @@ void MoveToTheEnd(EventFile& file, std::uint64_t length) {
 void FollowTheFile(EventFile& file) {
   const SystemResult<FileIdentity> at_path = IdentityOfPath(file.name);
   if (at_path.error != 0 || !(at_path.value == file.identity)) return ReopenThePath(file);
-  const SystemResult<std::uint64_t> length = LengthOf(file.file);
+  const SystemResult<std::uint64_t> length = LengthOf(file.file.get());
   if (length.error != 0) FailWrite(file, file.whole_lines_end, length.error);
   if (length.value != file.length) MoveToTheEnd(file, length.value);
 }
@@ -282,10 +307,10 @@ void TurnMarkersIntoLineEnds(EventFile& file) {
   for (const std::uint64_t offset : file.markers) {
     if (offset >= file.position) continue;
     char byte = 0;
-    const SystemResult<std::size_t> got = ReadAt(file.file, &byte, 1, offset);
+    const SystemResult<std::size_t> got = ReadAt(file.file.get(), &byte, 1, offset);
     if (got.error != 0) FailWrite(file, file.whole_lines_end, got.error);
     if (got.value != 1 || byte != kEndOfFileMarker) continue;
-    const SystemResult<std::size_t> written = WriteAt(file.file, &kLineFeed, 1, offset);
+    const SystemResult<std::size_t> written = WriteAt(file.file.get(), &kLineFeed, 1, offset);
     if (written.error != 0) FailWrite(file, file.whole_lines_end, written.error);
     if (offset + 1 == file.position) file.byte_before = kLineFeed;
   }
@@ -295,7 +320,7 @@ bool NeedsLineEndFirst(EventFile& file) {
   if (file.position == 0) return false;
   if (!file.byte_before) {
     char byte = kLineFeed;
-    const SystemResult<std::size_t> got = ReadAt(file.file, &byte, 1, file.position - 1);
+    const SystemResult<std::size_t> got = ReadAt(file.file.get(), &byte, 1, file.position - 1);
     if (got.error != 0) FailWrite(file, file.whole_lines_end, got.error);
     file.byte_before = byte;
   }
@@ -305,7 +330,7 @@ bool NeedsLineEndFirst(EventFile& file) {
 // Over padding, or to a device: at the position.
 void WriteBufferInPlace(EventFile& file) {
   const SystemResult<std::size_t> result =
-      WriteAt(file.file, file.buffer.data(), file.buffer.size(), file.position);
+      WriteAt(file.file.get(), file.buffer.data(), file.buffer.size(), file.position);
   if (result.error != 0) FailWrite(file, file.position + result.value, result.error);
   file.position += file.buffer.size();
   file.length = std::max(file.length, file.position);
@@ -316,7 +341,7 @@ void WriteBufferInPlace(EventFile& file) {
 // hole; what stands before the line then is that program's, never cut.
 void AppendBuffer(EventFile& file) {
   const SystemResult<Appended> result =
-      AppendAtEnd(file.file, file.buffer.data(), file.buffer.size());
+      AppendAtEnd(file.file.get(), file.buffer.data(), file.buffer.size());
   if (result.value.written > 0) {
     file.position = result.value.offset;
     file.whole_lines_end = result.value.offset;
@@ -340,7 +365,7 @@ void WriteBuffer(EventFile& file) {
 // line just written; it is cut off so the file ends with that line.
 void CutStaleTail(EventFile& file) {
   if (!file.regular || file.length <= file.position) return;
-  if (const SystemError error = TruncateFile(file.file, file.position); error != 0)
+  if (const SystemError error = TruncateFile(file.file.get(), file.position); error != 0)
     FailWrite(file, file.position, error);
   file.length = file.position;
 }
@@ -371,8 +396,8 @@ void OpenEventFile(const std::string& name) {
   CloseEventFile();
   PrepareForWriting();
   // The system cannot be handed a name with a NUL byte in it.
-  if (name.find('\0') != std::string::npos) FailOpen(kBadFileName, name, 0);
-  HeldFile held = TakeHold(OpenOrCreate(name));
+  if (name.find('\0') != std::string::npos) FailOpen(kBadFileName, FailurePlace::kOpen, name, 0);
+  HeldFile held = TakeHold(OpenOrCreate(name, FailurePlace::kOpen), FailurePlace::kOpen);
   if (held.plan.padding_start) StartAt(held.file, held.tail, *held.plan.padding_start);
   TheEventFile() = std::move(held.file);
 }
@@ -396,7 +421,7 @@ void WriteEventLine(std::string_view line_text) {
 // The lines, then the name of a file this run created.
 SystemError MakeDurable(const EventFile& file) {
   if (!file.regular) return 0;
-  if (const SystemError error = SyncFile(file.file); error != 0) return error;
+  if (const SystemError error = SyncFile(file.file.get()); error != 0) return error;
   return file.created ? SyncFolderOf(file.name) : 0;
 }
 
@@ -414,10 +439,10 @@ void CloseEventFile() {
 std::optional<std::string> ReadOpenEventFile(std::uint64_t most) {
   EventFile& file = TheEventFile();
   if (!file.open || !file.regular) return std::nullopt;
-  const SystemResult<std::uint64_t> length = LengthOf(file.file);
+  const SystemResult<std::uint64_t> length = LengthOf(file.file.get());
   if (length.error != 0 || length.value > most) return std::nullopt;
   std::string bytes(static_cast<std::size_t>(length.value), '\0');
-  const SystemResult<std::size_t> got = ReadAt(file.file, bytes.data(), bytes.size(), 0);
+  const SystemResult<std::size_t> got = ReadAt(file.file.get(), bytes.data(), bytes.size(), 0);
   if (got.error != 0) return std::nullopt;
   bytes.resize(got.value);
   return bytes;
@@ -425,6 +450,15 @@ std::optional<std::string> ReadOpenEventFile(std::uint64_t most) {
 
 bool EventFileIsOpen() {
   return TheEventFile().open;
+}
+
+std::string OpenedEventFileName() {
+  return TheEventFile().name;
+}
+
+bool EventFileWasCreated() {
+  const EventFile& file = TheEventFile();
+  return file.open && file.created;
 }
 
 }  // namespace skedwiz

@@ -35,6 +35,11 @@ void WriteEventLine(std::string_view line_text);
 // Makes the file durable and closes it. Does nothing when no file is open.
 void CloseEventFile();
 bool EventFileIsOpen();
+// The open event file's name as it was opened (an entry found in another
+// letter case included); empty when no file is open.
+std::string OpenedEventFileName();
+// Whether this run created the open event file (it was missing at the open).
+bool EventFileWasCreated();
 // The bytes of the open event file when it is a regular file of at most `most`
 // bytes; nothing otherwise. Read through the run's own descriptor: closing a
 // second one of the same file would drop the run's record lock.

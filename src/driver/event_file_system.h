@@ -1,7 +1,8 @@
-// The system calls behind the event file, the same on every platform: each
-// platform implements this header in a file of its own (event_file_posix.cpp),
-// and event_file.cpp, which holds all the rules, reaches the file system only
-// through it.
+// The program's one seam to the file system, the same on every platform: each
+// platform implements this header in files of its own (event_file_posix.cpp,
+// whole_file_posix.cpp, ...). event_file.cpp, which holds all the rules of the
+// event file, and the commands that only read event files (--check, --week)
+// reach the file system only through it.
 #pragma once
 
 #include <cstddef>
@@ -88,5 +89,27 @@ SystemError CloseFile(SystemFile file);
 std::optional<std::string> EntryDifferingInCase(const std::string& path);
 // Whether the path names an existing folder.
 bool IsExistingFolder(const std::string& path);
+
+// Reading files, for the commands that only read event files.
+
+// A file read from its start to its end, a piece at a time (--check, --week):
+// a regular file, a device or a pipe.
+struct ReadingFile {
+  std::intptr_t handle = -1;  // a descriptor or a HANDLE
+  bool owned = true;          // closed by CloseReading (standard input is not)
+};
+// False with the system's error when it can't be opened.
+bool OpenForReading(const std::string& path, ReadingFile& file, SystemError& error);
+// Standard input, as it is (a pipe, a file or a terminal).
+ReadingFile StandardInputForReading();
+// The size of a regular file; none for anything else (a pipe, a device).
+std::optional<std::uint64_t> RegularFileSize(const ReadingFile& file);
+// At most `size` bytes into `buffer`: `got` is 0 at the end. False with the
+// system's error when the file can't be read on (others may go on writing it).
+bool ReadPiece(const ReadingFile& file, char* buffer, std::size_t size, std::size_t& got,
+               SystemError& error);
+void CloseReading(ReadingFile& file);
+// Something of that name exists (a link that leads nowhere too).
+bool EntryExists(const std::string& path);
 
 }  // namespace skedwiz

@@ -10,7 +10,6 @@
 #include "console/terminal_capability.h"
 #include "driver/event_file_system.h"
 #include "driver/existing_events.h"
-#include "driver/whole_file.h"
 #include "mailer/reports.h"
 
 namespace skedwiz {

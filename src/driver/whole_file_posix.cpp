@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "driver/whole_file.h"
+#include "driver/event_file_system.h"
 
 namespace skedwiz {
 

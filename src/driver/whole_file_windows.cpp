@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstddef>
 
-#include "driver/whole_file.h"
+#include "driver/event_file_system.h"
 
 namespace skedwiz {
 namespace {

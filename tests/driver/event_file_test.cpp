@@ -271,6 +271,40 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"CBINKLEY.EVT", kOld + kNewLine}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a note about the file needs: the name as it was opened (an entry in
+// another letter case taken instead) and whether this run made the file.
+struct OpenedAsCase {
+  const char* name;
+  std::map<std::string, std::string> before;
+  std::string opened;  // what follows the folder's '/' in the name opened
+  bool created;
+};
+
+void PrintTo(const OpenedAsCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class OpenedAsTest : public ::testing::TestWithParam<OpenedAsCase> {};
+
+TEST_P(OpenedAsTest, TellsTheNameOpenedAndWhetherThisRunCreatedIt) {
+  const OpenedAsCase& param = GetParam();
+  TempFolder folder;
+  for (const auto& [name, bytes] : param.before) WriteFileBytes(folder.Answer() + name, bytes);
+  OpenEventFile(EventFileName(folder));
+  EXPECT_EQ(OpenedEventFileName(), folder.Answer() + param.opened);
+  EXPECT_EQ(EventFileWasCreated(), param.created);
+  CloseEventFile();
+  EXPECT_EQ(OpenedEventFileName(), "");
+  EXPECT_FALSE(EventFileWasCreated());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, OpenedAsTest,
+    ::testing::Values(OpenedAsCase{"Missing", {}, "binkley.evt", true},
+                      OpenedAsCase{"Empty", {{"binkley.evt", ""}}, "binkley.evt", false},
+                      OpenedAsCase{"InCapitals", {{"BINKLEY.EVT", kOld}}, "BINKLEY.EVT", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The folder answer may be empty or hold no '/' at all: the name is then looked
 // up in the current folder.
 TEST(EventFile, EmptyFolderAnswerUsesTheCurrentFolder) {

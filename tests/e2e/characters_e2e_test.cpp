@@ -98,8 +98,7 @@ TEST(CharactersPiped, ALineWithATabOrAnEscapeSequenceIsRefusedAndAskedAgain) {
   const Locale locale("C.UTF-8");
   TempFolder folder;
   const ProgramRun run =
-      RunToEnd({.folder = folder.path()},
-               folder.Answer() + "\nAll\t\n\x1b[AAll\nAll\n" + kShortEvent.substr(4));
+      RunToEnd({.folder = folder.path()}, folder.Answer() + "\nAll\t\n\x1b[AAll\n" + kShortEvent);
   EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_NE(run.output.find("run: All?" + kRedo +
                             "Enter the days you want this function to run: "

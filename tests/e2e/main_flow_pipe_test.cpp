@@ -12,22 +12,31 @@
 namespace skedwiz {
 namespace {
 
+using testing::EventScript;
 using testing::FileExists;
 using testing::PipedProgram;
 using testing::ProgramRun;
 using testing::ReadFileBytes;
 using testing::RunToEnd;
+using testing::SessionEvent;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-// The answers of one whole event up to the preview: Tue|Thu from 22:00 to 23:30,
-// the calling branch, four errorlevels with one extension.
-const std::string kRoadOfOneEvent = testing::Typed(testing::CallingEvent().questions);
-const std::string kRoadLine = testing::CallingEvent().line;
+// One whole event: Tue|Thu from 22:00 to 23:30, the calling branch, four
+// errorlevels with one extension.
+const EventScript kRoad = testing::CallingEvent();
+const std::string kRoadLine = kRoad.line;
 
 // A short event: every day, receive-only with every flag off, no errorlevels.
-const std::string kShortEvent = testing::Typed(testing::ShortEvent().questions);
-const std::string kShortLine = testing::ShortEvent().line;
+const EventScript kShort = testing::ShortEvent();
+const std::string kShortEvent = testing::Typed(kShort.questions);
+const std::string kShortLine = kShort.line;
+
+// The keys of a whole session: the folder answer, then each event with its
+// two closing answers.
+std::string Session(const std::string& folder_answer, const std::vector<SessionEvent>& passes) {
+  return testing::Typed(testing::SessionQuestions(folder_answer, passes));
+}
 
 std::string EventFile(const TempFolder& folder) {
   return folder.path() + "/binkley.evt";
@@ -36,16 +45,13 @@ std::string EventFile(const TempFolder& folder) {
 TEST(MainFlowPiped, RoadOfOneEventReachesTheFileAndTheTranscript) {
   TempFolder folder;
   const ProgramRun run =
-      RunToEnd({.folder = folder.path()}, folder.Answer() + "\n" + kRoadOfOneEvent + "y\nn\n");
+      RunToEnd({.folder = folder.path()}, Session(folder.Answer(), {{kRoad, true, false}}));
   EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_EQ(ReadFileBytes(EventFile(folder)), kRoadLine);
-  const std::string preview =
-      "This is what the event line looks like:\n"
-      "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X \n"
-      " E1=50 E2=60 E3=70 E4=80,TIC\n";
-  EXPECT_NE(run.output.find(preview), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("Should I write it to the BINKLEY.EVT  file (y,n)? y\n\n\n"
-                            "Add another event to your BINKLEY.EVT file ? n\n"),
+  EXPECT_NE(run.output.find(testing::PreviewText(testing::CallingEvent())), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find(std::string(testing::prompt::kWrite) + "y\n\n\n" +
+                            std::string(testing::prompt::kAddAnother) + "n\n"),
             std::string::npos)
       << run.output;
 }
@@ -53,7 +59,7 @@ TEST(MainFlowPiped, RoadOfOneEventReachesTheFileAndTheTranscript) {
 TEST(MainFlowPiped, TranscriptStartsWithTheBannerAndTheFolderQuestion) {
   TempFolder folder;
   const ProgramRun run =
-      RunToEnd({.folder = folder.path()}, folder.Answer() + "\n" + kShortEvent + "n\nn\n");
+      RunToEnd({.folder = folder.path()}, Session(folder.Answer(), {{kShort, false, false}}));
   const std::string start =
       std::string(79, '*') + "\nThis program automates the creation of the BINKLEY.EVT file.\n";
   EXPECT_EQ(run.output.substr(0, start.size()), start);
@@ -66,15 +72,15 @@ TEST(MainFlowPiped, TranscriptStartsWithTheBannerAndTheFolderQuestion) {
 
 TEST(MainFlowPiped, EmptyFolderAnswerUsesTheCurrentFolder) {
   TempFolder folder;
-  const ProgramRun run = RunToEnd({.folder = folder.path()}, "\n" + kShortEvent + "y\nn\n");
+  const ProgramRun run = RunToEnd({.folder = folder.path()}, Session("", {{kShort, true, false}}));
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(ReadFileBytes(EventFile(folder)), kShortLine);
 }
 
 TEST(MainFlowPiped, FolderWithoutItsClosingSeparatorIsJoinedAsTyped) {
   TempFolder folder;
-  const ProgramRun run =
-      RunToEnd({.folder = folder.path()}, folder.path() + "/BINK\n" + kShortEvent + "y\nn\n");
+  const ProgramRun run = RunToEnd({.folder = folder.path()},
+                                  Session(folder.path() + "/BINK", {{kShort, true, false}}));
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(ReadFileBytes(folder.path() + "/BINKbinkley.evt"), kShortLine);
 }
@@ -141,8 +147,9 @@ TEST(MainFlowPiped, DecliningEveryWriteLeavesAnExistingFileAsItWas) {
   TempFolder folder;
   const std::string old = "Event All 0:00 01:00 \r\n\x1a";
   WriteFileBytes(EventFile(folder), old);
-  const ProgramRun run = RunToEnd({.folder = folder.path()}, folder.Answer() + "\n" + kShortEvent +
-                                                                 "n\ny\n" + kShortEvent + "n\nn\n");
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path()},
+               Session(folder.Answer(), {{kShort, false, true}, {kShort, false, false}}));
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(ReadFileBytes(EventFile(folder)), old);
 }
@@ -150,7 +157,7 @@ TEST(MainFlowPiped, DecliningEveryWriteLeavesAnExistingFileAsItWas) {
 TEST(MainFlowPiped, DecliningEveryWriteLeavesAMissingFileCreatedEmpty) {
   TempFolder folder;
   const ProgramRun run =
-      RunToEnd({.folder = folder.path()}, folder.Answer() + "\n" + kShortEvent + "n\nn\n");
+      RunToEnd({.folder = folder.path()}, Session(folder.Answer(), {{kShort, false, false}}));
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(ReadFileBytes(EventFile(folder)), "");
 }
@@ -160,15 +167,15 @@ TEST(MainFlowPiped, TwoEventsGiveTwoLinesAfterTheOldText) {
   WriteFileBytes(EventFile(folder), "old\r\n\x1a");
   const ProgramRun run =
       RunToEnd({.folder = folder.path()},
-               folder.Answer() + "\n" + kRoadOfOneEvent + "y\ny\n" + kShortEvent + "Y\nn\n");
+               Session(folder.Answer(), {{kRoad, true, true}, {kShort, true, false}}));
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(ReadFileBytes(EventFile(folder)), "old\r\n" + kRoadLine + kShortLine);
 }
 
 TEST(MainFlowPiped, EndOfInputKeepsTheConfirmedLinesAndReportsIt) {
   TempFolder folder;
-  const ProgramRun run = RunToEnd({.folder = folder.path()},
-                                  folder.Answer() + "\n" + kShortEvent + "y\ny\nMon\n22:00\n");
+  const ProgramRun run = RunToEnd(
+      {.folder = folder.path()}, Session(folder.Answer(), {{kShort, true, true}}) + "Mon\n22:00\n");
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(ReadFileBytes(EventFile(folder)), kShortLine);
   EXPECT_NE(run.output.find("\nInput past end of file in module SKEDWIZ  at address "),
@@ -194,7 +201,7 @@ TEST_P(SignalWhileAsking, KeepsTheConfirmedLineAndEndsWithItsStatus) {
   PipedProgram program;
   testing::ProgramGuard guard{program};
   testing::StartProgram(program, {.folder = folder.path()});
-  ASSERT_TRUE(testing::Type(program, folder.Answer() + "\n" + kShortEvent + "y\ny\nWed\n"));
+  ASSERT_TRUE(testing::Type(program, Session(folder.Answer(), {{kShort, true, true}}) + "Wed\n"));
   // The second event's time question: the first event's line is confirmed by then.
   ASSERT_TRUE(testing::WaitForOutput(program, "Enter the starting time", 2)) << program.output;
   kill(program.pid, GetParam().signal_number);

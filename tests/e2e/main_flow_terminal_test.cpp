@@ -26,6 +26,8 @@ using testing::WaitForFile;
 const std::string kRule(79, '*');
 const std::string kFolderPrompt(testing::prompt::kFolder);
 const std::string kDaysPrompt(testing::prompt::kDays);
+const std::string kWritePrompt = testing::AsRow(testing::prompt::kWrite);
+const std::string kAddAnotherPrompt = testing::AsRow(testing::prompt::kAddAnother);
 
 void ExpectBanner(const std::vector<std::string>& rows) {
   ASSERT_GE(rows.size(), 24u);
@@ -41,29 +43,32 @@ void AnswerTheCallingEvent(ProgramInPane& program) {
 }
 
 TEST(ProgramInTerminal, RoadOfOneEventOnTheScreenAndInTheFile) {
+  const testing::EventScript event = testing::CallingEvent();
   ProgramInPane program(80, 25);
   ASSERT_NO_FATAL_FAILURE(program.PassTheFolderQuestion());
   AnswerTheCallingEvent(program);
-  ASSERT_TRUE(program.pane().WaitForRow(18, "Should I write it to the BINKLEY.EVT  file (y,n)?"))
-      << program.Screen();
+  ASSERT_TRUE(program.pane().WaitForRow(18, kWritePrompt)) << program.Screen();
   const std::vector<std::string> rows = program.pane().Rows();
   ASSERT_EQ(rows.size(), 25u);
   EXPECT_EQ(rows[0], "");
   EXPECT_EQ(rows[1], "");
-  EXPECT_EQ(rows[11], "Enter the extension that will triggerE4= (ex. TIC)tic");
+  EXPECT_EQ(rows[11],
+            "Enter the extension that will triggerE4=" + std::string(testing::prompt::kExtension) +
+                testing::AnswerTo(event, testing::prompt::kExtension));
   EXPECT_EQ(rows[12], "");
-  EXPECT_EQ(rows[13], "This is what the event line looks like:");
+  EXPECT_EQ(rows[13], testing::kPreviewTitle);
   // The preview breaks between fields: the tags did not fit behind the flags.
-  EXPECT_EQ(rows[14], "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X");
-  EXPECT_EQ(rows[15], " E1=50 E2=60 E3=70 E4=80,TIC");
+  const std::vector<std::string> preview = testing::PreviewRows(event);
+  ASSERT_EQ(preview.size(), 2u);
+  EXPECT_EQ(rows[14], preview[0]);
+  EXPECT_EQ(rows[15], preview[1]);
   EXPECT_EQ(rows[16], "");
   ExpectBanner(rows);
   program.Answer("y");
-  ASSERT_TRUE(program.pane().WaitForText("Add another event to your BINKLEY.EVT file ?"))
-      << program.Screen();
+  ASSERT_TRUE(program.pane().WaitForText(kAddAnotherPrompt)) << program.Screen();
   program.Answer("n");
   ASSERT_EQ(program.WaitForEnd(), 0) << program.Screen();
-  EXPECT_EQ(program.EventFile(), testing::CallingEvent().line);
+  EXPECT_EQ(program.EventFile(), event.line);
   // The normal end leaves the banner, the rest blank, the cursor at row 3.
   const std::vector<std::string> end = program.pane().Rows();
   ASSERT_EQ(end.size(), 25u) << program.Screen();

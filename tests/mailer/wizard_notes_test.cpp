@@ -14,7 +14,8 @@ namespace {
 
 namespace prompt = testing::prompt;
 
-using testing::AnsweredWith;
+using testing::EventScript;
+using testing::PreviewText;
 using testing::ProgramInPane;
 using testing::ProgramRun;
 using testing::Question;
@@ -23,17 +24,19 @@ using testing::TempFolder;
 using testing::Typed;
 using testing::WriteFileBytes;
 
-// The questions of one event up to the preview: Tue|Thu from 22:00 to 23:30,
-// the calling branch with the tries `tries`, four errorlevels with one extension.
-std::vector<Question> RoadQuestions(const std::string& tries) {
-  return AnsweredWith(testing::CallingEvent().questions, prompt::kAttempts, tries);
-}
+// The calling event of the session script, and the same trying no call at all:
+// a line the mailer skips.
+const EventScript kRoad = testing::CallingEvent();
+const EventScript kSkipped = testing::CallingEventTrying("0,0");
+const std::string kSkipNote =
+    "Note: the mailer skips this event: the first number of T= must be 1 to 8.";
+const std::string kWriteQuestion(prompt::kWrite);
 
-const std::string kPreview =
-    "This is what the event line looks like:\n"
-    "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X \n"
-    " E1=50 E2=60 E3=70 E4=80,TIC\n";
-const std::string kWriteQuestion = "Should I write it to the BINKLEY.EVT  file (y,n)? ";
+// The questions of one event and its two closing answers, the folder question's
+// left out.
+std::string Answered(const EventScript& event, bool write, bool another) {
+  return Typed(testing::EventQuestions({event, write, another}));
+}
 
 ProgramRun RunWizard(const TempFolder& folder, const std::string& input) {
   return RunToEnd({.folder = folder.path(), .error_apart = true}, folder.Answer() + "\n" + input);
@@ -41,34 +44,34 @@ ProgramRun RunWizard(const TempFolder& folder, const std::string& input) {
 
 TEST(WizardNotes, NoNoteForTheRoadOfOneEventInAnEmptyFile) {
   TempFolder folder;
-  const ProgramRun run = RunWizard(folder, Typed(RoadQuestions("2,10")) + "y\nn\n");
+  const ProgramRun run = RunWizard(folder, Answered(kRoad, true, false));
   EXPECT_EQ(run.exit_status, 0) << run.output;
-  EXPECT_NE(run.output.find("\n\n" + kPreview + "\n" + kWriteQuestion + "y\n"), std::string::npos)
+  EXPECT_NE(run.output.find("\n\n" + PreviewText(kRoad) + "\n" + kWriteQuestion + "y\n"),
+            std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("Note:"), std::string::npos) << run.output;
 }
 
 TEST(WizardNotes, ALineTheMailerSkipsGetsItsNoteBeforeTheWriteQuestion) {
   TempFolder folder;
-  const ProgramRun run = RunWizard(folder, Typed(RoadQuestions("0,0")) + "y\nn\n");
+  const ProgramRun run = RunWizard(folder, Answered(kSkipped, true, false));
   EXPECT_EQ(run.exit_status, 0) << run.output;
-  const std::string expected =
-      "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=0,0 X \n"
-      " E1=50 E2=60 E3=70 E4=80,TIC\n"
-      "Note: the mailer skips this event: the first number of T= must be 1 to 8.\n"
-      "\n" +
-      kWriteQuestion + "y\n";
+  const std::string expected = PreviewText(kSkipped) + kSkipNote + "\n\n" + kWriteQuestion + "y\n";
   EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
   // The operator still decides: the line is written as built.
-  EXPECT_EQ(testing::ReadFileBytes(folder.path() + "/binkley.evt"),
-            "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=0,0 X  E1=50 E2=60 E3=70 "
-            "E4=80,TIC\r\n");
+  EXPECT_EQ(testing::ReadFileBytes(folder.path() + "/binkley.evt"), kSkipped.line);
 }
 
-// Every day, receive-only with every flag off, no errorlevels, from `start` to `end`.
-std::string ShortEventAt(const std::string& start, const std::string& end) {
-  const std::vector<Question> questions = testing::ShortEvent().questions;
-  return Typed(AnsweredWith(AnsweredWith(questions, prompt::kStart, start), prompt::kEnd, end));
+// Every day, receive-only with every flag off, no errorlevels, from `start` to
+// `end`; its two closing answers.
+std::string ShortEventAt(const std::string& start, const std::string& end, bool write,
+                         bool another) {
+  return Answered(testing::ShortEventAt(start, end), write, another);
+}
+
+// The preview's row of that event.
+std::string ShortRow(const std::string& start, const std::string& end) {
+  return testing::ShortEventAt(start, end).preview.front() + "\n";
 }
 
 const std::string kShadowNote =
@@ -77,23 +80,21 @@ const std::string kShadowNote =
 TEST(WizardNotes, AnEventThatTheEventsInTheFileKeepFromRunning) {
   TempFolder folder;
   WriteFileBytes(folder.path() + "/binkley.evt", "Event All 0:00 24:00\r\n");
-  const ProgramRun run = RunWizard(folder, ShortEventAt("1:00", "2:00") + "n\nn\n");
-  EXPECT_NE(run.output.find("Event All 1:00 2:00" + std::string(13, ' ') + "\n" + kShadowNote +
-                            kWriteQuestion),
+  const ProgramRun run = RunWizard(folder, ShortEventAt("1:00", "2:00", false, false));
+  EXPECT_NE(run.output.find(ShortRow("1:00", "2:00") + kShadowNote + kWriteQuestion),
             std::string::npos)
       << run.output;
 }
 
 TEST(WizardNotes, AnEventWrittenEarlierInTheRunCountsToo) {
   TempFolder folder;
-  const ProgramRun run =
-      RunWizard(folder, ShortEventAt("1:00", "2:00") + "y\ny\n" + ShortEventAt("1:30", "2:00") +
-                            "n\ny\n" + ShortEventAt("22:60", "23:30") + "n\nn\n");
-  EXPECT_NE(run.output.find("Event All 1:30 2:00" + std::string(13, ' ') + "\n" + kShadowNote),
-            std::string::npos)
+  const ProgramRun run = RunWizard(folder, ShortEventAt("1:00", "2:00", true, true) +
+                                               ShortEventAt("1:30", "2:00", false, true) +
+                                               ShortEventAt("22:60", "23:30", false, false));
+  EXPECT_NE(run.output.find(ShortRow("1:30", "2:00") + kShadowNote), std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("Event All 22:60 23:30" + std::string(13, ' ') +
-                            "\nNote: the mailer misreads this event: the start 22:60 is read as "
+  EXPECT_NE(run.output.find(ShortRow("22:60", "23:30") +
+                            "Note: the mailer misreads this event: the start 22:60 is read as "
                             "23:00.\n\n"),
             std::string::npos)
       << run.output;
@@ -106,7 +107,7 @@ TEST(WizardNotes, AFileOverOneMebibyteIsNotReadForTheShadowNote) {
   while (big.size() <= (1 << 20))
     big += "; a comment line of the schedule, padding it past 1 MiB\r\n";
   WriteFileBytes(folder.path() + "/binkley.evt", big);
-  const ProgramRun run = RunWizard(folder, ShortEventAt("1:00", "2:00") + "n\nn\n");
+  const ProgramRun run = RunWizard(folder, ShortEventAt("1:00", "2:00", false, false));
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output.find("Note:"), std::string::npos) << run.output.substr(0, 2000);
 }
@@ -114,20 +115,20 @@ TEST(WizardNotes, AFileOverOneMebibyteIsNotReadForTheShadowNote) {
 TEST(WizardNotes, TheNoteOnARealTerminal) {
   ProgramInPane program(80, 25);
   ASSERT_NO_FATAL_FAILURE(program.PassTheFolderQuestion());
-  for (const Question& question : RoadQuestions("0,0")) program.Answer(question.answer);
-  ASSERT_TRUE(program.pane().WaitForRow(18, "Should I write it to the BINKLEY.EVT  file (y,n)?"))
-      << program.Screen();
+  for (const Question& question : kSkipped.questions) program.Answer(question.answer);
+  ASSERT_TRUE(program.pane().WaitForRow(18, testing::AsRow(prompt::kWrite))) << program.Screen();
   const std::vector<std::string> rows = program.pane().Rows();
   ASSERT_EQ(rows.size(), 25u);
-  EXPECT_EQ(rows[12], "This is what the event line looks like:");
-  EXPECT_EQ(rows[13], "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=0,0 X");
-  EXPECT_EQ(rows[14], " E1=50 E2=60 E3=70 E4=80,TIC");
-  EXPECT_EQ(rows[15], "Note: the mailer skips this event: the first number of T= must be 1 to 8.");
+  EXPECT_EQ(rows[12], testing::kPreviewTitle);
+  const std::vector<std::string> preview = testing::PreviewRows(kSkipped);
+  ASSERT_EQ(preview.size(), 2u);
+  EXPECT_EQ(rows[13], preview[0]);
+  EXPECT_EQ(rows[14], preview[1]);
+  EXPECT_EQ(rows[15], kSkipNote);
   EXPECT_EQ(rows[16], "");
   EXPECT_EQ(rows[18], std::string(79, '*'));
   program.Answer("n");
-  ASSERT_TRUE(program.pane().WaitForText("Add another event to your BINKLEY.EVT file ?"))
-      << program.Screen();
+  ASSERT_TRUE(program.pane().WaitForText(testing::AsRow(prompt::kAddAnother))) << program.Screen();
   program.Answer("n");
   EXPECT_EQ(program.WaitForEnd(), 0) << program.Screen();
 }

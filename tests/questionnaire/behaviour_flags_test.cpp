@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/console_fixture.h"
@@ -14,8 +15,9 @@
 namespace skedwiz {
 namespace {
 
-using testing::AnswerKeys;
 using testing::PromptWindowConsole;
+using testing::Question;
+using testing::Typed;
 namespace prompt = testing::prompt;
 
 // The field cut at every blank: flag texts never hold one, so a well-formed
@@ -32,33 +34,47 @@ std::vector<std::string> Slots(const std::string& field) {
   return slots;
 }
 
-// The answers of the calling branch in the order the questions come: those of
-// the session script's calling event unless a test says otherwise.
-std::string Calling(std::string_view prompt) {
-  return testing::AnswerTo(testing::CallingEvent(), prompt);
+using Changes = std::vector<std::pair<std::string_view, std::string>>;
+
+std::vector<Question> With(std::vector<Question> questions, const Changes& changes) {
+  for (const auto& [asked, answer] : changes)
+    questions = testing::AnsweredWith(questions, asked, answer);
+  return questions;
 }
 
-struct CallingAnswers {
-  std::string crash_mail = Calling(prompt::kCrashMail);
-  std::string ignore_cm = Calling(prompt::kIgnoreCm);
-  std::string long_distance = Calling(prompt::kLongDistance);
-  std::string wait = Calling(prompt::kWait);
-  std::string attempts = Calling(prompt::kAttempts);
-  std::string dynamic = Calling(prompt::kDynamic);
-  std::string force_call = Calling(prompt::kForceCall);
-  std::string inbound_requests = Calling(prompt::kInbound);
-  std::string human_callers = Calling(prompt::kHumanCallers);
-  std::string forced = Calling(prompt::kForced);
-};
+// The behaviour questions of one of the session script's events (those after
+// the ending time, before the errorlevels), with `changes` answered instead.
+std::vector<Question> FlagQuestions(const testing::EventScript& event, const Changes& changes) {
+  std::vector<Question> questions;
+  bool after_end = false;
+  for (const Question& question : testing::QuestionsBefore(event.questions, prompt::kTagCount)) {
+    if (after_end) questions.push_back(question);
+    after_end = after_end || question.prompt == prompt::kEnd;
+  }
+  return With(questions, changes);
+}
 
-std::string TypedCalling(const CallingAnswers& a) {
-  return AnswerKeys({a.crash_mail, a.ignore_cm, a.long_distance, a.wait, a.attempts, a.dynamic,
-                     a.force_call, a.inbound_requests, a.human_callers, a.forced});
+// The calling branch's questions as the script's calling event answers them.
+std::vector<Question> Calling(const Changes& changes = {}) {
+  return FlagQuestions(testing::CallingEvent(), changes);
+}
+
+// The receive-only branch's questions as the script's receive-only event answers them.
+std::vector<Question> ReceiveOnly(const Changes& changes = {}) {
+  return FlagQuestions(testing::ReceiveOnlyEvent(), changes);
+}
+
+// Every yes-or-no question after the first (the crash mail question, which
+// chooses the branch) answered `answer`.
+std::vector<Question> LaterYesNo(std::vector<Question> questions, const std::string& answer) {
+  for (std::size_t i = 1; i < questions.size(); ++i)
+    if (questions[i].prompt.find("(y,n)") != std::string_view::npos) questions[i].answer = answer;
+  return questions;
 }
 
 struct FieldCase {
   std::string name;
-  std::vector<std::string> answers;
+  std::vector<Question> questions;
   std::string field;
 };
 
@@ -69,7 +85,7 @@ void PrintTo(const FieldCase& c, std::ostream* os) {
 class AskBehaviourFlagsField : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(AskBehaviourFlagsField, IsBuiltFromTheAnswers) {
-  PromptWindowConsole console(AnswerKeys(GetParam().answers));
+  PromptWindowConsole console(Typed(GetParam().questions));
   const std::string field = AskBehaviourFlags();
   EXPECT_EQ(field, GetParam().field);
   const std::vector<std::string> slots = Slots(field);
@@ -80,34 +96,46 @@ TEST_P(AskBehaviourFlagsField, IsBuiltFromTheAnswers) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, AskBehaviourFlagsField,
     ::testing::Values(
-        FieldCase{"Calling",
-                  {"y", "y", "y", "60", "2,10", "y", "n", "y", "y", "n"},
-                  "C M L>0   B  D A=60  T=2,10 X"},
+        FieldCase{"Calling", Calling(), "C M L>0   B  D A=60  T=2,10 X"},
         FieldCase{"CallingWithZeros",
-                  {"y", "n", "n", "0", "0,0", "n", "y", "n", "n", "y"},
+                  Calling({{prompt::kIgnoreCm, "n"},
+                           {prompt::kLongDistance, "n"},
+                           {prompt::kWait, "0"},
+                           {prompt::kAttempts, "0,0"},
+                           {prompt::kDynamic, "n"},
+                           {prompt::kForceCall, "y"},
+                           {prompt::kInbound, "n"},
+                           {prompt::kHumanCallers, "n"},
+                           {prompt::kForced, "y"}}),
                   "C  L=0 N   F    T=0,0 "},
         FieldCase{"CallingWithNegativeNumbers",
-                  {"y", "y", "n", "-30", "-1,5", "y", "", "y", "y", "n"},
+                  Calling({{prompt::kLongDistance, "n"},
+                           {prompt::kWait, "-30"},
+                           {prompt::kAttempts, "-1,5"},
+                           {prompt::kForceCall, ""}}),
                   "C M L=0   B  D   T=-1,5 "},
-        FieldCase{"ReceiveOnly", {"n", "y", "n", "y", "n"}, "   N R B      "},
-        FieldCase{"ReceiveOnlyEveryFlagOff", {"n", "n", "y", "n", "n"}, "           "},
-        FieldCase{"CallingEveryTextAnswerEmpty",
-                  {"y", "", "", "0", "0,0", "", "", "", "", ""},
-                  "C  L=0 N       T=0,0 "},
-        FieldCase{"UpperCaseYesEverywhere",
-                  {"Y", "Y", "Y", "60", "2,10", "Y", "Y", "Y", "Y", "Y"},
+        FieldCase{"ReceiveOnly", ReceiveOnly({{prompt::kInbound, "n"}}), "   N R B      "},
+        FieldCase{"ReceiveOnlyEveryFlagOff",
+                  ReceiveOnly({{prompt::kReceiveOnly, "n"}, {prompt::kHumanCallers, "n"}}),
+                  "           "},
+        FieldCase{
+            "CallingEveryTextAnswerEmpty",
+            With(LaterYesNo(Calling(), ""), {{prompt::kWait, "0"}, {prompt::kAttempts, "0,0"}}),
+            "C  L=0 N       T=0,0 "},
+        FieldCase{"UpperCaseYesEverywhere", LaterYesNo(Calling({{prompt::kCrashMail, "Y"}}), "Y"),
                   "C M L>0   B F D A=60  T=2,10 "},
         FieldCase{"BlanksAroundYes",
-                  {" y ", " y ", " y ", "60", "2,10", " y ", " N ", " y ", " y ", " y "},
+                  With(LaterYesNo(Calling({{prompt::kCrashMail, " y "}}), " y "),
+                       {{prompt::kForceCall, " N "}}),
                   "C M L>0   B F D A=60  T=2,10 X"},
-        FieldCase{"YesIsNotYesInTheCallingBranch",
-                  {"y", "yes", "yes", "60", "2,10", "yes", "yes", "yes", "yes", "yes"},
+        FieldCase{"YesIsNotYesInTheCallingBranch", LaterYesNo(Calling(), "yes"),
                   "C  L=0 N     A=60  T=2,10 "},
-        FieldCase{"YesIsNotYesForCrashMail", {"yes", "yes", "yes", "yes", "yes"}, "   N        "},
-        FieldCase{"UpperCaseNoEverywhere",
-                  {"y", "N", "N", "60", "2,10", "N", "N", "N", "N", "N"},
+        FieldCase{"YesIsNotYesForCrashMail",
+                  LaterYesNo(ReceiveOnly({{prompt::kCrashMail, "yes"}}), "yes"), "   N        "},
+        FieldCase{"UpperCaseNoEverywhere", LaterYesNo(Calling(), "N"),
                   "C  L=0 N     A=60  T=2,10 X"},
-        FieldCase{"UpperCaseReceiveOnly", {"N", "Y", "Y", "Y", "Y"}, "    R B F     "}),
+        FieldCase{"UpperCaseReceiveOnly", LaterYesNo(ReceiveOnly({{prompt::kCrashMail, "N"}}), "Y"),
+                  "    R B F     "}),
     [](const auto& info) { return info.param.name; });
 
 struct SlotCase {
@@ -122,7 +150,7 @@ void PrintTo(const SlotCase& c, std::ostream* os) {
 class ForceCallAnswer : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(ForceCallAnswer, SetsTheFlagOnlyForN) {
-  PromptWindowConsole console(TypedCalling(CallingAnswers{.force_call = GetParam().answer}));
+  PromptWindowConsole console(Typed(Calling({{prompt::kForceCall, GetParam().answer}})));
   EXPECT_EQ(Slots(AskBehaviourFlags()).at(11), GetParam().flag);
 }
 
@@ -134,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ForceCallAnswer,
 class WaitAnswer : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(WaitAnswer, FillsTheWaitSlotOnlyWhenPositive) {
-  PromptWindowConsole console(TypedCalling(CallingAnswers{.wait = GetParam().answer}));
+  PromptWindowConsole console(Typed(Calling({{prompt::kWait, GetParam().answer}})));
   EXPECT_EQ(Slots(AskBehaviourFlags()).at(8), GetParam().flag);
 }
 
@@ -146,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, WaitAnswer,
 class AttemptsAnswer : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(AttemptsAnswer, AreWrittenUntested) {
-  PromptWindowConsole console(TypedCalling(CallingAnswers{.attempts = GetParam().answer}));
+  PromptWindowConsole console(Typed(Calling({{prompt::kAttempts, GetParam().answer}})));
   EXPECT_EQ(Slots(AskBehaviourFlags()).at(10), GetParam().flag);
 }
 
@@ -158,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, AttemptsAnswer,
 class InboundRequestsAnswer : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(InboundRequestsAnswer, RefusesRequestsUnlessYes) {
-  PromptWindowConsole console(TypedCalling(CallingAnswers{.inbound_requests = GetParam().answer}));
+  PromptWindowConsole console(Typed(Calling({{prompt::kInbound, GetParam().answer}})));
   EXPECT_EQ(Slots(AskBehaviourFlags()).at(3), GetParam().flag);
 }
 
@@ -174,7 +202,7 @@ void FillPromptWindow() {
 }
 
 TEST(AskBehaviourFlags, ReceiveOnlyBranchFillsRowsThreeToThirteen) {
-  PromptWindowConsole console(AnswerKeys({"n", "y", "n", "y", "n"}));
+  PromptWindowConsole console(Typed(ReceiveOnly({{prompt::kInbound, "n"}})));
   FillPromptWindow();
   AskBehaviourFlags();
   const std::vector<std::string> rows = {
@@ -197,7 +225,7 @@ TEST(AskBehaviourFlags, ReceiveOnlyBranchFillsRowsThreeToThirteen) {
 }
 
 TEST(AskBehaviourFlags, CallingBranchScrollsOnlyThePromptWindow) {
-  PromptWindowConsole console(TypedCalling(CallingAnswers{}));
+  PromptWindowConsole console(Typed(Calling()));
   // A rule under the prompt window, as the banner has it.
   SetPromptWindow(1, 24);
   MoveCursor(19, 1);
@@ -233,8 +261,7 @@ TEST(AskBehaviourFlags, CallingBranchScrollsOnlyThePromptWindow) {
 
 TEST(AskBehaviourFlags, CallingBranchAsksItsQuestionsInOrder) {
   // Each prompt row as it stands once answered, checked through a transcript.
-  const std::string text =
-      testing::TranscriptOf(TypedCalling(CallingAnswers{}), [] { AskBehaviourFlags(); });
+  const std::string text = testing::TranscriptOf(Typed(Calling()), [] { AskBehaviourFlags(); });
   EXPECT_EQ(text,
             "Do you allow out-going Crash Mail calls during this event (y,n)? y\n"
             "\n"
@@ -267,8 +294,9 @@ TEST(AskBehaviourFlags, CallingBranchAsksItsQuestionsInOrder) {
 }
 
 TEST(AskBehaviourFlags, KeepsNothingFromOneCallToTheNext) {
-  PromptWindowConsole console(TypedCalling(CallingAnswers{}) +
-                              AnswerKeys({"n", "n", "y", "n", "n"}));
+  PromptWindowConsole console(
+      Typed(Calling()) +
+      Typed(ReceiveOnly({{prompt::kReceiveOnly, "n"}, {prompt::kHumanCallers, "n"}})));
   EXPECT_EQ(AskBehaviourFlags(), "C M L>0   B  D A=60  T=2,10 X");
   EXPECT_EQ(AskBehaviourFlags(), "           ");
 }

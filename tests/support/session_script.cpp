@@ -1,5 +1,7 @@
 #include "support/session_script.h"
 
+#include <utility>
+
 namespace skedwiz::testing {
 
 std::vector<Question> TagQuestions(const std::vector<std::string>& levels,
@@ -17,81 +19,142 @@ std::vector<Question> Join(std::vector<Question> first, const std::vector<Questi
   return first;
 }
 
+namespace {
+
+// The event whose line is its preview's rows joined.
+EventScript Scripted(std::string name, std::vector<Question> questions,
+                     std::vector<std::string> preview) {
+  std::string line;
+  for (const std::string& row : preview) line += row;
+  return {std::move(name), std::move(questions), line + "\r\n", std::move(preview)};
+}
+
+std::string Replaced(std::string text, std::string_view from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+std::string PreviewText(const EventScript& event) {
+  std::string text = std::string(kPreviewTitle) + "\n";
+  for (const std::string& row : event.preview) text += row + "\n";
+  return text;
+}
+
+std::string AsRow(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return std::string(last == std::string_view::npos ? "" : text.substr(0, last + 1));
+}
+
+std::vector<std::string> PreviewRows(const EventScript& event) {
+  std::vector<std::string> rows;
+  for (const std::string& row : event.preview) rows.push_back(AsRow(row));
+  return rows;
+}
+
+std::vector<Question> QuestionsBefore(const std::vector<Question>& questions,
+                                      std::string_view prompt) {
+  std::vector<Question> before;
+  for (const Question& question : questions) {
+    if (question.prompt == prompt) break;
+    before.push_back(question);
+  }
+  return before;
+}
+
 EventScript CallingEvent() {
-  return {"calling",
-          Join({{prompt::kDays, "Tue|Thu"},
-                {prompt::kStart, "22:00"},
-                {prompt::kEnd, "23:30"},
-                {prompt::kCrashMail, "y"},
-                {prompt::kIgnoreCm, "y"},
-                {prompt::kLongDistance, "y"},
-                {prompt::kWait, "60"},
-                {prompt::kAttempts, "2,10"},
-                {prompt::kDynamic, "y"},
-                {prompt::kForceCall, "n"},
-                {prompt::kInbound, "y"},
-                {prompt::kHumanCallers, "y"},
-                {prompt::kForced, "n"}},
-               TagQuestions({"50", "60", "70", "80"}, {"tic"})),
-          "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X  E1=50 E2=60 E3=70 "
-          "E4=80,TIC\r\n"};
+  // The tags do not fit behind the flags: the preview breaks between them.
+  return Scripted(
+      "calling",
+      Join({{prompt::kDays, "Tue|Thu"},
+            {prompt::kStart, "22:00"},
+            {prompt::kEnd, "23:30"},
+            {prompt::kCrashMail, "y"},
+            {prompt::kIgnoreCm, "y"},
+            {prompt::kLongDistance, "y"},
+            {prompt::kWait, "60"},
+            {prompt::kAttempts, "2,10"},
+            {prompt::kDynamic, "y"},
+            {prompt::kForceCall, "n"},
+            {prompt::kInbound, "y"},
+            {prompt::kHumanCallers, "y"},
+            {prompt::kForced, "n"}},
+           TagQuestions({"50", "60", "70", "80"}, {"tic"})),
+      {"Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X ", " E1=50 E2=60 E3=70 E4=80,TIC"});
 }
 
 EventScript CallingEventOtherAnswers() {
-  return {"calling, other answers",
-          Join({{prompt::kDays, "Mon"},
-                {prompt::kStart, "01:00"},
-                {prompt::kEnd, "02:30"},
-                {prompt::kCrashMail, "Y"},
-                {prompt::kIgnoreCm, "n"},
-                {prompt::kLongDistance, "n"},
-                {prompt::kWait, "0"},
-                {prompt::kAttempts, "3,7"},
-                {prompt::kDynamic, "n"},
-                {prompt::kForceCall, "y"},
-                {prompt::kInbound, "n"},
-                {prompt::kHumanCallers, "n"},
-                {prompt::kForced, "y"}},
-               TagQuestions({"1", "2", "3", "4", "5"}, {"ext4", "ext5"})),
-          "Event Mon 01:00 02:30 C  L=0 N   F    T=3,7   E1=1 E2=2 E3=3 E4=4,EXT4 "
-          "E5=5,EXT5\r\n"};
+  return Scripted("calling, other answers",
+                  Join({{prompt::kDays, "Mon"},
+                        {prompt::kStart, "01:00"},
+                        {prompt::kEnd, "02:30"},
+                        {prompt::kCrashMail, "Y"},
+                        {prompt::kIgnoreCm, "n"},
+                        {prompt::kLongDistance, "n"},
+                        {prompt::kWait, "0"},
+                        {prompt::kAttempts, "3,7"},
+                        {prompt::kDynamic, "n"},
+                        {prompt::kForceCall, "y"},
+                        {prompt::kInbound, "n"},
+                        {prompt::kHumanCallers, "n"},
+                        {prompt::kForced, "y"}},
+                       TagQuestions({"1", "2", "3", "4", "5"}, {"ext4", "ext5"})),
+                  {"Event Mon 01:00 02:30 C  L=0 N   F    T=3,7   E1=1 E2=2 E3=3 E4=4,EXT4 "
+                   "E5=5,EXT5"});
 }
 
 EventScript ReceiveOnlyEvent() {
-  return {"receive-only",
-          Join({{prompt::kDays, "Sat"},
-                {prompt::kStart, "12:00"},
-                {prompt::kEnd, "13:00"},
-                {prompt::kCrashMail, "n"},
-                {prompt::kReceiveOnly, "y"},
-                {prompt::kInbound, "y"},
-                {prompt::kHumanCallers, "y"},
-                {prompt::kForced, "n"}},
-               TagQuestions({"10", "20"}, {})),
-          "Event Sat 12:00 13:00     R B        E1=10 E2=20\r\n"};
+  return Scripted("receive-only",
+                  Join({{prompt::kDays, "Sat"},
+                        {prompt::kStart, "12:00"},
+                        {prompt::kEnd, "13:00"},
+                        {prompt::kCrashMail, "n"},
+                        {prompt::kReceiveOnly, "y"},
+                        {prompt::kInbound, "y"},
+                        {prompt::kHumanCallers, "y"},
+                        {prompt::kForced, "n"}},
+                       TagQuestions({"10", "20"}, {})),
+                  {"Event Sat 12:00 13:00     R B        E1=10 E2=20"});
 }
 
 EventScript ShortEvent() {
-  return {"short",
-          {{prompt::kDays, "All"},
-           {prompt::kStart, "0:00"},
-           {prompt::kEnd, "06:00"},
-           {prompt::kCrashMail, "n"},
-           {prompt::kReceiveOnly, "n"},
-           {prompt::kInbound, "y"},
-           {prompt::kHumanCallers, "n"},
-           {prompt::kForced, "n"},
-           {prompt::kTagCount, "0"}},
-          "Event All 0:00 06:00" + std::string(13, ' ') + "\r\n"};
+  return ShortEventAt("0:00", "06:00");
+}
+
+EventScript ShortEventAt(const std::string& start, const std::string& end) {
+  // Every flag off: its field is blanks alone.
+  return Scripted("short " + start + "-" + end,
+                  {{prompt::kDays, "All"},
+                   {prompt::kStart, start},
+                   {prompt::kEnd, end},
+                   {prompt::kCrashMail, "n"},
+                   {prompt::kReceiveOnly, "n"},
+                   {prompt::kInbound, "y"},
+                   {prompt::kHumanCallers, "n"},
+                   {prompt::kForced, "n"},
+                   {prompt::kTagCount, "0"}},
+                  {"Event All " + start + " " + end + std::string(13, ' ')});
+}
+
+EventScript CallingEventTrying(const std::string& attempts) {
+  EventScript event = CallingEvent();
+  const std::string field = "T=" + AnswerTo(event, prompt::kAttempts);
+  event.name = "calling, trying " + attempts;
+  event.questions = AnsweredWith(event.questions, prompt::kAttempts, attempts);
+  event.line = Replaced(event.line, field, "T=" + attempts);
+  for (std::string& row : event.preview) row = Replaced(row, field, "T=" + attempts);
+  return event;
 }
 
 EventScript TaggedEvent(const std::string& days, const std::vector<std::string>& levels,
                         const std::vector<std::string>& extensions) {
   EventScript event = CallingEvent();
   event.name = "tagged " + days;
-  event.questions.resize(13);
-  event.questions.front().answer = days;
-  event.questions = Join(event.questions, TagQuestions(levels, extensions));
+  event.questions =
+      Join(AnsweredWith(QuestionsBefore(event.questions, prompt::kTagCount), prompt::kDays, days),
+           TagQuestions(levels, extensions));
   std::string tags;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     tags += " E" + std::to_string(i + 1) + "=" + levels[i];
@@ -100,7 +163,9 @@ EventScript TaggedEvent(const std::string& days, const std::vector<std::string>&
     for (const char c : extensions[i - 3])
       tags += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  event.line = "Event " + days + " 22:00 23:30 C M L>0   B  D A=60  T=2,10 X " + tags + "\r\n";
+  event.line = Replaced(event.preview.front(), AnswerTo(CallingEvent(), prompt::kDays), days) +
+               tags + "\r\n";
+  event.preview.clear();
   return event;
 }
 

@@ -50,12 +50,32 @@ struct Question {
   std::string answer;  // without its newline
 };
 
-// The questions of one event up to the preview, and the line it gives.
+// The line above the preview of the event line.
+inline constexpr std::string_view kPreviewTitle = "This is what the event line looks like:";
+
+// The questions of one event up to the preview, the line it gives and the
+// preview's rows.
 struct EventScript {
   std::string name;
   std::vector<Question> questions;
   std::string line;  // with its 0x0D 0x0A
+  // The rows under kPreviewTitle as the transcript has them: a row broken
+  // between two fields keeps the blank before the break. Empty when the
+  // script does not say how the line breaks.
+  std::vector<std::string> preview;
 };
+
+// The preview as the transcript has it: the title, then each row, each with
+// its line end.
+std::string PreviewText(const EventScript& event);
+// The text as a screen's row shows it, without trailing blanks (a prompt waited
+// for on a row).
+std::string AsRow(std::string_view text);
+// The preview's rows as a screen shows them, without trailing blanks.
+std::vector<std::string> PreviewRows(const EventScript& event);
+// The questions before the first one with this prompt (all when none has it).
+std::vector<Question> QuestionsBefore(const std::vector<Question>& questions,
+                                      std::string_view prompt);
 
 // The errorlevel questions of `levels.size()` tags; tags from the fourth on
 // also ask for an extension, taken from `extensions` in order.
@@ -71,8 +91,13 @@ EventScript CallingEventOtherAnswers();
 EventScript ReceiveOnlyEvent();
 // A short event: every day, receive-only with every flag off, no errorlevels.
 EventScript ShortEvent();
+// The calling event with `attempts` (such as "0,0", as the field shows it) to
+// the question of the calling attempts.
+EventScript CallingEventTrying(const std::string& attempts);
+// The short event from `start` to `end`.
+EventScript ShortEventAt(const std::string& start, const std::string& end);
 // The calling event with other days and its own errorlevel tags: long extension
-// answers make long lines.
+// answers make long lines. Its preview is not scripted.
 EventScript TaggedEvent(const std::string& days, const std::vector<std::string>& levels,
                         const std::vector<std::string>& extensions);
 

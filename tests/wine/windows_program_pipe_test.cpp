@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/program_run.h"
+#include "support/session_script.h"
 #include "wine/wine_program.h"
 
 namespace skedwiz::testing {
@@ -26,14 +27,13 @@ std::ostream& operator<<(std::ostream& out, const PipedCase& c) {
   return out << c.what;
 }
 
-// One whole event: Tue|Thu from 22:00 to 23:30, the calling branch, four
-// errorlevels with one extension.
-const std::string kRoadOfOneEvent =
-    "Tue|Thu\n22:00\n23:30\n"
-    "y\ny\ny\n60\n2,10\ny\nn\ny\ny\nn\n"
-    "4\n50\n60\n70\n80\ntic\n";
-// Every day, receive-only with every flag off, no errorlevels.
-const std::string kReceiveOnly = "All\n0:00\n06:00\nn\nn\ny\nn\nn\n0\n";
+// The session script's events with their closing answers: the calling one
+// (Tue|Thu from 22:00 to 23:30, four errorlevels with one extension) and the
+// short one (every day, receive-only with every flag off, no errorlevels).
+std::string Answered(const EventScript& event, bool write, bool another) {
+  return Typed(EventQuestions({event, write, another}));
+}
+const std::string kReceiveOnly = Typed(ShortEvent().questions);
 
 std::string Folder(const std::string& base, const std::string& folder, char separator) {
   std::string path = base;
@@ -76,14 +76,16 @@ TEST_P(WindowsProgramPiped, WritesTheFileTheLinuxProgramWrites) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, WindowsProgramPiped,
-    ::testing::Values(PipedCase{"road of one event", kRoadOfOneEvent + "y\nn\n", "", 0, ""},
-                      PipedCase{"receive only, twice",
-                                kReceiveOnly + "y\ny\n" + kReceiveOnly + "y\nn\n", "", 0, ""},
-                      PipedCase{"declined", kReceiveOnly + "n\nn\n", "", 0, ""},
-                      PipedCase{"missing folder", kReceiveOnly, "missing", 1,
-                                "Path not found in module SKEDWIZ  at address "},
-                      PipedCase{"end of input", kRoadOfOneEvent + "y\ny\nTue", "", 1,
-                                "Input past end of file in module SKEDWIZ  at address "}),
+    ::testing::Values(
+        PipedCase{"road of one event", Answered(CallingEvent(), true, false), "", 0, ""},
+        PipedCase{"receive only, twice",
+                  Answered(ShortEvent(), true, true) + Answered(ShortEvent(), true, false), "", 0,
+                  ""},
+        PipedCase{"declined", Answered(ShortEvent(), false, false), "", 0, ""},
+        PipedCase{"missing folder", kReceiveOnly, "missing", 1,
+                  "Path not found in module SKEDWIZ  at address "},
+        PipedCase{"end of input", Answered(CallingEvent(), true, true) + "Tue", "", 1,
+                  "Input past end of file in module SKEDWIZ  at address "}),
     [](const ::testing::TestParamInfo<PipedCase>& info) {
       std::string name;
       for (const char c : info.param.what)
