@@ -312,7 +312,7 @@ std::string LateStartText(const MailerEvent& event, const std::array<int, kDaysP
   }
   std::string text;
   const int event_days = std::popcount(static_cast<unsigned>(event.days & 0x7F));
-  if (late.size() == 1 && days_late == event_days) {
+  if (late.size() == 1 && days_late == event_days && event_days > 1) {
     text = "starts late at " + ClockText(late.front().first) + " on all its days";
   } else if (!late.empty()) {
     text = "starts late at ";
