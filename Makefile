@@ -7,20 +7,28 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # CI builds with warnings as errors.
 WERROR  := $(if $(CI),ON,OFF)
 
-# Debian packages the build and the tests need (strace stops the program at an
-# exact system call in the event file tests, and counts calls in the benchmark).
-PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libvterm-dev tmux \
-            clang libclang-rt-14-dev libncurses-dev strace g++-mingw-w64-x86-64-posix googletest \
-            wine64
+# Debian packages, by what needs them. The program alone:
+RUN_PACKAGES     := cmake ninja-build g++ libncurses-dev
+# The Debian package (dpkg-shlibdeps computes its dependencies):
+DEB_PACKAGES     := dpkg-dev file
+# The Windows download (the manual page rendered as text):
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix groff-base
+# The tests and the rest (strace stops the program at an exact system call in
+# the event file tests, and counts calls in the benchmark; lintian checks the
+# Debian package; Wine runs the Windows build's tests):
+TEST_PACKAGES    := pkg-config libgtest-dev libgmock-dev libvterm-dev tmux clang \
+                    libclang-rt-14-dev strace googletest wine64 lintian
+PACKAGES := $(RUN_PACKAGES) $(DEB_PACKAGES) $(WINDOWS_PACKAGES) $(TEST_PACKAGES)
 
-.PHONY: all build run test deps install clean bench fuzz fuzz-build test-sanitize windows \
-        test-windows
+.PHONY: all build program run test deps deps-run deps-deb deps-windows install clean bench \
+        fuzz fuzz-build test-sanitize windows windows-program windows-package test-windows deb
 
 all: build
 
-deps:
+# $(1): the packages. Run as root, installs those missing; otherwise names them.
+define install-packages
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -33,38 +41,80 @@ deps:
 	    exit 1; \
 	  fi; \
 	fi
+endef
 
-$(BUILD)/build.ninja: CMakeLists.txt
-	cmake -S . -B $(BUILD) -G Ninja -DSKEDWIZ_WERROR=$(WERROR) -DSKEDWIZ_BENCH=ON
+deps-run:
+	$(call install-packages,$(RUN_PACKAGES))
+deps-deb:
+	$(call install-packages,$(RUN_PACKAGES) $(DEB_PACKAGES))
+deps-windows:
+	$(call install-packages,$(RUN_PACKAGES) $(WINDOWS_PACKAGES))
+deps:
+	$(call install-packages,$(PACKAGES))
 
-build: deps $(BUILD)/build.ninja
+# The program alone. A build folder configured already (by `make test`, with
+# the tests) is kept as it is; a new one is configured without the tests.
+program: deps-run
+	@[ -f $(BUILD)/build.ninja ] || \
+	  cmake -S . -B $(BUILD) -G Ninja -DSKEDWIZ_WERROR=$(WERROR) -DSKEDWIZ_TESTS=OFF -DSKEDWIZ_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target skedwiz skedwiz_docs
+
+# The wizard's exit status is the run's: when a signal ended it (Ctrl+C), make
+# ends by the same signal and prints nothing of its own (tools/run-program).
+run: program
+	@tools/run-program $(BUILD)/skedwiz
+
+# Everything the tests need, with warnings as errors under CI.
+build: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DSKEDWIZ_WERROR=$(WERROR) -DSKEDWIZ_TESTS=ON -DSKEDWIZ_BENCH=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	$(BUILD)/skedwiz
-
-# `build` also builds the benchmark (not run here), so it cannot rot.
-test: build fuzz-build windows
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(call run-fuzzers,$(FUZZ_TEST_SECONDS))
+# Every build, the Debian package and the Windows download, then every test:
+# the Linux tests, the Windows tests under Wine, the fuzzers. A line of
+# progress per stage, every failure in full, and one closing line
+# `N passed, N failed` (tools/run-tests). `build` also builds the benchmark
+# (not run here), so it cannot rot.
+test: deps
+	@BUILD=$(BUILD) WINDOWS_BUILD=$(WINDOWS_BUILD) FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) \
+	  FUZZ_TARGETS="$(FUZZ_TARGETS)" FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) MAKE="$(MAKE)" \
+	  tools/run-tests
 
 # Windows: cross-built with MinGW-w64 (cmake/mingw-w64.cmake), statically
 # linked, into $(WINDOWS_BUILD); its tests run under Wine, in a Wine prefix of
 # that folder's own that the build creates once.
 WINDOWS_BUILD ?= build-windows
-
-$(WINDOWS_BUILD)/build.ninja: CMakeLists.txt cmake/mingw-w64.cmake
-	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DSKEDWIZ_WERROR=$(WERROR) \
+WINDOWS_CONFIGURE = cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DSKEDWIZ_WERROR=$(WERROR) \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake
 
-windows: deps $(WINDOWS_BUILD)/build.ninja
+windows: deps
+	@$(WINDOWS_CONFIGURE) -DSKEDWIZ_TESTS=ON >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 test-windows: windows
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-install: build
+# The Windows download: $(WINDOWS_BUILD)/skedwiz-<version>-windows-x86_64.zip,
+# the program and its texts with CR LF line ends.
+windows-package: deps-windows
+	@[ -f $(WINDOWS_BUILD)/build.ninja ] || $(WINDOWS_CONFIGURE) -DSKEDWIZ_TESTS=OFF
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target windows_package
+
+# The Debian package $(BUILD)/skedwiz_<version>_<arch>.deb, from a build of the
+# program of its own that links the system's libraries as Debian's policy
+# wants (the terminfo library shared, not embedded).
+DEB_BUILD := $(BUILD)/deb
+deb: deps-deb
+	@mkdir -p $(BUILD)
+	@[ -f $(DEB_BUILD)/build.ninja ] || \
+	  cmake -S . -B $(DEB_BUILD) -G Ninja -DSKEDWIZ_WERROR=$(WERROR) -DSKEDWIZ_TESTS=OFF \
+	    -DSKEDWIZ_BENCH=OFF -DSKEDWIZ_SHARED_TINFO=ON
+	cmake --build $(DEB_BUILD) -j $(JOBS) --target skedwiz skedwiz_docs
+	cd $(DEB_BUILD) && cpack -B $(CURDIR)/$(BUILD) >/dev/null
+	@rm -rf $(BUILD)/_CPack_Packages
+	@ls $(BUILD)/skedwiz_*.deb
+
+# The same files as the Debian package, under $(PREFIX).
+install: program
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 clean:
@@ -95,24 +145,9 @@ $(FUZZ_BUILD)/build.ninja: fuzz/CMakeLists.txt
 fuzz-build: deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
-# $(1): seconds per target. Quiet unless a target fails.
-define run-fuzzers
-	@mkdir -p $(FUZZ_BUILD)/artifacts
-	@for t in $(FUZZ_TARGETS); do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
-	  log=$(FUZZ_BUILD)/$$t.log; \
-	  echo "Fuzzing $$t for $(1) s"; \
-	  if ! $(FUZZ_BUILD)/$$t -max_total_time=$(1) -timeout=10 -print_final_stats=1 \
-	      -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t- \
-	      $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t >$$log 2>&1; then \
-	    tail -n 80 $$log; echo "$$t failed; the input is in $(FUZZ_BUILD)/artifacts"; exit 1; \
-	  fi; \
-	  grep -h 'number_of_executed_units' $$log; \
-	done
-endef
-
 fuzz: fuzz-build
-	$(call run-fuzzers,$(FUZZ_SECONDS))
+	@BUILD=$(BUILD) FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_TARGETS="$(FUZZ_TARGETS)" \
+	  FUZZ_SECONDS=$(FUZZ_SECONDS) tools/run-tests --fuzz-only
 
 # The whole test suite with the program and the tests built with
 # AddressSanitizer and UndefinedBehaviorSanitizer.

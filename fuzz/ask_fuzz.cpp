@@ -8,7 +8,7 @@
 // can be taken as it stands (printable characters of one column, at most 255)
 // shown exactly, after it the failure rows of its reading, and the value
 // returned the reading of the last line; any other line shown in printable
-// characters and refused with "Redo from start" alone. After each operation
+// characters and refused with "Redo from start" alone; a note row says why. After each operation
 // the cursor stands on the screen inside the scroll region, in column 1, and
 // no cell of the screen holds anything but a printable character of one column.
 #include <locale.h>
@@ -197,6 +197,11 @@ void TakeFailureRows(std::string_view& transcript, ReadFailure failure) {
   rows += "Redo from start\n";
   Check(transcript.substr(0, rows.size()) == rows, "wrong failure rows", transcript);
   transcript.remove_prefix(rows.size());
+  // Then one row that says why, in the form of every note.
+  const std::size_t end = transcript.find('\n');
+  Check(end != std::string_view::npos && transcript.substr(0, 6) == "Note: " && end <= 80,
+        "no note under Redo from start", transcript);
+  transcript.remove_prefix(end + 1);
 }
 
 // The next attempt stands for the next input line: shown exactly when it can be

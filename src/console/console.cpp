@@ -23,6 +23,9 @@ Screen& TheScreen() {
 Terminal& TheTerminal() {
   return State().terminal;
 }
+EventAnswers& TheEventAnswers() {
+  return State().event_answers;
+}
 
 // A line end on the screen and in the transcript.
 void EndLine() {
@@ -58,6 +61,24 @@ void EraseAnswer(AnswerLine& line) {
   while (line.characters > 0) EraseCharacter(line);
 }
 
+// A text already known to be an answer (every character of it was once let
+// in), typed into the line.
+void TypeText(AnswerLine& line, std::string_view text) {
+  KeyDecoder decoder;
+  decoder.input = KeyInput::kText;
+  PushBytes(decoder, text);
+  Key key;
+  while (NextKey(decoder, key))
+    if (key.kind == KeyKind::kCharacter) TypeCharacter(line, key.character);
+}
+
+// The Up arrow: back to the question before, when this question has one.
+void GoBackOrBeep() {
+  const EventAnswers& answers = TheEventAnswers();
+  if (answers.recording && !answers.given.empty()) throw GoingBack{};
+  Bell(TheTerminal());
+}
+
 // The answer line as the run ends while it is typed: after a break "*Break*"
 // right behind the typed text, the keys still waiting thrown away.
 void EndAnswerLine(const Interruption& interruption, const std::string& line) {
@@ -90,6 +111,9 @@ bool TakeTypedKey(const Key& key, AnswerLine& line) {
     case KeyKind::kSuspend:
       Bell(TheTerminal());
       return false;
+    case KeyKind::kUp:
+      GoBackOrBeep();
+      return false;
     case KeyKind::kEnter:
       return true;
     case KeyKind::kBreak:
@@ -103,9 +127,14 @@ bool IsEndOfInput(const Interruption& interruption) {
 }
 
 // Step 2 of asking, from a keyboard: the answer line, echoed and edited as it
-// is typed, until Enter.
+// is typed, until Enter; it starts with the answer to edit, when one is waiting.
 std::string ReadTypedLine() {
   AnswerLine line;
+  EventAnswers& answers = TheEventAnswers();
+  if (answers.answer_to_edit) {
+    TypeText(line, *answers.answer_to_edit);
+    answers.answer_to_edit.reset();
+  }
   try {
     while (!TakeTypedKey(ReadKey(TheTerminal(), TheScreen()), line)) {
     }
@@ -160,9 +189,19 @@ TextLine ReadTextLine() {
   return line;
 }
 
+// An answer given before, shown as if typed again.
+TextLine ReplayedLine(const std::string& text) {
+  TextLine line;
+  TypeText(line.shown, text);
+  return line;
+}
+
 // Step 2 of asking, from whichever input the console has. A typed line holds
 // only what the keys let in, so it is never refused as a whole.
 TextLine ReadAnswerLine() {
+  EventAnswers& answers = TheEventAnswers();
+  if (answers.next_replayed < answers.replayed.size())
+    return ReplayedLine(answers.replayed[answers.next_replayed++]);
   if (InputIsText(TheTerminal())) return ReadTextLine();
   TextLine line;
   line.shown.text = ReadTypedLine();
@@ -183,8 +222,45 @@ TextLine AskLine(std::string_view prompt, QuestionMark question_mark) {
   return line;
 }
 
-// Step 6 of asking: the empty row, the message row if any, "Redo from start".
-void ReportBadAnswer(ReadFailure failure) {
+// What an ask operation wants from its answer line.
+enum class Wanted : std::uint8_t { kText, kInteger, kIntegerPair };
+
+std::size_t FirstNonBlank(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first == std::string_view::npos ? line.size() : first;
+}
+
+// Why an answer line was not taken, in the operator's words: the note under
+// "Redo from start".
+std::string_view RedoReason(Wanted wanted, ReadFailure failure, const TextLine& line) {
+  if (line.refused) {
+    if (line.shown.characters > kMaxAnswerLength)
+      return "Note: an answer holds at most 255 characters.";
+    return "Note: the line holds a character that cannot be part of an answer.";
+  }
+  if (failure == ReadFailure::kOverflow)
+    return "Note: the number is too large: it must lie in -32768 to 32767.";
+  if (failure == ReadFailure::kTypeMismatch)
+    return "Note: the type mark after the number does not fit its value.";
+  const std::string_view text = line.shown.text;
+  switch (wanted) {
+    case Wanted::kText:
+      if (FirstNonBlank(text) < text.size() && text[FirstNonBlank(text)] == '"')
+        return "Note: only blanks may follow the closing double quote.";
+      return "Note: a comma needs double quotes around the whole answer.";
+    case Wanted::kInteger:
+      if (text.find(',') != std::string_view::npos)
+        return "Note: one number was expected here, with no comma.";
+      return "Note: a number was expected.";
+    case Wanted::kIntegerPair:
+      return "Note: two numbers joined by a comma were expected (as in 2,10).";
+  }
+  return "Note: the answer could not be taken.";
+}
+
+// Step 6 of asking: the empty row, the message row if any, "Redo from start"
+// and the note that says why.
+void ReportBadAnswer(ReadFailure failure, std::string_view reason) {
   EndLine();
   const std::string_view message = FailureMessage(failure);
   if (!message.empty()) {
@@ -193,19 +269,29 @@ void ReportBadAnswer(ReadFailure failure) {
   }
   WriteAtCursor(kRedoFromStart);
   EndLine();
+  PrintLine(reason);
+}
+
+// An accepted answer line joins the event's answers while they are recorded.
+void RecordAnswer(const std::string& line) {
+  EventAnswers& answers = TheEventAnswers();
+  if (answers.recording) answers.given.push_back(line);
 }
 
 template <typename Reader>
-auto Ask(std::string_view prompt, QuestionMark question_mark, Reader read) {
+auto Ask(std::string_view prompt, QuestionMark question_mark, Wanted wanted, Reader read) {
   for (;;) {
     const TextLine line = AskLine(prompt, question_mark);
     if (line.refused) {
-      ReportBadAnswer(ReadFailure::kRedoFromStart);
+      ReportBadAnswer(ReadFailure::kRedoFromStart, RedoReason(wanted, ReadFailure::kRedoFromStart, line));
       continue;
     }
     auto result = read(line.shown.text);
-    if (result.failure == ReadFailure::kNone) return result;
-    ReportBadAnswer(result.failure);
+    if (result.failure == ReadFailure::kNone) {
+      RecordAnswer(line.shown.text);
+      return result;
+    }
+    ReportBadAnswer(result.failure, RedoReason(wanted, result.failure, line));
   }
 }
 
@@ -267,23 +353,55 @@ void PrintLine(std::string_view text) {
   EndLine();
 }
 
+void HoldLines(std::vector<std::string> lines) {
+  State().held_lines = std::move(lines);
+}
+
+void PrintHeldLines() {
+  std::vector<std::string> lines;
+  lines.swap(State().held_lines);
+  for (const std::string& line : lines) PrintLine(line);
+}
+
+void ForgetHeldLines() {
+  State().held_lines.clear();
+}
+
 // Setting the region leaves the cursor where it is.
 void WidenScrollRegion() {
   SetScrollRegion(TheScreen(), 1, kScreenRows);
 }
 
 std::string AskText(std::string_view prompt, QuestionMark question_mark) {
-  return Ask(prompt, question_mark, ReadTextAnswer).value;
+  return Ask(prompt, question_mark, Wanted::kText, ReadTextAnswer).value;
 }
 
 std::int16_t AskInteger(std::string_view prompt, QuestionMark question_mark) {
-  return Ask(prompt, question_mark, ReadIntegerAnswer).value;
+  return Ask(prompt, question_mark, Wanted::kInteger, ReadIntegerAnswer).value;
 }
 
 std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt,
                                                      QuestionMark question_mark) {
-  const IntegerPairRead pair = Ask(prompt, question_mark, ReadIntegerPairAnswer);
+  const IntegerPairRead pair =
+      Ask(prompt, question_mark, Wanted::kIntegerPair, ReadIntegerPairAnswer);
   return {pair.first, pair.second};
+}
+
+void StartEventAnswers(std::vector<std::string> replayed,
+                       std::optional<std::string> answer_to_edit) {
+  EventAnswers& answers = TheEventAnswers();
+  answers = EventAnswers{};
+  answers.recording = true;
+  answers.replayed = std::move(replayed);
+  answers.answer_to_edit = std::move(answer_to_edit);
+}
+
+const std::vector<std::string>& EventAnswersGiven() {
+  return TheEventAnswers().given;
+}
+
+void StopEventAnswers() {
+  TheEventAnswers() = EventAnswers{};
 }
 
 void WaitForKeyPress() {

@@ -8,18 +8,32 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/screen.h"
 #include "console/terminal.h"
 
 namespace skedwiz {
 
+// The answers of the event being asked, for going back (see GoingBack).
+struct EventAnswers {
+  bool recording = false;
+  std::vector<std::string> given;     // accepted answer lines, in question order
+  std::vector<std::string> replayed;  // still to be shown as if typed
+  std::size_t next_replayed = 0;
+  // Stands in the answer line of the question after them.
+  std::optional<std::string> answer_to_edit;
+};
+
 struct Console {
   Screen screen;
   Terminal terminal;
+  EventAnswers event_answers;
+  std::vector<std::string> held_lines;  // see HoldLines
 };
 
 Console& TheConsole();
@@ -46,6 +60,13 @@ void PrintLine(std::string_view text);
 // failure report is written outside the prompt window's rules).
 void WidenScrollRegion();
 
+// Lines about the last answer of a page, for the head of the next page: a page
+// begins by clearing the prompt window, so they are printed after the clearing
+// (PrintHeldLines), where they still come right after that answer.
+void HoldLines(std::vector<std::string> lines);
+void PrintHeldLines();
+void ForgetHeldLines();
+
 // Whether "? " follows the prompt of an ask operation.
 enum class QuestionMark : std::uint8_t { kShown, kNone };
 
@@ -55,6 +76,26 @@ std::string AskText(std::string_view prompt, QuestionMark question_mark);
 std::int16_t AskInteger(std::string_view prompt, QuestionMark question_mark);
 std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt,
                                                      QuestionMark question_mark);
+
+// Going back. While the answers of an event are recorded, the Up arrow typed
+// at a question that has an answered question before it leaves the ask
+// operation as a GoingBack (at any other question it beeps). The caller then
+// asks the event again from its first question with StartEventAnswers: the
+// answers before the one to edit are shown as if typed, without reading a key,
+// and the one to edit stands in the answer line, ready for Backspace, Esc or
+// Enter. Lines of text (redirected input) never go back. Thrown rather than
+// returned, so that the composers stay plain runs of questions.
+struct GoingBack {};
+
+// Starts recording the answers of an event. `replayed` are taken, in order, by
+// the first questions asked; `answer_to_edit`, when there is one, is put in the
+// answer line of the question after them.
+void StartEventAnswers(std::vector<std::string> replayed,
+                       std::optional<std::string> answer_to_edit);
+// The answer lines accepted since the recording started, in question order.
+const std::vector<std::string>& EventAnswersGiven();
+// Ends the recording: no question goes back until the next start.
+void StopEventAnswers();
 
 // The key wait after a failure: a short pause, typed-ahead keys discarded, then
 // one key read and not shown. A run-ending event ends the wait too.

@@ -133,7 +133,10 @@ ByteOutcome DecodeEscape(KeyDecoder& decoder, unsigned char byte, Key& out) {
     decoder.sequence_length = 0;
     return Enter(decoder, State::kCsi);
   }
-  if (byte == 'O') return Enter(decoder, State::kSs3);
+  if (byte == 'O') {
+    decoder.sequence_length = 0;
+    return Enter(decoder, State::kSs3);
+  }
   if (IsIntroducedString(byte)) return Enter(decoder, State::kString);
   // Esc and then a control key (Esc, Enter, Backspace ...): two keys, the Esc
   // being one of its own.
@@ -144,7 +147,15 @@ ByteOutcome DecodeEscape(KeyDecoder& decoder, unsigned char byte, Key& out) {
   return Complete(out, KeyKind::kRefused);
 }
 
-ByteOutcome DecodeCsi(KeyDecoder& decoder, unsigned char byte) {
+// The final byte of a sequence: the plain Up arrow is a key, every other
+// sequence is ignored whole.
+ByteOutcome EndSequenceAt(KeyDecoder& decoder, unsigned char final_byte, Key& out) {
+  decoder.state = State::kGround;
+  if (final_byte == 'A' && decoder.sequence_length == 0) return Complete(out, KeyKind::kUp);
+  return {};
+}
+
+ByteOutcome DecodeCsi(KeyDecoder& decoder, unsigned char byte, Key& out) {
   // Parameter and intermediate bytes continue the sequence; a final byte ends it.
   if (byte >= 0x20 && byte <= 0x3F) {
     ++decoder.sequence_length;
@@ -156,7 +167,7 @@ ByteOutcome DecodeCsi(KeyDecoder& decoder, unsigned char byte) {
     decoder.remaining = kMouseReportBytes;
     return Enter(decoder, State::kMouse);
   }
-  if (byte >= 0x40 && byte <= 0x7E) return Ignore(decoder);
+  if (byte >= 0x40 && byte <= 0x7E) return EndSequenceAt(decoder, byte, out);
   return BreakOff(decoder);
 }
 
@@ -165,10 +176,13 @@ ByteOutcome DecodeMouse(KeyDecoder& decoder) {
   return Ignore(decoder);
 }
 
-ByteOutcome DecodeSs3(KeyDecoder& decoder, unsigned char byte) {
+ByteOutcome DecodeSs3(KeyDecoder& decoder, unsigned char byte, Key& out) {
   // Some terminals put a modifier parameter between ESC O and the final byte.
-  if (byte >= 0x20 && byte <= 0x3F) return Continue();
-  if (byte >= 0x40 && byte <= 0x7E) return Ignore(decoder);
+  if (byte >= 0x20 && byte <= 0x3F) {
+    ++decoder.sequence_length;
+    return Continue();
+  }
+  if (byte >= 0x40 && byte <= 0x7E) return EndSequenceAt(decoder, byte, out);
   return BreakOff(decoder);
 }
 
@@ -209,11 +223,11 @@ ByteOutcome DecodeByte(KeyDecoder& decoder, unsigned char byte, Key& out) {
     case State::kEscape:
       return DecodeEscape(decoder, byte, out);
     case State::kCsi:
-      return DecodeCsi(decoder, byte);
+      return DecodeCsi(decoder, byte, out);
     case State::kMouse:
       return DecodeMouse(decoder);
     case State::kSs3:
-      return DecodeSs3(decoder, byte);
+      return DecodeSs3(decoder, byte, out);
     case State::kString:
       return DecodeString(decoder, byte);
     case State::kStringEscape:

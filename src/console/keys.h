@@ -7,8 +7,10 @@
 //        ESC [ M and three bytes: the old mouse report
 //   SS3  ESC O, parameter bytes, one final byte
 //   OSC, DCS, APC, PM, SOS: ESC ] / P / _ / ^ / X up to ST (ESC \) or BEL
-// Esc followed by a character is Alt and that key (refused); Esc followed by
-// nothing (the caller's timeout) is Esc.
+// The one sequence that is a key of its own is the Up arrow (ESC [ A, or ESC O A
+// in the terminal's application mode), unmodified. Esc followed by a character
+// is Alt and that key (refused); Esc followed by nothing (the caller's timeout)
+// is Esc.
 //
 // Redirected input is text, not keystrokes: nothing in it edits the line, and
 // every byte that is no printable character is refused.
@@ -30,13 +32,14 @@ enum class KeyKind {
   kEraseLine,   // Esc, Ctrl+U
   kBreak,       // Ctrl+C
   kSuspend,     // Ctrl+Z
+  kUp,          // the Up arrow: back to the question before, where there is one
   kRefused,     // a key the answer line does not take: beep
 };
 
 // The keys that change the answer line (refused while it cannot be seen).
 inline bool IsEditingKey(KeyKind kind) {
   return kind == KeyKind::kCharacter || kind == KeyKind::kEnter || kind == KeyKind::kBackspace ||
-         kind == KeyKind::kEraseLine;
+         kind == KeyKind::kEraseLine || kind == KeyKind::kUp;
 }
 
 struct Key {
@@ -62,7 +65,7 @@ struct KeyDecoder {
   KeyInput input = KeyInput::kKeyboard;
   State state = State::kGround;
   int remaining = 0;         // kUtf8: continuation bytes to come; kMouse: report bytes
-  int sequence_length = 0;   // kCsi: bytes after ESC [
+  int sequence_length = 0;   // kCsi, kSs3: parameter bytes after ESC [ or ESC O
   char32_t character = 0;    // kUtf8: the bits so far
   int character_length = 0;  // kUtf8: the bytes of the whole character
   bool alt = false;          // kUtf8: the character came after an Esc (Alt+key)

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "driver/event_file.h"
@@ -11,6 +13,7 @@
 #include "questionnaire/behaviour_flags.h"
 #include "questionnaire/days_and_time_window.h"
 #include "questionnaire/errorlevel_tags.h"
+#include "questionnaire/shown_notes.h"
 
 namespace skedwiz {
 namespace {
@@ -48,9 +51,18 @@ void ShowMailerNotes(const NewLine& line, const ExistingEvents& existing) {
   for (const std::string& note : MailerNotes(line, existing)) PrintLine(note);
 }
 
-// Steps 11 to 20: one event. Returns whether the operator wants another.
-bool RunEventPass(ExistingEvents& existing) {
+// Steps 11 to 14: the questions of one event, the preview and its notes, and
+// the write question. Throws GoingBack when the operator goes back from one of
+// them.
+struct AskedEvent {
   EventLine event;
+  NewLine reading;
+  std::string write_answer;
+};
+
+AskedEvent AskEvent(const ExistingEvents& existing) {
+  AskedEvent asked;
+  EventLine& event = asked.event;
   event.keyword = "Event";
   event.days = AskDays();
   event.time_window = AskTimeWindow();
@@ -58,26 +70,61 @@ bool RunEventPass(ExistingEvents& existing) {
   event.errorlevel_tags = AskErrorlevelTags();
   PrintLine("");
   ShowEventLine(event);
-  const std::string line_text = EventLineText(event);
-  const NewLine reading = ReadNewLine(line_text);
-  ShowMailerNotes(reading, existing);
+  asked.reading = ReadNewLine(EventLineText(event));
+  ShowMailerNotes(asked.reading, existing);
   PrintLine("");
-  if (IsYes(AskText("Should I write it to the BINKLEY.EVT  file (y,n)", QuestionMark::kShown))) {
-    WriteEventLine(line_text);
-    AddWrittenLine(existing, reading);
+  asked.write_answer =
+      AskText("Should I write it to the BINKLEY.EVT  file (y,n)", QuestionMark::kShown);
+  return asked;
+}
+
+// The event's questions, asked again as often as the operator goes back: the
+// answers before the question gone back to are replayed as if typed, and its
+// own answer stands ready to edit. Nothing is written before the last answer.
+AskedEvent AskEventGoingBack(const ExistingEvents& existing) {
+  std::vector<std::string> replayed;
+  std::optional<std::string> to_edit;
+  for (;;) {
+    StartEventAnswers(replayed, to_edit);
+    try {
+      AskedEvent asked = AskEvent(existing);
+      StopEventAnswers();
+      return asked;
+    } catch (const GoingBack&) {
+      replayed = EventAnswersGiven();
+      to_edit = replayed.back();
+      replayed.pop_back();
+    } catch (...) {
+      StopEventAnswers();
+      throw;
+    }
+  }
+}
+
+// Steps 11 to 20: one event. Returns the add-another answer.
+std::string RunEventPass(ExistingEvents& existing) {
+  const AskedEvent asked = AskEventGoingBack(existing);
+  PrintNotes(YesNoNotes(YesNoQuestion::kWrite, asked.write_answer));
+  if (IsYes(asked.write_answer)) {
+    WriteEventLine(EventLineText(asked.event));
+    AddWrittenLine(existing, asked.reading);
     PrintLine("");
   }
   PrintLine("");
-  return IsYes(AskText("Add another event to your BINKLEY.EVT file ", QuestionMark::kShown));
+  return AskText("Add another event to your BINKLEY.EVT file ", QuestionMark::kShown);
 }
 
 void RunSession() {
   OpenEventFile(AskForEventFileName());
   ExistingEvents existing = ReadExistingEvents(ReadOpenEventFile(kLargestFileRead));
-  while (RunEventPass(existing)) {
-  }
+  std::string add_another;
+  do {
+    add_another = RunEventPass(existing);
+  } while (IsYes(add_another));
   CloseEventFile();
   ClearScreen();
+  // Said after the clearing, so that it stays on the screen.
+  PrintNotes(YesNoNotes(YesNoQuestion::kAddAnother, add_another));
 }
 
 // A script that throws the transcript away still learns why the run failed:

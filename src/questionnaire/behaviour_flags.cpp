@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "questionnaire/shown_notes.h"
 
 namespace skedwiz {
 namespace {
@@ -34,8 +35,14 @@ void BlankLine() {
   PrintLine("");
 }
 
+std::string AskYesNo(std::string_view prompt) {
+  const std::string answer = AskText(prompt, QuestionMark::kShown);
+  PrintNotes(YesNoNotes(YesNoQuestion::kFlag, answer));
+  return answer;
+}
+
 bool AskYes(std::string_view prompt) {
-  return IsYes(AskText(prompt, QuestionMark::kShown));
+  return IsYes(AskYesNo(prompt));
 }
 
 std::string FlagIf(bool condition, std::string_view flag) {
@@ -63,6 +70,7 @@ void AskWait(FlagSlots& slots) {
   PrintLine("calls. This number is the number of seconds to wait. How long");
   const std::int16_t wait =
       AskInteger("(enter 0 for default of 120 seconds)", QuestionMark::kShown);
+  PrintNotes(WaitNotes(wait));
   // Zero or less means the mailer's own default: no flag at all.
   if (wait > 0) slots[kWait] = "A=" + NumberText(wait);
 }
@@ -74,6 +82,7 @@ void AskAttempts(FlagSlots& slots) {
   PrintLine("The second number is the maximum number of attempts. (No answer, no session)");
   const auto [connects, attempts] = AskIntegerPair(
       "The first number should be low, save toll charges. (Ex. 2,10)", QuestionMark::kShown);
+  PrintNotes(AttemptsNotes(connects, attempts));
   slots[kAttempts] = "T=" + NumberText(connects) + "," + NumberText(attempts);
 }
 
@@ -91,6 +100,7 @@ void AskForceCall(FlagSlots& slots) {
   const std::string answer =
       AskText("Do you want to force a call for a file request during this event (y,n)",
               QuestionMark::kShown);
+  PrintNotes(YesNoNotes(YesNoQuestion::kForceCall, answer));
   slots[kForceCall] = FlagIf(UpperCase(answer) == "N", "X");
 }
 
@@ -120,8 +130,11 @@ void AskClosingQuestions(FlagSlots& slots) {
       FlagIf(AskYes("Do you allow 'human callers' (BBS) during this event (y,n)"), "B");
   BlankLine();
   PrintLine("Is this a FORCED event. Should be used with a zero length event (start &");
-  slots[kForced] =
-      FlagIf(AskYes("stop times the same). USUALLY YOU DO NOT NEED TO USE THIS FLAG. (y,n)"), "F");
+  // The last question of the page: its notes open the next one.
+  const std::string forced = AskText(
+      "stop times the same). USUALLY YOU DO NOT NEED TO USE THIS FLAG. (y,n)", QuestionMark::kShown);
+  HoldLines(YesNoNotes(YesNoQuestion::kFlag, forced));
+  slots[kForced] = FlagIf(IsYes(forced), "F");
 }
 
 std::string JoinSlots(const FlagSlots& slots) {
@@ -138,6 +151,7 @@ std::string JoinSlots(const FlagSlots& slots) {
 std::string AskBehaviourFlags() {
   ClearPromptArea();
   MoveCursor(3, 1);
+  PrintHeldLines();
   FlagSlots slots;
   if (AskYes("Do you allow out-going Crash Mail calls during this event (y,n)")) {
     AskCallingQuestions(slots);

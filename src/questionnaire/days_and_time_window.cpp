@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "questionnaire/shown_notes.h"
 
 namespace skedwiz {
 namespace {
@@ -27,6 +28,7 @@ constexpr int kPipeHelpRow = 16;
 }  // namespace
 
 std::string AskDays() {
+  ForgetHeldLines();
   ClearPromptArea();
   MoveCursor(kFirstRow, 1);
   PrintLine("Choose what days you want this even to run :");
@@ -35,18 +37,24 @@ std::string AskDays() {
   MoveCursor(kPipeHelpRow, 1);
   PrintLine("You can link days together with the pipe character (|) to run the event more");
   PrintLine("than one day. (Example: Tue|Thu) The event will run those days.");
-  return AskText("Enter the days you want this function to run: ", QuestionMark::kNone);
+  const std::string days =
+      AskText("Enter the days you want this function to run: ", QuestionMark::kNone);
+  HoldLines(DaysNotes(days));
+  return days;
 }
 
 std::string AskTimeWindow() {
   ClearPromptArea();
   MoveCursor(kFirstRow, 1);
+  PrintHeldLines();
   PrintLine("Enter the starting and ending times of the event, using the 24:00 hour time");
   PrintLine("method. (2:00 PM will 14:00)");
   const std::string start =
       AskText("Enter the starting time of this event ##:## ", QuestionMark::kShown);
+  PrintNotes(StartTimeNotes(start));
   const std::string end =
       AskText("Enter the ending time of this event ##:## ", QuestionMark::kShown);
+  HoldLines(EndTimeNotes(start, end));
   return start + " " + end;
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "questionnaire/shown_notes.h"
 
 namespace skedwiz {
 namespace {
@@ -32,24 +33,27 @@ std::int16_t AskLevel(std::string_view tag_name) {
 }
 
 // The extension part of a tag item: a comma and the upper-cased answer.
-std::string AskExtension(std::string_view tag_name) {
+std::string AskExtension(int tag_number, std::string_view tag_name, bool last) {
   PrintText("Enter the extension that will trigger");
   PrintText(tag_name);
   PrintText("=");
-  return "," + UpperCase(AskText(" (ex. TIC)", QuestionMark::kNone));
+  const std::string extension = UpperCase(AskText(" (ex. TIC)", QuestionMark::kNone));
+  PrintNotes(ExtensionNotes(tag_number, extension, last));
+  return "," + extension;
 }
 
 // Tags 1 to 3 have no extension part; every later tag asks for its own.
-std::string AskExtensionPart(int tag_number, std::string_view tag_name) {
+std::string AskExtensionPart(int tag_number, std::string_view tag_name, bool last) {
   if (tag_number <= kLastTagWithoutExtension) return {};
-  return AskExtension(tag_name);
+  return AskExtension(tag_number, tag_name, last);
 }
 
-void AskAndAppendTag(std::string& field, int tag_number) {
+void AskAndAppendTag(std::string& field, int tag_number, bool last) {
   // The count is a 16-bit answer, so every tag number fits.
   const std::string tag_name = "E" + NumberText(static_cast<std::int16_t>(tag_number));
   const std::int16_t level = AskLevel(tag_name);
-  const std::string extension_part = AskExtensionPart(tag_number, tag_name);
+  PrintNotes(LevelNotes(tag_number, level));
+  const std::string extension_part = AskExtensionPart(tag_number, tag_name, last);
   field += ' ';
   field += tag_name;
   field += '=';
@@ -61,13 +65,16 @@ void AskAndAppendTag(std::string& field, int tag_number) {
 
 std::string AskErrorlevelTags() {
   ClearPromptArea();
+  PrintHeldLines();
   PrintHelp();
   const std::int16_t count =
       AskInteger("Enter the number of E=#'s for this event, start with (enter 0 to quit)",
                  QuestionMark::kNone);
+  PrintNotes(TagCountNotes(count));
   std::string field;
   // An int runs past 32767 without wrapping, so the largest count ends the loop too.
-  for (int tag_number = 1; tag_number <= count; ++tag_number) AskAndAppendTag(field, tag_number);
+  for (int tag_number = 1; tag_number <= count; ++tag_number)
+    AskAndAppendTag(field, tag_number, tag_number == count);
   return field;
 }
 

@@ -72,6 +72,15 @@ struct LineCase {
   std::string shown;  // as the transcript shows the refused line
 };
 
+// The notes under "Redo from start" for a refused line.
+const std::string kCannotBePart =
+    "Note: the line holds a character that cannot be part of an answer.\n";
+const std::string kTooLong = "Note: an answer holds at most 255 characters.\n";
+
+std::string NoteFor(const LineCase& c) {
+  return c.shown.find('?') == std::string::npos ? kTooLong : kCannotBePart;
+}
+
 void PrintTo(const LineCase& c, std::ostream* os) {
   *os << c.what;
 }
@@ -81,7 +90,8 @@ class RefusedLine : public ::testing::TestWithParam<LineCase> {};
 TEST_P(RefusedLine, IsShownRefusedAndAskedAgainNeverChanged) {
   TextConsole console(GetParam().line + "\nok\n", CharacterSet::kUtf8);
   EXPECT_EQ(AskText("Q", QuestionMark::kShown), "ok");
-  EXPECT_EQ(console.Transcript(), "Q? " + GetParam().shown + "\n\nRedo from start\nQ? ok\n");
+  EXPECT_EQ(console.Transcript(),
+            "Q? " + GetParam().shown + "\n\nRedo from start\n" + NoteFor(GetParam()) + "Q? ok\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AnswerCharacters, OutsideAUtf8LocaleOnlyAsciiEntersAnAnswer) {
   TextConsole console("caf" + kEAcute + "\ncafe\n", CharacterSet::kAscii);
   EXPECT_EQ(AskText("Q", QuestionMark::kNone), "cafe");
-  EXPECT_EQ(console.Transcript(), "Qcaf?\n\nRedo from start\nQcafe\n");
+  EXPECT_EQ(console.Transcript(), "Qcaf?\n\nRedo from start\n" + kCannotBePart + "Qcafe\n");
 }
 
 TEST(AnswerCharacters, ACellHoldsOneCharacterAndTheFitRuleCountsCharacters) {

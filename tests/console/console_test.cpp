@@ -99,8 +99,9 @@ TEST(Console, RefusedAnswerShowsEmptyRowMessageAndTheSamePromptAgain) {
   EXPECT_EQ(console.Row(3), "Go on (y,n)? y,n");
   EXPECT_EQ(console.Row(4), "");
   EXPECT_EQ(console.Row(5), "Redo from start");
-  EXPECT_EQ(console.Row(6), "Go on (y,n)? Y");
-  EXPECT_EQ(console.screen().row, 7);
+  EXPECT_EQ(console.Row(6), "Note: a comma needs double quotes around the whole answer.");
+  EXPECT_EQ(console.Row(7), "Go on (y,n)? Y");
+  EXPECT_EQ(console.screen().row, 8);
 }
 
 struct BadIntegerCase {
@@ -121,11 +122,20 @@ TEST_P(BadInteger, IsAskedAgainWithItsMessageRows) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, BadInteger,
     ::testing::Values(
-        BadIntegerCase{"40000\n7\n", {"Count40000", "", "Overflow", "Redo from start", "Count7"}},
+        BadIntegerCase{"40000\n7\n",
+                       {"Count40000", "", "Overflow", "Redo from start",
+                        "Note: the number is too large: it must lie in -32768 to 32767.", "Count7"}},
+        BadIntegerCase{"-40000\n7\n",
+                       {"Count-40000", "", "Overflow", "Redo from start",
+                        "Note: the number is too large: it must lie in -32768 to 32767.", "Count7"}},
         BadIntegerCase{"40000%\n7\n",
-                       {"Count40000%", "", "Type mismatch", "Redo from start", "Count7"}},
-        BadIntegerCase{"abc\n7\n", {"Countabc", "", "Redo from start", "Count7"}},
-        BadIntegerCase{"12,\n7\n", {"Count12,", "", "Redo from start", "Count7"}}));
+                       {"Count40000%", "", "Type mismatch", "Redo from start",
+                        "Note: the type mark after the number does not fit its value.", "Count7"}},
+        BadIntegerCase{"abc\n7\n",
+                       {"Countabc", "", "Redo from start", "Note: a number was expected.", "Count7"}},
+        BadIntegerCase{"12,\n7\n", {"Count12,", "", "Redo from start",
+                                     "Note: one number was expected here, with no comma.",
+                                     "Count7"}}));
 
 TEST(Console, AskIntegerPairGivesBothInTheOrderTyped) {
   PromptWindowConsole console("2 10\n 2 , 10 \n");
@@ -133,6 +143,7 @@ TEST(Console, AskIntegerPairGivesBothInTheOrderTyped) {
   EXPECT_EQ(first, 2);
   EXPECT_EQ(second, 10);
   EXPECT_EQ(console.Row(5), "Redo from start");
+  EXPECT_EQ(console.Row(6), "Note: two numbers joined by a comma were expected (as in 2,10).");
 }
 
 TEST(Console, AnswerWrapsPastColumnEightyAndBackspaceGoesBackAcrossTheRow) {

@@ -29,6 +29,8 @@ std::string Name(const Key& key) {
       return "break";
     case KeyKind::kSuspend:
       return "suspend";
+    case KeyKind::kUp:
+      return "up";
     case KeyKind::kRefused:
       return "beep";
   }
@@ -105,7 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"alt backslash", "\x1b\\x", {"beep", "x"}},
         KeyCase{"alt utf8 character", "\x1b\xc3\xa9z", {"beep", "z"}},
         // CSI by its grammar, whatever the final byte.
-        KeyCase{"arrow up", "\x1b[A", {}}, KeyCase{"arrows then text", "\x1b[D\x1b[Cx", {"x"}},
+        KeyCase{"arrow up", "\x1b[A", {"up"}}, KeyCase{"arrows then text", "\x1b[D\x1b[Cx", {"x"}},
+        KeyCase{"up in the application mode", "\x1bOA", {"up"}},
+        KeyCase{"shifted up", "\x1b[1;2A", {}}, KeyCase{"up with a parameter", "\x1b[1A", {}},
+        KeyCase{"ss3 up with a modifier", "\x1bO2A", {}},
         KeyCase{"function key", "\x1b[15~", {}}, KeyCase{"modified arrow", "\x1b[1;5A", {}},
         KeyCase{"private parameters",
                 "\x1b[?1;2c"
@@ -132,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"csi broken by enter", "\x1b[1\r", {"enter"}},
         KeyCase{"csi cut short", "\x1b[1;", {"beep"}}, KeyCase{"alt bracket", "\x1b[", {"beep"}},
         // SS3, with or without a modifier.
-        KeyCase{"ss3 function key", "\x1bOP", {}}, KeyCase{"ss3 arrow then text", "\x1bOAy", {"y"}},
+        KeyCase{"ss3 function key", "\x1bOP", {}}, KeyCase{"ss3 arrow then text", "\x1bOAy", {"up", "y"}},
         KeyCase{"ss3 with modifier",
                 "\x1bO2Q"
                 "w",
@@ -168,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "g",
                 {"g"}},
         KeyCase{"string cancelled", "\x1b]0;x\x18h", {"h"}},
-        KeyCase{"string ended by another sequence", "\x1b]0;x\x1b[Ai", {"i"}},
+        KeyCase{"string ended by another sequence", "\x1b]0;x\x1b[Ai", {"up", "i"}},
         KeyCase{"string cut short", "\x1bPabc", {"beep"}},
         // Characters.
         KeyCase{"two byte utf8", "\xc3\xa9", {"\xc3\xa9"}},

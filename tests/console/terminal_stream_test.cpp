@@ -120,7 +120,8 @@ TEST(ConsoleThroughPipes, TranscriptHoldsPromptsAnswersAndLineEndsOnly) {
   EXPECT_EQ(AskText("Name", QuestionMark::kShown), "abc");
   EXPECT_EQ(AskText("Again", QuestionMark::kNone), "x");
   // The refused line is shown with '?' for what no answer holds.
-  EXPECT_EQ(console.Transcript(), "Name?   abc \nAgain??[Ax\n\nRedo from start\nAgainx\n");
+  EXPECT_EQ(console.Transcript(), "Name?   abc \nAgain??[Ax\n\nRedo from start\n"
+            "Note: the line holds a character that cannot be part of an answer.\nAgainx\n");
 }
 
 TEST(ConsoleThroughPipes, CrLfEndsOneAnswerAndALoneCarriageReturnRefusesTheLine) {
@@ -128,7 +129,8 @@ TEST(ConsoleThroughPipes, CrLfEndsOneAnswerAndALoneCarriageReturnRefusesTheLine)
   ClearScreen();
   SetPromptWindow(3, 18);
   EXPECT_EQ(AskText("A", QuestionMark::kShown), "three");
-  EXPECT_EQ(console.Transcript(), "A? one?two\n\nRedo from start\nA? three\n");
+  EXPECT_EQ(console.Transcript(), "A? one?two\n\nRedo from start\n"
+            "Note: the line holds a character that cannot be part of an answer.\nA? three\n");
 }
 
 TEST(ConsoleThroughPipes, EndOfInputEndsEveryLaterQuestionToo) {
@@ -152,7 +154,8 @@ TEST(ConsoleThroughPipes, EscInTheLastLineRefusesItBeforeTheEndOfInput) {
   ClearScreen();
   SetPromptWindow(3, 18);
   EXPECT_THROW(AskText("Name", QuestionMark::kShown), Interruption);
-  EXPECT_EQ(console.Transcript(), "Name? typed?\n\nRedo from start\nName? ");
+  EXPECT_EQ(console.Transcript(), "Name? typed?\n\nRedo from start\n"
+            "Note: the line holds a character that cannot be part of an answer.\nName? ");
 }
 
 TEST(ConsoleThroughPipes, TranscriptReaderGoneEndsTheRunInsteadOfTheProgram) {

@@ -29,6 +29,9 @@ const std::vector<testing::Question> kShortEventQuestions =
 const std::string kShortEvent = testing::Typed(kShortEventQuestions);
 const std::string kShortLine = testing::ShortEvent().line;
 const std::string kRedo = "\n\nRedo from start\n";
+// The note under it for a line that holds what no answer can.
+const std::string kRefusedNote =
+    "Note: the line holds a character that cannot be part of an answer.\n";
 // A folder name in three scripts, every character of one column.
 const std::string kFolderName = "\xc3\xa9v\xc3\xa9nements-\xd0\x96\xd1\x83\xd0\xba-\xce\xbb";
 
@@ -74,7 +77,8 @@ TEST(CharactersPiped, OutsideAUtf8LocaleTheFolderNameIsRefusedNotCut) {
   const ProgramRun run =
       RunToEnd({.folder = folder.path()}, named + "/\n" + folder.Answer() + "\n" + kShortEvent);
   EXPECT_EQ(run.exit_status, 0) << run.output;
-  EXPECT_NE(run.output.find(kRedo + " (Drive:\\directory\\):"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(kRedo + kRefusedNote + " (Drive:\\directory\\):"), std::string::npos)
+      << run.output;
   EXPECT_EQ(ReadFileBytes(folder.path() + "/binkley.evt"), kShortLine);
   EXPECT_TRUE(Entries(named).empty());
 }
@@ -100,10 +104,10 @@ TEST(CharactersPiped, ALineWithATabOrAnEscapeSequenceIsRefusedAndAskedAgain) {
   const ProgramRun run =
       RunToEnd({.folder = folder.path()}, folder.Answer() + "\nAll\t\n\x1b[AAll\n" + kShortEvent);
   EXPECT_EQ(run.exit_status, 0) << run.output;
-  EXPECT_NE(run.output.find("run: All?" + kRedo +
+  EXPECT_NE(run.output.find("run: All?" + kRedo + kRefusedNote +
                             "Enter the days you want this function to run: "
                             "?[AAll" +
-                            kRedo),
+                            kRedo + kRefusedNote),
             std::string::npos)
       << run.output;
   EXPECT_EQ(ReadFileBytes(folder.path() + "/binkley.evt"), kShortLine);

@@ -1,4 +1,4 @@
-// `skedwiz --check` and the command line, run as the real program on real files.
+// `skedwiz --check`, run as the real program on real files.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -138,6 +138,7 @@ TEST(CheckCommand, AFullStandardOutputIsAFailure) {
   EXPECT_EQ(run.error, "skedwiz: standard output: No space left on device\n");
 }
 
+<<<<<<< HEAD
 // Lines with escape sequences, C1 controls (raw and as UTF-8) and broken UTF-8
 // in every field the reports show, and near a field they quote.
 const std::string kHostile =
@@ -330,5 +331,7 @@ TEST(CommandLine, HelpNamesEveryCommand) {
     EXPECT_NE(run.output.find(word), std::string::npos) << word;
 }
 
+=======
+>>>>>>> main
 }  // namespace
 }  // namespace skedwiz

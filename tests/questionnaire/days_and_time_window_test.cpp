@@ -121,8 +121,9 @@ TEST(AskTimeWindow, RefusedAnswerMovesTheFollowingQuestionDown) {
   EXPECT_EQ(console.Row(5), "Enter the starting time of this event ##:## ? 22,00");
   EXPECT_EQ(console.Row(6), "");
   EXPECT_EQ(console.Row(7), "Redo from start");
-  EXPECT_EQ(console.Row(8), "Enter the starting time of this event ##:## ? 22:00");
-  EXPECT_EQ(console.Row(9), "Enter the ending time of this event ##:## ? 23:30");
+  EXPECT_EQ(console.Row(8), "Note: a comma needs double quotes around the whole answer.");
+  EXPECT_EQ(console.Row(9), "Enter the starting time of this event ##:## ? 22:00");
+  EXPECT_EQ(console.Row(10), "Enter the ending time of this event ##:## ? 23:30");
 }
 
 struct TimeCase {

@@ -155,8 +155,9 @@ TEST(ConsoleRecords, MeanTheSameKeysAsOnAPosixTerminal) {
       {"Ctrl+C", {KeyDown('C', 0x03, kLeftCtrl)}, {KeyKind::kBreak}},
       {"letter", {KeyDown('A', L'a')}, {KeyKind::kCharacter}},
       {"Tab", {KeyDown(VK_TAB, L'\t')}, {KeyKind::kRefused}},
-      {"arrows, editing and function keys ignored",
-       {KeyDown(VK_UP, 0), KeyDown(VK_DELETE, 0), KeyDown(VK_F1, 0), KeyDown(VK_F12, 0),
+      {"Up", {KeyDown(VK_UP, 0)}, {KeyKind::kUp}},
+      {"other arrows, editing and function keys ignored",
+       {KeyDown(VK_DOWN, 0), KeyDown(VK_DELETE, 0), KeyDown(VK_F1, 0), KeyDown(VK_F12, 0),
         KeyDown('A', L'a')},
        {KeyKind::kCharacter}},
   };

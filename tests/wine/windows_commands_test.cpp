@@ -83,9 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"week hostile", kHostileLines, {"--week", "binkley.evt"}, 0},
         CommandCase{"week forced late", kGoodLines + "Event Mon 1:00 2:00 F\r\n",
                     {"--week", "binkley.evt"}, 0},
+        CommandCase{"check with its file after =", kGoodLines, {"--check=binkley.evt"}, 0},
         CommandCase{"usage", "", {"--week", "a", "b"}, 2},
-        CommandCase{"unknown option", "", {"--bogus"}, 2}, CommandCase{"help", "", {"--help"}, 0},
-        CommandCase{"version", "", {"--version"}, 0}),
+        CommandCase{"unknown option", "", {"--bogus"}, 2},
+        CommandCase{"option with a value it does not take", "", {"--help=yes"}, 2},
+        CommandCase{"unknown short option among others", "", {"--check", "-xy"}, 2},
+        CommandCase{"help", "", {"--help"}, 0}, CommandCase{"version", "", {"--version"}, 0}),
     [](const ::testing::TestParamInfo<CommandCase>& info) {
       std::string name;
       for (const char c : info.param.what)

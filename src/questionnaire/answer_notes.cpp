@@ -1,0 +1,317 @@
+#include "questionnaire/answer_notes.h"
+
+#include <array>
+
+#include "console/characters.h"
+
+namespace skedwiz {
+namespace {
+
+constexpr std::size_t kNoteWidth = 80;
+constexpr long long kMinutesPerDay = 1440;
+constexpr long long kSaturated = 1'000'000'000'000LL;
+constexpr long kLongestWait = 1800;
+constexpr int kMostConnects = 8;
+constexpr int kHighestTag = 9;
+constexpr std::size_t kExtensionLength = 3;
+
+constexpr std::string_view kTimeForm = "Note: a time is hours:minutes, 0:00 to 24:00.";
+constexpr std::string_view kDayNamesNote =
+    "Note: the day names are Sun Mon Tue Wed Thu Fri Sat Week WkEnd All, joined by |.";
+
+constexpr std::array<std::string_view, 10> kDayNames = {
+    "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Week", "WkEnd", "All",
+};
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+char At(std::string_view text, std::size_t pos) {
+  return pos < text.size() ? text[pos] : '\0';
+}
+
+std::size_t SkipBlanks(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  return pos;
+}
+
+std::size_t FieldEnd(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && !IsBlank(text[pos])) ++pos;
+  return pos;
+}
+
+// The text in double quotes, cut with "..." to at most `room` columns.
+std::string Quoted(std::string_view text, std::size_t room) {
+  if (CharacterCount(text) + 2 <= room) return "\"" + std::string(text) + "\"";
+  std::string cut;
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t next = i + 1;
+    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+    if (columns + 1 + 5 > room) break;
+    cut.append(text.substr(i, next - i));
+    ++columns;
+    i = next;
+  }
+  return "\"" + cut + "...\"";
+}
+
+// A note naming a text: `before`, the text in double quotes, `after`; the text
+// is cut so that the note fits the row.
+std::string NoteNaming(std::string_view before, std::string_view text, std::string_view after) {
+  const std::size_t fixed = CharacterCount(before) + CharacterCount(after);
+  const std::size_t room = fixed < kNoteWidth ? kNoteWidth - fixed : 0;
+  return std::string(before) + Quoted(text, room) + std::string(after);
+}
+
+// C's %d: blanks skipped, an optional sign, at least one digit. Large values
+// saturate, so they fall outside every range the mailer takes.
+struct Scanned {
+  bool ok = false;
+  long long value = 0;
+  std::size_t end = 0;
+};
+
+Scanned ScanDecimal(std::string_view text, std::size_t pos) {
+  pos = SkipBlanks(text, pos);
+  bool negative = false;
+  if (At(text, pos) == '+' || At(text, pos) == '-') negative = text[pos++] == '-';
+  const std::size_t digits = pos;
+  long long value = 0;
+  for (; pos < text.size() && IsDigit(text[pos]); ++pos)
+    if (value < kSaturated) value = value * 10 + (text[pos] - '0');
+  if (pos == digits) return {};
+  return {true, negative ? -value : value, pos};
+}
+
+struct Clock {
+  bool ok = false;
+  long long hours = 0;
+  long long minutes = 0;
+  std::size_t end = 0;
+  long long Value() const { return hours * 60 + minutes; }
+};
+
+Clock ScanClock(std::string_view text, std::size_t pos) {
+  const Scanned hours = ScanDecimal(text, pos);
+  if (!hours.ok || At(text, hours.end) != ':') return {};
+  const Scanned minutes = ScanDecimal(text, hours.end + 1);
+  if (!minutes.ok) return {};
+  return {true, hours.value, minutes.value, minutes.end};
+}
+
+std::string ClockText(long long minutes) {
+  return std::to_string(minutes / 60) + ":" + (minutes % 60 < 10 ? "0" : "") +
+         std::to_string(minutes % 60);
+}
+
+// A time answer as the mailer reads it: the field up to the first blank, and
+// whatever follows the blank read as fields of their own.
+struct TimeReading {
+  bool empty = false;
+  Clock clock;  // ok when the field is a time the mailer takes, 0:00 to 24:00
+  Notes notes;
+};
+
+void NoteFieldsAfterBlank(std::string_view answer, std::size_t field_end, Notes& notes) {
+  const std::size_t next = SkipBlanks(answer, field_end);
+  if (next >= answer.size()) return;
+  notes.push_back(NoteNaming("Note: a blank ends the time: the mailer reads ",
+                             answer.substr(next, FieldEnd(answer, next) - next),
+                             " as a field of its own."));
+}
+
+TimeReading ReadTime(std::string_view answer, bool digit_first) {
+  TimeReading reading;
+  const std::size_t first = SkipBlanks(answer, 0);
+  if (first >= answer.size()) {
+    reading.empty = true;
+    return reading;
+  }
+  const std::size_t field_end = FieldEnd(answer, first);
+  const std::string_view field = answer.substr(first, field_end - first);
+  const Clock clock = digit_first && !IsDigit(field[0]) ? Clock{} : ScanClock(answer, first);
+  if (!clock.ok) {
+    reading.notes.push_back(NoteNaming("Note: the mailer cannot read ", field, " as a time."));
+    reading.notes.emplace_back(kTimeForm);
+  } else if (clock.Value() < 0 || clock.Value() > kMinutesPerDay) {
+    reading.notes.push_back(
+        NoteNaming("Note: the mailer skips this event: ", field, " is not in 0:00 to 24:00."));
+  } else {
+    reading.clock = clock;
+    const std::size_t read_end = std::min(clock.end, field_end);
+    if (clock.minutes < 0 || clock.minutes > 59)
+      reading.notes.push_back(NoteNaming("Note: the mailer reads ",
+                                         answer.substr(first, read_end - first),
+                                         " as " + ClockText(clock.Value()) + "."));
+    // What follows the minutes in the same field is passed over (a date after a
+    // comma apart).
+    if (clock.end < field_end && answer[clock.end] != ',')
+      reading.notes.push_back(NoteNaming("Note: the mailer passes over ",
+                                         answer.substr(clock.end, field_end - clock.end),
+                                         " and reads " + ClockText(clock.Value()) + "."));
+  }
+  NoteFieldsAfterBlank(answer, field_end, reading.notes);
+  return reading;
+}
+
+// One piece of the days between '|': day names one after the other, each
+// matched by as many characters as it has, as the mailer matches them.
+bool IsDayNames(std::string_view piece) {
+  std::size_t i = 0;
+  while (i < piece.size()) {
+    const std::string_view* found = nullptr;
+    for (const std::string_view& name : kDayNames) {
+      const std::string_view part = piece.substr(i, name.size());
+      bool same = part.size() == name.size();
+      for (std::size_t k = 0; same && k < part.size(); ++k) same = Upper(part[k]) == Upper(name[k]);
+      if (same) {
+        found = &name;
+        break;
+      }
+    }
+    if (found == nullptr) return false;
+    i += found->size();
+  }
+  return !piece.empty();
+}
+
+// The days up to the first blank: every piece that is no day name is named.
+Notes DayPieceNotes(std::string_view days) {
+  Notes notes;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t bar = days.find('|', start);
+    const bool last = bar == std::string_view::npos;
+    const std::string_view piece = days.substr(start, last ? std::string_view::npos : bar - start);
+    // One '|' may end the days; anywhere else it must stand between two names.
+    if (piece.empty() && !(last && start > 0)) {
+      notes.emplace_back("Note: the mailer skips this event: a | must stand between two day names.");
+    } else if (!piece.empty() && !IsDayNames(piece)) {
+      notes.push_back(
+          NoteNaming("Note: the mailer skips this event: ", piece, " is not a day name."));
+    }
+    if (last) break;
+    start = bar + 1;
+  }
+  return notes;
+}
+
+}  // namespace
+
+Notes YesNoNotes(YesNoQuestion question, std::string_view answer) {
+  std::string upper(answer);
+  for (char& c : upper) c = Upper(c);
+  if (upper.empty() || upper == "Y" || upper == "N") return {};
+  switch (question) {
+    case YesNoQuestion::kFlag:
+      return {NoteNaming("Note: ", answer, " counts as no here; only y means yes.")};
+    case YesNoQuestion::kForceCall:
+      return {NoteNaming("Note: ", answer, " counts as yes here; only n means no.")};
+    case YesNoQuestion::kWrite:
+      return {NoteNaming("Note: ", answer, " counts as no here; only y means yes."),
+              "Note: nothing was written."};
+    case YesNoQuestion::kAddAnother:
+      return {NoteNaming("Note: ", answer, " counts as no here; only y means yes."),
+              "Note: no other event follows."};
+  }
+  return {};
+}
+
+Notes DaysNotes(std::string_view days) {
+  const std::size_t first = SkipBlanks(days, 0);
+  if (first >= days.size())
+    return {"Note: the mailer skips an event with no days.", std::string(kDayNamesNote)};
+  const std::size_t field_end = FieldEnd(days, first);
+  Notes notes = DayPieceNotes(days.substr(first, field_end - first));
+  if (!notes.empty()) notes.emplace_back(kDayNamesNote);
+  const std::size_t next = SkipBlanks(days, field_end);
+  if (next < days.size())
+    notes.push_back(NoteNaming("Note: a blank ends the days: the mailer reads ",
+                               days.substr(next, FieldEnd(days, next) - next),
+                               " as the start time."));
+  return notes;
+}
+
+Notes StartTimeNotes(std::string_view start) {
+  TimeReading reading = ReadTime(start, false);
+  if (reading.empty)
+    return {"Note: the mailer needs a start time: hours:minutes, 0:00 to 24:00."};
+  if (reading.clock.ok && reading.clock.Value() == kMinutesPerDay)
+    reading.notes.emplace_back("Note: a start of 24:00 never comes: the mailer never runs this event.");
+  return reading.notes;
+}
+
+Notes EndTimeNotes(std::string_view start, std::string_view end) {
+  const TimeReading start_reading = ReadTime(start, false);
+  // The mailer takes the end's field for the end time only when it begins with
+  // a digit; anything else is read as another kind of field.
+  TimeReading reading = ReadTime(end, true);
+  const bool start_known = start_reading.clock.ok;
+  if (reading.empty) {
+    if (!start_known) return {"Note: with no end time the mailer runs an event for one hour."};
+    const long long from = start_reading.clock.Value();
+    if (from >= kMinutesPerDay) return {};
+    if (from + 60 >= kMinutesPerDay)
+      return {"Note: with no end time the mailer runs this event until midnight."};
+    return {"Note: with no end time the mailer runs this event one hour, to " +
+            ClockText(from + 60) + "."};
+  }
+  if (reading.clock.ok && start_known && reading.clock.Value() < start_reading.clock.Value())
+    reading.notes.insert(reading.notes.begin(),
+                         "Note: the mailer skips this event: it ends before its start time.");
+  return reading.notes;
+}
+
+Notes WaitNotes(std::int16_t wait) {
+  if (wait <= kLongestWait) return {};
+  return {"Note: the mailer skips this event: the wait must be 0 to 1800 seconds."};
+}
+
+Notes AttemptsNotes(std::int16_t connects, std::int16_t /*attempts*/) {
+  if (connects >= 1 && connects <= kMostConnects) return {};
+  return {"Note: the mailer skips this event: the first number must be 1 to 8."};
+}
+
+Notes TagCountNotes(std::int16_t count) {
+  if (count <= kHighestTag) return {};
+  return {"Note: the mailer skips an event with more than 9 errorlevels (E1 to E9 only)."};
+}
+
+Notes LevelNotes(int /*tag_number*/, std::int16_t level) {
+  if (level >= 0) return {};
+  return {"Note: the mailer skips this event: an errorlevel must be 0 or more."};
+}
+
+Notes ExtensionNotes(int tag_number, std::string_view extension, bool last) {
+  Notes notes;
+  if (tag_number > kHighestTag) return notes;
+  const std::size_t blank = extension.find_first_of(" \t");
+  if (blank != std::string_view::npos) {
+    const std::size_t next = SkipBlanks(extension, blank);
+    if (next < extension.size())
+      notes.push_back(NoteNaming("Note: a blank splits the extension: the mailer reads ",
+                                 extension.substr(next, FieldEnd(extension, next) - next),
+                                 " as a field of its own."));
+  }
+  // The mailer keeps the three characters after the comma, whatever they are:
+  // a shorter extension takes the blank and the next tag with it.
+  std::string read(extension.substr(0, std::min(extension.size(), kExtensionLength)));
+  if (!last && read.size() < kExtensionLength)
+    read = (read + " E" + std::to_string(tag_number + 1) + "=").substr(0, kExtensionLength);
+  if (read != extension)
+    notes.push_back(
+        NoteNaming("Note: the mailer reads the extension as ", read, ": it takes 3 characters."));
+  return notes;
+}
+
+}  // namespace skedwiz

@@ -1,0 +1,13 @@
+// Showing the notes about answers in the prompt window.
+#pragma once
+
+#include "questionnaire/answer_notes.h"
+
+namespace skedwiz {
+
+// One row for each note, under the answer. The notes about the last answer of
+// a composer are held for the next one instead (HoldLines), which clears the
+// prompt window first.
+void PrintNotes(const Notes& notes);
+
+}  // namespace skedwiz

@@ -1,0 +1,197 @@
+// The notes right after an answer, through pipes: each stands in the transcript
+// between its answer and the next question, and the answers are taken as they
+// were before (the line in the file is the one those answers always gave).
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/program_run.h"
+#include "support/session_script.h"
+
+namespace skedwiz {
+namespace {
+
+namespace prompt = testing::prompt;
+using testing::EventScript;
+using testing::ProgramRun;
+using testing::ReadFileBytes;
+using testing::RunToEnd;
+using testing::TempFolder;
+
+const std::string kDayNames =
+    "Note: the day names are Sun Mon Tue Wed Thu Fri Sat Week WkEnd All, joined by |.\n";
+const std::string kTimeForm = "Note: a time is hours:minutes, 0:00 to 24:00.\n";
+
+struct NoteCase {
+  const char* what;
+  EventScript event;
+  std::string_view question;  // the prompt whose answer is changed
+  std::string typed;          // what is typed there (lines after a refused one included)
+  std::string transcript;     // from that prompt on, as the transcript shows it
+  std::string line;           // the event line the answers give, with its line end
+};
+
+void PrintTo(const NoteCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+std::string P(std::string_view text) {
+  return std::string(text);
+}
+
+class NoteAfterAnswer : public ::testing::TestWithParam<NoteCase> {};
+
+TEST_P(NoteAfterAnswer, StandsUnderItBeforeTheNextQuestion) {
+  const NoteCase& c = GetParam();
+  TempFolder folder;
+  const std::string input =
+      folder.Answer() + "\n" +
+      testing::Typed(testing::AnsweredWith(c.event.questions, c.question, c.typed)) + "y\nn\n";
+  const ProgramRun run = RunToEnd({.folder = folder.path()}, input);
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_NE(run.output.find(c.transcript), std::string::npos) << run.output;
+  EXPECT_EQ(ReadFileBytes(folder.path() + "/binkley.evt"), c.line);
+}
+
+const EventScript kCalling = testing::CallingEvent();
+const EventScript kReceiveOnly = testing::ReceiveOnlyEvent();
+const std::string kCallingTail = " B  D A=60  T=2,10 X  E1=50 E2=60 E3=70 E4=80,TIC\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, NoteAfterAnswer,
+    ::testing::Values(
+        NoteCase{"unknown days", kCalling, prompt::kDays, "Weekdays",
+                 P(prompt::kDays) + "Weekdays\n" +
+                     "Note: the mailer skips this event: \"Weekdays\" is not a day name.\n" +
+                     kDayNames + "Enter the starting and ending times",
+                 "Event Weekdays 22:00 23:30 C M L>0  " + kCallingTail},
+        NoteCase{"a time with am", kCalling, prompt::kStart, "8am",
+                 P(prompt::kStart) + "8am\nNote: the mailer cannot read \"8am\" as a time.\n" +
+                     kTimeForm + P(prompt::kEnd),
+                 "Event Tue|Thu 8am 23:30 C M L>0  " + kCallingTail},
+        NoteCase{"a time past midnight", kCalling, prompt::kStart, "25:00",
+                 P(prompt::kStart) +
+                     "25:00\nNote: the mailer skips this event: \"25:00\" is not in 0:00 to "
+                     "24:00.\n" +
+                     P(prompt::kEnd),
+                 "Event Tue|Thu 25:00 23:30 C M L>0  " + kCallingTail},
+        NoteCase{"no end time", kCalling, prompt::kEnd, "",
+                 P(prompt::kEnd) +
+                     "\nNote: with no end time the mailer runs this event one hour, to 23:00.\n" +
+                     P(prompt::kCrashMail),
+                 "Event Tue|Thu 22:00  C M L>0  " + kCallingTail},
+        NoteCase{"yes at a flag question", kReceiveOnly, prompt::kCrashMail, "yes",
+                 P(prompt::kCrashMail) +
+                     "yes\nNote: \"yes\" counts as no here; only y means yes.\n\nDo you want this "
+                     "event to be a 'Receive Only' event",
+                 kReceiveOnly.line},
+        NoteCase{"no at a flag question", kCalling, prompt::kIgnoreCm, "no",
+                 P(prompt::kIgnoreCm) + "no\nNote: \"no\" counts as no here; only y means yes.\n\n" +
+                     P(prompt::kLongDistance),
+                 "Event Tue|Thu 22:00 23:30 C  L>0  " + kCallingTail},
+        NoteCase{"no at the force-call question", kCalling, prompt::kForceCall, "no",
+                 P(prompt::kForceCall) +
+                     "no\nNote: \"no\" counts as yes here; only n means no.\n\n" +
+                     P(prompt::kInbound),
+                 "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10   E1=50 E2=60 E3=70 "
+                 "E4=80,TIC\r\n"},
+        NoteCase{"an answer to the last flag question", kCalling, prompt::kForced, "x",
+                 P(prompt::kForced) + "x\nNote: \"x\" counts as no here; only y means yes.\n" +
+                     "SKEDWIZ will now create the errorlevel tags",
+                 kCalling.line},
+        NoteCase{"too long a wait", kCalling, prompt::kWait, "2000",
+                 P(prompt::kWait) +
+                     "2000\nNote: the mailer skips this event: the wait must be 0 to 1800 "
+                     "seconds.\n\n",
+                 "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=2000  T=2,10 X  E1=50 E2=60 E3=70 "
+                 "E4=80,TIC\r\n"},
+        NoteCase{"no tries", kCalling, prompt::kAttempts, "0,5",
+                 P(prompt::kAttempts) +
+                     "0,5\nNote: the mailer skips this event: the first number must be 1 to 8.\n\n",
+                 "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=0,5 X  E1=50 E2=60 E3=70 "
+                 "E4=80,TIC\r\n"},
+        NoteCase{"negative errorlevels", kReceiveOnly, prompt::kLevel, "-1",
+                 P(prompt::kLevel) +
+                     "-1\nNote: the mailer skips this event: an errorlevel must be 0 or more.\n" +
+                     "Enter the errorlevel for E2=",
+                 "Event Sat 12:00 13:00     R B        E1=-1 E2=-1\r\n"},
+        NoteCase{"a long extension", kCalling, prompt::kExtension, "tick",
+                 P(prompt::kExtension) +
+                     "tick\nNote: the mailer reads the extension as \"TIC\": it takes 3 "
+                     "characters.\n\nThis is what the event line looks like:",
+                 "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X  E1=50 E2=60 E3=70 "
+                 "E4=80,TICK\r\n"}));
+
+// A refused answer says why under "Redo from start", and the question comes again.
+INSTANTIATE_TEST_SUITE_P(
+    Refused, NoteAfterAnswer,
+    ::testing::Values(
+        NoteCase{"a comma in the days", kCalling, prompt::kDays, "Tue, Thu\nTue|Thu",
+                 P(prompt::kDays) + "Tue, Thu\n\nRedo from start\n" +
+                     "Note: a comma needs double quotes around the whole answer.\n" +
+                     P(prompt::kDays) + "Tue|Thu\n",
+                 kCalling.line},
+        NoteCase{"a comma in a time", kCalling, prompt::kStart, "22,00\n22:00",
+                 P(prompt::kStart) + "22,00\n\nRedo from start\n" +
+                     "Note: a comma needs double quotes around the whole answer.\n" +
+                     P(prompt::kStart) + "22:00\n",
+                 kCalling.line},
+        NoteCase{"no number", kCalling, prompt::kWait, "sixty\n60",
+                 P(prompt::kWait) + "sixty\n\nRedo from start\nNote: a number was expected.\n" +
+                     P(prompt::kWait) + "60\n",
+                 kCalling.line},
+        NoteCase{"too large a number", kCalling, prompt::kWait, "99999\n60",
+                 P(prompt::kWait) + "99999\n\nOverflow\nRedo from start\n" +
+                     "Note: the number is too large: it must lie in -32768 to 32767.\n" +
+                     P(prompt::kWait) + "60\n",
+                 kCalling.line},
+        NoteCase{"two numbers without a comma", kCalling, prompt::kAttempts, "3 12\n2,10",
+                 P(prompt::kAttempts) + "3 12\n\nRedo from start\n" +
+                     "Note: two numbers joined by a comma were expected (as in 2,10).\n" +
+                     P(prompt::kAttempts) + "2,10\n",
+                 kCalling.line}));
+
+TEST(NoteAfterAnswer, NoneOnTheRoadOfOneEvent) {
+  TempFolder folder;
+  const ProgramRun run = RunToEnd(
+      {.folder = folder.path()},
+      folder.Answer() + "\n" + testing::Typed(kCalling.questions) + "y\nn\n");
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_EQ(run.output.find("Note:"), std::string::npos) << run.output;
+  EXPECT_EQ(ReadFileBytes(folder.path() + "/binkley.evt"), kCalling.line);
+}
+
+TEST(NoteAfterAnswer, YesAtTheWriteQuestionSaysNothingWasWritten) {
+  TempFolder folder;
+  const ProgramRun run = RunToEnd(
+      {.folder = folder.path()},
+      folder.Answer() + "\n" + testing::Typed(kCalling.questions) + "yes\nn\n");
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_NE(run.output.find(P(prompt::kWrite) +
+                            "yes\nNote: \"yes\" counts as no here; only y means yes.\n"
+                            "Note: nothing was written.\n\n" +
+                            P(prompt::kAddAnother) + "n\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadFileBytes(folder.path() + "/binkley.evt"), "");
+}
+
+TEST(NoteAfterAnswer, YesAtTheAddAnotherQuestionSaysNoOtherEventFollows) {
+  TempFolder folder;
+  const ProgramRun run = RunToEnd(
+      {.folder = folder.path()},
+      folder.Answer() + "\n" + testing::Typed(kCalling.questions) + "y\nyes\n");
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  const std::string end = P(prompt::kAddAnother) +
+                          "yes\nNote: \"yes\" counts as no here; only y means yes.\n"
+                          "Note: no other event follows.\n";
+  ASSERT_GE(run.output.size(), end.size());
+  EXPECT_EQ(run.output.substr(run.output.size() - end.size()), end) << run.output;
+  EXPECT_EQ(ReadFileBytes(folder.path() + "/binkley.evt"), kCalling.line);
+}
+
+}  // namespace
+}  // namespace skedwiz

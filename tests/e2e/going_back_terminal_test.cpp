@@ -1,0 +1,209 @@
+// Going back with the Up arrow in a real terminal: each question of an event
+// after the days question returns to the one before with its answer ready to
+// edit, the questions after it come as the new answers lead, and the line
+// written is the one the final answers give. Where there is nothing to go back
+// to, Up beeps.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "support/program_pane.h"
+#include "support/program_run.h"
+#include "support/session_script.h"
+#include "support/tmux.h"
+
+namespace skedwiz {
+namespace {
+
+namespace prompt = testing::prompt;
+using testing::ProgramInPane;
+using testing::Question;
+
+constexpr auto kDeadline = std::chrono::seconds(20);
+constexpr auto kPollEvery = std::chrono::milliseconds(20);
+
+std::string TrimmedRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The text of the cursor's row up to the cursor, once the cursor stands right
+// after `text` (the question asked and the answer line as it is).
+bool WaitForAnswerLine(testing::TmuxPane& pane, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  const std::string wanted = TrimmedRight(text);
+  for (;;) {
+    const std::vector<std::string> rows = pane.Rows();
+    const int row = pane.CursorRow();
+    const int column = pane.CursorColumn();
+    if (row >= 1 && row <= static_cast<int>(rows.size()) && TrimmedRight(rows[row - 1]) == wanted &&
+        column == static_cast<int>(text.size()) + 1)
+      return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(kPollEvery);
+  }
+}
+
+// How a question's row reads in the prompt window: the level and extension
+// questions have their text printed before the prompt.
+std::string RowOf(const Question& question, int tag) {
+  if (question.prompt == prompt::kLevel)
+    return "Enter the errorlevel for E" + std::to_string(tag) + "=" + std::string(question.prompt);
+  if (question.prompt == prompt::kExtension)
+    return "Enter the extension that will triggerE" + std::to_string(tag) + "=" +
+           std::string(question.prompt);
+  return std::string(question.prompt);
+}
+
+// The rows of the questions in order, each with the tag number it belongs to.
+std::vector<std::string> QuestionRows(const std::vector<Question>& questions) {
+  std::vector<std::string> rows;
+  int tag = 0;
+  for (const Question& question : questions) {
+    if (question.prompt == prompt::kLevel) ++tag;
+    rows.push_back(RowOf(question, tag));
+  }
+  return rows;
+}
+
+// Takes what the program sends until the terminal has rung `count` times.
+bool WaitForBells(testing::TerminalProgram& program, int count) {
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  while (program.watch.oracle().bells() < count) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    testing::Pump(program, 50);
+  }
+  return true;
+}
+
+void AnswerAll(ProgramInPane& program, const std::vector<Question>& questions, std::size_t from,
+               std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) program.Answer(questions[i].answer);
+}
+
+const std::vector<Question> kCalling = testing::CallingEvent().questions;
+
+// From the tries question back to the days question, one question at a time,
+// each with its answer ready; the days question beeps and stays; then every
+// later question is asked afresh and the line is the one of the answers given.
+TEST(GoingBack, WalksBackToTheDaysQuestionThroughTheCallingBranch) {
+  ProgramInPane program(80, 25);
+  ASSERT_NO_FATAL_FAILURE(program.PassTheFolderQuestion());
+  const std::vector<std::string> rows = QuestionRows(kCalling);
+  const std::size_t attempts = 7;  // days, start, end, crash mail, #CM, long distance, wait
+  ASSERT_EQ(kCalling[attempts].prompt, prompt::kAttempts);
+  AnswerAll(program, kCalling, 0, attempts);
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[attempts])) << program.Screen();
+  for (std::size_t back = attempts; back-- > 0;) {
+    program.pane().Press("Up");
+    ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[back] + kCalling[back].answer))
+        << "back to question " << back << "\n"
+        << program.Screen();
+  }
+  // Nothing before the days question: Up changes nothing there.
+  program.pane().Press("Up");
+  program.pane().Press("Enter");
+  for (std::size_t i = 1; i < kCalling.size(); ++i) {
+    ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[i])) << i << "\n" << program.Screen();
+    program.Answer(kCalling[i].answer);
+  }
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kWrite))) << program.Screen();
+  program.Answer("y");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kAddAnother)))
+      << program.Screen();
+  program.Answer("n");
+  ASSERT_EQ(program.WaitForEnd(), 0) << program.Screen();
+  EXPECT_EQ(program.EventFile(), testing::CallingEvent().line);
+  EXPECT_EQ(program.SettingsAfter(), program.SettingsBefore());
+}
+
+// Back across the crash-mail question with the answer changed: the
+// receive-only questions follow, and the screen shows the page as if the
+// answers before had just been typed.
+TEST(GoingBack, AChangedCrashMailAnswerLeadsToTheOtherBranch) {
+  ProgramInPane program(80, 25);
+  ASSERT_NO_FATAL_FAILURE(program.PassTheFolderQuestion());
+  const std::size_t long_distance = 5;
+  ASSERT_EQ(kCalling[long_distance].prompt, prompt::kLongDistance);
+  AnswerAll(program, kCalling, 0, long_distance);
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kLongDistance)))
+      << program.Screen();
+  program.pane().Press("Up");
+  program.pane().Press("Up");
+  const std::string crash_mail = std::string(prompt::kCrashMail);
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), crash_mail + "y")) << program.Screen();
+  // The page is drawn again down to the question gone back to: rows 3 on.
+  const std::vector<std::string> shown = program.pane().Rows();
+  EXPECT_EQ(TrimmedRight(shown[2]), TrimmedRight(crash_mail + "y")) << program.Screen();
+  for (int row = 4; row <= 18; ++row) EXPECT_EQ(shown[row - 1], "") << row;
+  program.pane().Press("BSpace");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), crash_mail)) << program.Screen();
+  program.Answer("n");
+  const std::string receive_only = std::string(prompt::kReceiveOnly);
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), receive_only)) << program.Screen();
+  for (const char* answer : {"y", "y", "y", "n", "2", "10", "20", "y", "n"})
+    program.Answer(answer);
+  ASSERT_EQ(program.WaitForEnd(), 0) << program.Screen();
+  EXPECT_EQ(program.EventFile(), "Event Tue|Thu 22:00 23:30     R B        E1=10 E2=20\r\n");
+}
+
+// From the write question back to the last extension, edited with Esc: the
+// preview comes again with the new line, and that line is the one written.
+TEST(GoingBack, FromTheWriteQuestionToTheLastAnswerAndOn) {
+  ProgramInPane program(80, 25);
+  ASSERT_NO_FATAL_FAILURE(program.PassTheFolderQuestion());
+  const std::vector<std::string> rows = QuestionRows(kCalling);
+  AnswerAll(program, kCalling, 0, kCalling.size());
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kWrite))) << program.Screen();
+  program.pane().Press("Up");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows.back() + "tic")) << program.Screen();
+  // The errorlevel page as typed, the question at the foot of what is shown.
+  const std::vector<std::string> shown = program.pane().Rows();
+  EXPECT_EQ(shown[2], "SKEDWIZ will now create the errorlevel tags for this event. The tags are");
+  program.pane().Press("Escape");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows.back())) << program.Screen();
+  program.Answer("pkt");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kWrite))) << program.Screen();
+  ASSERT_TRUE(program.pane().WaitForText(" E1=50 E2=60 E3=70 E4=80,PKT")) << program.Screen();
+  program.Answer("y");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kAddAnother)))
+      << program.Screen();
+  program.Answer("n");
+  ASSERT_EQ(program.WaitForEnd(), 0) << program.Screen();
+  EXPECT_EQ(program.EventFile(),
+            "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X  E1=50 E2=60 E3=70 "
+            "E4=80,PKT\r\n");
+}
+
+// Up beeps at the folder question, at the days question and at the
+// add-another question (a written line is never gone back over): the screen
+// and the file stay as they were.
+TEST(GoingBack, UpBeepsWhereThereIsNothingToGoBackTo) {
+  testing::TempFolder folder;
+  testing::TerminalProgram program;
+  testing::TerminalProgramGuard guard{program};
+  testing::StartInTerminal(program, folder.path());
+  const std::string up = "\x1b[A";
+  ASSERT_TRUE(testing::WaitForCursorAfter(program, prompt::kFolder)) << program.watch.Text();
+  program.pty.Type(up);
+  ASSERT_TRUE(WaitForBells(program, 1)) << program.watch.Text();
+  program.pty.Type(folder.Answer() + "\r");
+  ASSERT_TRUE(testing::WaitForCursorAfter(program, prompt::kDays)) << program.watch.Text();
+  program.pty.Type(up);
+  ASSERT_TRUE(WaitForBells(program, 2)) << program.watch.Text();
+  program.pty.Type(testing::Typed(testing::ShortEvent().questions, "\r") + "y\r");
+  ASSERT_TRUE(testing::WaitForCursorAfter(program, prompt::kAddAnother)) << program.watch.Text();
+  program.pty.Type(up);
+  ASSERT_TRUE(WaitForBells(program, 3)) << program.watch.Text();
+  program.pty.Type("n\r");
+  ASSERT_TRUE(testing::WaitForTerminalExit(program, ""));
+  EXPECT_EQ(program.exit_status, 0);
+  EXPECT_EQ(testing::ReadFileBytes(folder.path() + "/binkley.evt"), testing::ShortEvent().line);
+}
+
+}  // namespace
+}  // namespace skedwiz
