@@ -138,7 +138,6 @@ TEST(CheckCommand, AFullStandardOutputIsAFailure) {
   EXPECT_EQ(run.error, "skedwiz: standard output: No space left on device\n");
 }
 
-<<<<<<< HEAD
 // Lines with escape sequences, C1 controls (raw and as UTF-8) and broken UTF-8
 // in every field the reports show, and near a field they quote.
 const std::string kHostile =
@@ -257,6 +256,45 @@ TEST(CheckCommand, AFileWrittenForTheLaterMailerIsSaidAtTheHeadOfItsReport) {
   }
 }
 
+TEST(CheckCommand, TheMailerWhoseReadingIsFollowed) {
+  const std::string try_help = "Try 'skedwiz --help' for more information.\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string output;
+    std::string error;
+  };
+  const std::string summary = "1 event line: 0 skipped, 0 misread, 0 shadowed\n";
+  const std::string hint =
+      "x.evt:1: hint: the file looks written for the later mailer (XE): check it with --mailer "
+      "xe\n";
+  const std::vector<Case> cases = {
+      {{"--check", "x.evt"}, 0, hint + summary, ""},
+      {{"--check", "--mailer", "classic", "x.evt"}, 0, hint + summary, ""},
+      {{"--mailer=xe", "--check", "x.evt"}, 0, summary, ""},
+      {{"--check", "--mail", "xe", "x.evt"}, 0, summary, ""},
+      {{"--check", "--mailer", "XE", "x.evt"}, 2, "",
+       "skedwiz: invalid argument 'XE' for '--mailer' (classic or xe)\n" + try_help},
+      {{"--check", "x.evt", "--mailer"}, 2, "",
+       "skedwiz: option '--mailer' requires an argument (classic or xe)\n" + try_help},
+      {{"--mailer", "xe"}, 2, "",
+       "skedwiz: --mailer xe is taken by --check and --week only\n" + try_help},
+      {{"--mailer", "\x1b]2;x\x07"}, 2, "",
+       "skedwiz: invalid argument '\\x1B]2;x\\x07' for '--mailer' (classic or xe)\n" +
+           try_help},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    TempFolder folder;
+    WriteFileBytes(folder.path() + "/x.evt", "Event All 1:00 2:00 Li>0\r\n");
+    const ProgramRun run =
+        RunToEnd({.folder = folder.path(), .arguments = c.arguments, .error_apart = true}, "");
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.error, c.error);
+  }
+}
+
 // Address space for the whole program: far less than the largest file the
 // commands read, so only a program that reads in bounded memory gets through.
 // AddressSanitizer reserves far more than any such limit for itself.
@@ -291,47 +329,5 @@ TEST(CheckCommand, AFileWithoutEndIsAReadingFailureInBoundedMemory) {
   }
 }
 
-struct UsageCase {
-  std::vector<std::string> arguments;
-  int status;
-  std::string out;  // the start of standard output
-  std::string err;  // the start of standard error
-};
-
-TEST(CommandLine, HelpVersionAndMistakes) {
-  const std::string usage =
-      "Usage: skedwiz [--check [FILE...] | --week [FILE] | --help | --version]\n";
-  const std::vector<UsageCase> cases = {
-      {{"--help"}, 0, "Usage: skedwiz                    ask for events", ""},
-      {{"--version"}, 0, "skedwiz 1.0.0\n", ""},
-      {{"--bogus"}, 2, "", "skedwiz: unknown option '--bogus'\n" + usage},
-      {{"-x"}, 2, "", "skedwiz: unknown option '-x'\n" + usage},
-      {{"stray"}, 2, "", usage},
-      {{"--help", "stray"}, 2, "", usage},
-      {{"--week", "a", "b"}, 2, "", usage},
-      {{"--check", "--week"}, 2, "", usage},
-  };
-  for (const UsageCase& row : cases) {
-    SCOPED_TRACE(row.arguments.front());
-    TempFolder folder;
-    const ProgramRun run =
-        RunToEnd({.folder = folder.path(), .arguments = row.arguments, .error_apart = true}, "");
-    EXPECT_EQ(run.exit_status, row.status);
-    EXPECT_EQ(run.output.substr(0, row.out.size()), row.out);
-    EXPECT_EQ(run.error, row.err);
-    if (row.out.empty()) {
-      EXPECT_EQ(run.output, "");
-    }
-  }
-}
-
-TEST(CommandLine, HelpNamesEveryCommand) {
-  const ProgramRun run = RunToEnd({.arguments = {"--help"}}, "");
-  for (const char* word : {"--check [FILE...]", "--week [FILE]", "--help", "--version"})
-    EXPECT_NE(run.output.find(word), std::string::npos) << word;
-}
-
-=======
->>>>>>> main
 }  // namespace
 }  // namespace skedwiz
