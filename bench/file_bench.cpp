@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "clock.h"
 #include "driver/event_file.h"
-#include "driver/event_line.h"
 #include "strace_log.h"
 #include "support/bytes.h"
 #include "support/program_run.h"
@@ -17,12 +17,11 @@
 namespace skedwiz::bench {
 namespace {
 
-EventLine SampleLine() {
-  EventLine line;
-  line.days = "Tue|Thu";
-  line.time_window = "22:00 23:30";
-  line.behaviour_flags = "C M L>0   B  D A=60  T=2,10 X";
-  line.errorlevel_tags = " E1=50 E2=60 E3=70 E4=80,TIC";
+// The session script's calling event's line as the main flow hands it to the
+// writer: without its line end.
+std::string SampleLineText() {
+  std::string line = testing::CallingEvent().line;
+  line.resize(line.size() - 2);
   return line;
 }
 
@@ -60,7 +59,7 @@ bool MakeEventFile(const std::string& path, off_t size) {
 }
 
 AppendTimes TimeAppends(const std::string& path, off_t size, int repeats) {
-  const EventLine line = SampleLine();
+  const std::string line = SampleLineText();
   std::vector<double> opens;
   std::vector<double> cycles;
   for (int i = 0; i < repeats; ++i) {
@@ -68,7 +67,7 @@ AppendTimes TimeAppends(const std::string& path, off_t size, int repeats) {
     try {
       OpenEventFile(path);
       opens.push_back(SteadySeconds() - start);
-      WriteEventLine(EventLineText(line));
+      WriteEventLine(line);
       CloseEventFile();
     } catch (const RunError&) {
       return {};
@@ -82,7 +81,7 @@ AppendTimes TimeAppends(const std::string& path, off_t size, int repeats) {
 int AppendOnce(const std::string& path) {
   try {
     OpenEventFile(path);
-    WriteEventLine(EventLineText(SampleLine()));
+    WriteEventLine(SampleLineText());
     CloseEventFile();
   } catch (const RunError&) {
     return 1;

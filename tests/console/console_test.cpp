@@ -14,13 +14,7 @@ using testing::PromptWindowConsole;
 using testing::TypedConsole;
 
 void WriteBanner() {
-  ClearScreen();
-  MoveCursor(20, 1);
-  PrintLine(RepeatChar(79, "*"));
-  MoveCursor(21, 1);
-  for (const char* line : {"one", "two", "three", "four"}) PrintLine(line);
-  SetPromptWindow(3, 18);
-  ClearPromptArea();
+  testing::DrawBanner({"one", "two", "three", "four"});
 }
 
 TEST(Console, BannerEndsOnRows19To23AfterTheScrollOfRows1To24) {

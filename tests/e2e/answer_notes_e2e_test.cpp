@@ -53,7 +53,7 @@ TEST_P(NoteAfterAnswer, StandsUnderItBeforeTheNextQuestion) {
   const ProgramRun run = RunToEnd({.folder = folder.path()}, input);
   EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_NE(run.output.find(c.transcript), std::string::npos) << run.output;
-  EXPECT_EQ(ReadFileBytes(folder.path() + "/binkley.evt"), c.line);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), c.line);
 }
 
 const EventScript kCalling = testing::CallingEvent();
@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "event to be a 'Receive Only' event",
                  kReceiveOnly.line},
         NoteCase{"no at a flag question", kCalling, prompt::kIgnoreCm, "no",
-                 P(prompt::kIgnoreCm) + "no\nNote: \"no\" counts as no here; only y means yes.\n\n" +
+                 P(prompt::kIgnoreCm) +
+                     "no\nNote: \"no\" counts as no here; only y means yes.\n\n" +
                      P(prompt::kLongDistance),
                  "Event Tue|Thu 22:00 23:30 C  L>0  " + kCallingTail},
         NoteCase{"no at the force-call question", kCalling, prompt::kForceCall, "no",
@@ -156,19 +157,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NoteAfterAnswer, NoneOnTheRoadOfOneEvent) {
   TempFolder folder;
-  const ProgramRun run = RunToEnd(
-      {.folder = folder.path()},
-      folder.Answer() + "\n" + testing::Typed(kCalling.questions) + "y\nn\n");
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path()},
+               folder.Answer() + "\n" + testing::Typed(kCalling.questions) + "y\nn\n");
   EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_EQ(run.output.find("Note:"), std::string::npos) << run.output;
-  EXPECT_EQ(ReadFileBytes(folder.path() + "/binkley.evt"), kCalling.line);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), kCalling.line);
 }
 
 TEST(NoteAfterAnswer, YesAtTheWriteQuestionSaysNothingWasWritten) {
   TempFolder folder;
-  const ProgramRun run = RunToEnd(
-      {.folder = folder.path()},
-      folder.Answer() + "\n" + testing::Typed(kCalling.questions) + "yes\nn\n");
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path()},
+               folder.Answer() + "\n" + testing::Typed(kCalling.questions) + "yes\nn\n");
   EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_NE(run.output.find(P(prompt::kWrite) +
                             "yes\nNote: \"yes\" counts as no here; only y means yes.\n"
@@ -176,21 +177,21 @@ TEST(NoteAfterAnswer, YesAtTheWriteQuestionSaysNothingWasWritten) {
                             P(prompt::kAddAnother) + "n\n"),
             std::string::npos)
       << run.output;
-  EXPECT_EQ(ReadFileBytes(folder.path() + "/binkley.evt"), "");
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), "");
 }
 
 TEST(NoteAfterAnswer, YesAtTheAddAnotherQuestionSaysNoOtherEventFollows) {
   TempFolder folder;
-  const ProgramRun run = RunToEnd(
-      {.folder = folder.path()},
-      folder.Answer() + "\n" + testing::Typed(kCalling.questions) + "y\nyes\n");
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path()},
+               folder.Answer() + "\n" + testing::Typed(kCalling.questions) + "y\nyes\n");
   EXPECT_EQ(run.exit_status, 0) << run.output;
   const std::string end = P(prompt::kAddAnother) +
                           "yes\nNote: \"yes\" counts as no here; only y means yes.\n"
                           "Note: no other event follows.\n";
   ASSERT_GE(run.output.size(), end.size());
   EXPECT_EQ(run.output.substr(run.output.size() - end.size()), end) << run.output;
-  EXPECT_EQ(ReadFileBytes(folder.path() + "/binkley.evt"), kCalling.line);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), kCalling.line);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(CharactersPiped, AUtf8FolderNameGetsTheFileIntoThatFolder) {
   EXPECT_NE(run.output.find(" (Drive:\\directory\\):" + named + "/\n"), std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("Redo from start"), std::string::npos) << run.output;
-  EXPECT_FALSE(FileExists(folder.path() + "/binkley.evt"));
+  EXPECT_FALSE(FileExists(folder.EventFilePath()));
 }
 
 TEST(CharactersPiped, OutsideAUtf8LocaleTheFolderNameIsRefusedNotCut) {
@@ -79,7 +79,7 @@ TEST(CharactersPiped, OutsideAUtf8LocaleTheFolderNameIsRefusedNotCut) {
   EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_NE(run.output.find(kRedo + kRefusedNote + " (Drive:\\directory\\):"), std::string::npos)
       << run.output;
-  EXPECT_EQ(ReadFileBytes(folder.path() + "/binkley.evt"), kShortLine);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), kShortLine);
   EXPECT_TRUE(Entries(named).empty());
 }
 
@@ -95,7 +95,7 @@ TEST(CharactersPiped, AFolderAnswerOfMoreThan255CharactersIsRefusedNotCut) {
   EXPECT_NE(run.output.find(":" + too_long.substr(0, 256) + kRedo), std::string::npos)
       << run.output;
   EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"binkley.evt"});
-  EXPECT_EQ(ReadFileBytes(folder.path() + "/binkley.evt"), kShortLine);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), kShortLine);
 }
 
 TEST(CharactersPiped, ALineWithATabOrAnEscapeSequenceIsRefusedAndAskedAgain) {
@@ -110,7 +110,7 @@ TEST(CharactersPiped, ALineWithATabOrAnEscapeSequenceIsRefusedAndAskedAgain) {
                             kRedo + kRefusedNote),
             std::string::npos)
       << run.output;
-  EXPECT_EQ(ReadFileBytes(folder.path() + "/binkley.evt"), kShortLine);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), kShortLine);
 }
 
 TEST(CharactersInTerminal, ATypedUtf8FolderNameGetsTheFileThereAndAWideCharacterIsRefused) {

@@ -145,8 +145,7 @@ TEST(GoingBack, AChangedCrashMailAnswerLeadsToTheOtherBranch) {
   program.Answer("n");
   const std::string receive_only = std::string(prompt::kReceiveOnly);
   ASSERT_TRUE(WaitForAnswerLine(program.pane(), receive_only)) << program.Screen();
-  for (const char* answer : {"y", "y", "y", "n", "2", "10", "20", "y", "n"})
-    program.Answer(answer);
+  for (const char* answer : {"y", "y", "y", "n", "2", "10", "20", "y", "n"}) program.Answer(answer);
   ASSERT_EQ(program.WaitForEnd(), 0) << program.Screen();
   EXPECT_EQ(program.EventFile(), "Event Tue|Thu 22:00 23:30     R B        E1=10 E2=20\r\n");
 }
@@ -202,7 +201,7 @@ TEST(GoingBack, UpBeepsWhereThereIsNothingToGoBackTo) {
   program.pty.Type("n\r");
   ASSERT_TRUE(testing::WaitForTerminalExit(program, ""));
   EXPECT_EQ(program.exit_status, 0);
-  EXPECT_EQ(testing::ReadFileBytes(folder.path() + "/binkley.evt"), testing::ShortEvent().line);
+  EXPECT_EQ(testing::ReadFileBytes(folder.EventFilePath()), testing::ShortEvent().line);
 }
 
 }  // namespace

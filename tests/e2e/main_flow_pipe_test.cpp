@@ -38,16 +38,12 @@ std::string Session(const std::string& folder_answer, const std::vector<SessionE
   return testing::Typed(testing::SessionQuestions(folder_answer, passes));
 }
 
-std::string EventFile(const TempFolder& folder) {
-  return folder.path() + "/binkley.evt";
-}
-
 TEST(MainFlowPiped, RoadOfOneEventReachesTheFileAndTheTranscript) {
   TempFolder folder;
   const ProgramRun run =
       RunToEnd({.folder = folder.path()}, Session(folder.Answer(), {{kRoad, true, false}}));
   EXPECT_EQ(run.exit_status, 0) << run.output;
-  EXPECT_EQ(ReadFileBytes(EventFile(folder)), kRoadLine);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), kRoadLine);
   EXPECT_NE(run.output.find(testing::PreviewText(testing::CallingEvent())), std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find(std::string(testing::prompt::kWrite) + "y\n\n\n" +
@@ -74,7 +70,7 @@ TEST(MainFlowPiped, EmptyFolderAnswerUsesTheCurrentFolder) {
   TempFolder folder;
   const ProgramRun run = RunToEnd({.folder = folder.path()}, Session("", {{kShort, true, false}}));
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(ReadFileBytes(EventFile(folder)), kShortLine);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), kShortLine);
 }
 
 TEST(MainFlowPiped, FolderWithoutItsClosingSeparatorIsJoinedAsTyped) {
@@ -117,7 +113,7 @@ TEST_P(WriteAnswer, AppendsOnlyForYes) {
   const ProgramRun run = RunToEnd({.folder = folder.path()}, folder.Answer() + "\n" + kShortEvent +
                                                                  GetParam().answer + "\nn\n");
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(ReadFileBytes(EventFile(folder)), GetParam().yes ? kShortLine : "");
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), GetParam().yes ? kShortLine : "");
   EXPECT_NE(run.output.find("Add another event"), std::string::npos);
 }
 
@@ -130,11 +126,11 @@ TEST_P(AddAnotherAnswer, StartsANewPassOnlyForYes) {
   const ProgramRun run = RunToEnd({.folder = folder.path()}, answers);
   if (GetParam().yes) {
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(ReadFileBytes(EventFile(folder)), kShortLine + kShortLine);
+    EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), kShortLine + kShortLine);
   } else {
     // The answers left over are never read.
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(ReadFileBytes(EventFile(folder)), kShortLine);
+    EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), kShortLine);
   }
 }
 
@@ -146,12 +142,12 @@ INSTANTIATE_TEST_SUITE_P(Answers, AddAnotherAnswer, ::testing::ValuesIn(kYesNoCa
 TEST(MainFlowPiped, DecliningEveryWriteLeavesAnExistingFileAsItWas) {
   TempFolder folder;
   const std::string old = "Event All 0:00 01:00 \r\n\x1a";
-  WriteFileBytes(EventFile(folder), old);
+  WriteFileBytes(folder.EventFilePath(), old);
   const ProgramRun run =
       RunToEnd({.folder = folder.path()},
                Session(folder.Answer(), {{kShort, false, true}, {kShort, false, false}}));
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(ReadFileBytes(EventFile(folder)), old);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), old);
 }
 
 TEST(MainFlowPiped, DecliningEveryWriteLeavesAMissingFileCreatedEmpty) {
@@ -159,17 +155,17 @@ TEST(MainFlowPiped, DecliningEveryWriteLeavesAMissingFileCreatedEmpty) {
   const ProgramRun run =
       RunToEnd({.folder = folder.path()}, Session(folder.Answer(), {{kShort, false, false}}));
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(ReadFileBytes(EventFile(folder)), "");
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), "");
 }
 
 TEST(MainFlowPiped, TwoEventsGiveTwoLinesAfterTheOldText) {
   TempFolder folder;
-  WriteFileBytes(EventFile(folder), "old\r\n\x1a");
+  WriteFileBytes(folder.EventFilePath(), "old\r\n\x1a");
   const ProgramRun run =
       RunToEnd({.folder = folder.path()},
                Session(folder.Answer(), {{kRoad, true, true}, {kShort, true, false}}));
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(ReadFileBytes(EventFile(folder)), "old\r\n" + kRoadLine + kShortLine);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), "old\r\n" + kRoadLine + kShortLine);
 }
 
 TEST(MainFlowPiped, EndOfInputKeepsTheConfirmedLinesAndReportsIt) {
@@ -177,7 +173,7 @@ TEST(MainFlowPiped, EndOfInputKeepsTheConfirmedLinesAndReportsIt) {
   const ProgramRun run = RunToEnd(
       {.folder = folder.path()}, Session(folder.Answer(), {{kShort, true, true}}) + "Mon\n22:00\n");
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(ReadFileBytes(EventFile(folder)), kShortLine);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), kShortLine);
   EXPECT_NE(run.output.find("\nInput past end of file in module SKEDWIZ  at address "),
             std::string::npos)
       << run.output;
@@ -207,7 +203,7 @@ TEST_P(SignalWhileAsking, KeepsTheConfirmedLineAndEndsWithItsStatus) {
   kill(program.pid, GetParam().signal_number);
   const ProgramRun run = testing::Finish(program);
   EXPECT_EQ(run.exit_status, GetParam().exit_status) << run.output;
-  EXPECT_EQ(ReadFileBytes(EventFile(folder)), kShortLine);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), kShortLine);
   EXPECT_EQ(run.output.find("*Break*") != std::string::npos, GetParam().shows_break) << run.output;
 }
 

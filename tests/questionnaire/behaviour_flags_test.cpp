@@ -230,7 +230,7 @@ TEST(AskBehaviourFlags, CallingBranchScrollsOnlyThePromptWindow) {
   SetPromptWindow(1, 24);
   MoveCursor(19, 1);
   PrintText(RepeatChar(79, "*"));
-  SetPromptWindow(3, 18);
+  SetPromptWindow(testing::kPromptTop, testing::kPromptBottom);
   AskBehaviourFlags();
   // 28 rows were written from row 3, so the last 15 of them stand on rows 3 to 17
   // and the final line end left row 18 blank.

@@ -57,7 +57,7 @@ TEST(BlockedTranscript, ATerminationSignalAtAnyMomentEndsTheRunAndKeepsTheLine) 
   for (int run = 0; run < kRuns; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     TempFolder folder;
-    const std::string event_file = folder.path() + "/binkley.evt";
+    const std::string event_file = folder.EventFilePath();
     WriteFileBytes(event_file, reliability::kOldFile);
     const std::vector<testing::Question> questions =
         testing::SessionQuestions(folder.Answer(), {{testing::CallingEvent(), true, true}});
@@ -129,7 +129,7 @@ bool WaitForFileBytes(const std::string& path, const std::string& bytes) {
 // the flags in between. It must not block again.
 TEST(BlockedTranscript, AnEndingSignalBesideARestartingOneStillEndsABlockedTerminal) {
   TempFolder folder;
-  const std::string event_file = folder.path() + "/binkley.evt";
+  const std::string event_file = folder.EventFilePath();
   WriteFileBytes(event_file, reliability::kOldFile);
   testing::TerminalProgram program;
   testing::TerminalProgramGuard guard{program};

@@ -39,7 +39,7 @@ TEST(BrokenOutput, TranscriptToAFullDeviceStillAppendsEveryLine) {
       testing::RunToEnd(ProgramOptions{folder.path(), {}, "/dev/full"}, input);
   ASSERT_TRUE(run.ended);
   EXPECT_EQ(run.exit_status, 0) << run.output;
-  EXPECT_EQ(Shown(ReadFileBytes(folder.path() + "/binkley.evt")), Shown(BothLines()));
+  EXPECT_EQ(Shown(ReadFileBytes(folder.EventFilePath())), Shown(BothLines()));
 }
 
 // The reader of the transcript goes away (a pipe into a pager that was quit)
@@ -58,7 +58,7 @@ TEST(BrokenOutput, TranscriptReaderGoneKeepsTheConfirmedLines) {
   testing::Type(program, testing::AnswersBefore(questions, std::string::npos)
                              .substr(testing::AnswersBefore(questions, second_days).size()));
   ASSERT_TRUE(testing::WaitForExit(program));
-  const std::string file = ReadFileBytes(folder.path() + "/binkley.evt");
+  const std::string file = ReadFileBytes(folder.EventFilePath());
   const std::string first_line = testing::CallingEvent().line;
   // Ending the run there (as a hang-up would) or carrying on are both fine; a
   // confirmed line lost is not.

@@ -120,7 +120,7 @@ struct FillResult {
 FillResult RunFilling(const FillCase& fill) {
   const StartFile& start = *fill.start;
   TempFolder folder;
-  const std::string path = folder.path() + "/binkley.evt";
+  const std::string path = folder.EventFilePath();
   if (start.exists) WriteFileBytes(path, start.bytes);
   const std::size_t limit = start.bytes.size() + fill.room;
   const std::string input = testing::AnswersBefore(
@@ -193,7 +193,7 @@ TEST(DiskFull, EventFileOnAFullDevice) {
        {std::pair{"a long session", long_session}, std::pair{"a short session", short_session}}) {
     SCOPED_TRACE(name);
     TempFolder folder;
-    ASSERT_EQ(symlink("/dev/full", (folder.path() + "/binkley.evt").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/full", folder.EventFilePath().c_str()), 0);
     const std::string input = testing::AnswersBefore(
         testing::SessionQuestions(folder.Answer(), session), std::string::npos);
     const testing::ProgramRun run = testing::RunToEnd(ProgramOptions{folder.path(), {}, {}}, input);

@@ -64,7 +64,7 @@ std::string Name(int signal_number) {
 // up to the add-another question of one written event, the last one left out.
 struct SignalSetup {
   TempFolder folder;
-  std::string path = folder.path() + "/binkley.evt";
+  std::string path = folder.EventFilePath();
   std::string answers;
   SignalSetup() {
     WriteFileBytes(path, reliability::kOldFile);

@@ -38,10 +38,6 @@ std::vector<Question> QuestionsIn(const InterruptionPoint& point, const TempFold
   return questions;
 }
 
-std::string EventFile(const TempFolder& folder) {
-  return folder.path() + "/binkley.evt";
-}
-
 // The run stopped at the question of the point, not before and not after it.
 void CheckStoppedAt(std::string& problems, const InterruptionPoint& point,
                     const std::string& output) {
@@ -56,7 +52,7 @@ void CheckStoppedAt(std::string& problems, const InterruptionPoint& point,
 
 std::string EndOfInputAt(const InterruptionPoint& point) {
   TempFolder folder;
-  WriteFileBytes(EventFile(folder), reliability::kOldFile);
+  WriteFileBytes(folder.EventFilePath(), reliability::kOldFile);
   const std::vector<Question> questions = QuestionsIn(point, folder);
   const testing::ProgramRun run = testing::RunToEnd(ProgramOptions{folder.path(), {}, {}},
                                                     testing::AnswersBefore(questions, point.index));
@@ -66,7 +62,7 @@ std::string EndOfInputAt(const InterruptionPoint& point) {
   if (run.output.find(kInputPastEnd) == std::string::npos)
     Note(problems, "no \"Input past end of file\" report");
   CheckStoppedAt(problems, point, run.output);
-  reliability::CheckFileHolds(problems, EventFile(folder), ExpectedFile(point));
+  reliability::CheckFileHolds(problems, folder.EventFilePath(), ExpectedFile(point));
   return problems;
 }
 
@@ -80,7 +76,7 @@ struct SignalWay {
 // (it is not an answer), then the signal, with the input still open.
 std::string SignalAt(const InterruptionPoint& point, const SignalWay& way) {
   TempFolder folder;
-  WriteFileBytes(EventFile(folder), reliability::kOldFile);
+  WriteFileBytes(folder.EventFilePath(), reliability::kOldFile);
   const std::vector<Question> questions = QuestionsIn(point, folder);
   PipedProgram program;
   ProgramGuard guard{program};
@@ -97,7 +93,7 @@ std::string SignalAt(const InterruptionPoint& point, const SignalWay& way) {
   if ((program.output.find("*Break*") != std::string::npos) != way.shows_break)
     Note(problems, way.shows_break ? "no *Break*" : "a *Break* after a hang-up or termination");
   CheckStoppedAt(problems, point, program.output);
-  reliability::CheckFileHolds(problems, EventFile(folder), ExpectedFile(point));
+  reliability::CheckFileHolds(problems, folder.EventFilePath(), ExpectedFile(point));
   return problems;
 }
 

@@ -119,7 +119,7 @@ SessionResult RunSession(int seed) {
       break;
     }
   }
-  const std::string path = folder.path() + "/binkley.evt";
+  const std::string path = folder.EventFilePath();
   if (!FileExists(path)) {
     Note(problems, "no event file");
     return {problems};

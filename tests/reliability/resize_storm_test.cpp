@@ -31,7 +31,7 @@ struct Utf8Locale {
 // A run in a terminal with one event confirmed, the days of the next asked.
 struct ConfirmedRun {
   TempFolder folder;
-  std::string event_file = folder.path() + "/binkley.evt";
+  std::string event_file = folder.EventFilePath();
   std::string expected_file = reliability::kOldLines + testing::CallingEvent().line;
   testing::TerminalProgram program;
   std::string settings;

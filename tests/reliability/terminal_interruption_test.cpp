@@ -70,7 +70,7 @@ void End(TerminalProgram& program, const Way& way) {
 // types a key of an answer it does not end, and ends the run.
 std::string EndInTerminalAt(const InterruptionPoint& point, const Way& way) {
   TempFolder folder;
-  const std::string path = folder.path() + "/binkley.evt";
+  const std::string path = folder.EventFilePath();
   WriteFileBytes(path, reliability::kOldFile);
   std::vector<Question> questions = point.questions;
   questions.front().answer = folder.Answer();

@@ -31,10 +31,6 @@ using testing::Shown;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-std::string EventFile(const TempFolder& folder) {
-  return folder.path() + "/binkley.evt";
-}
-
 // The answers of one written event, then yes to another one.
 std::string FirstEventAndAnother(const TempFolder& folder) {
   const std::vector<Question> questions =
@@ -57,7 +53,7 @@ bool WaitForFullPipe(const testing::PipedProgram& program) {
 
 TEST(WaysOut, TerminationWhileTheTranscriptIsBlockedEndsTheRunAndKeepsTheLine) {
   TempFolder folder;
-  WriteFileBytes(EventFile(folder), reliability::kOldFile);
+  WriteFileBytes(folder.EventFilePath(), reliability::kOldFile);
   testing::PipedProgram program;
   testing::ProgramGuard guard{program};
   testing::StartProgram(program, testing::ProgramOptions{folder.path(), {}, {}});
@@ -72,7 +68,7 @@ TEST(WaysOut, TerminationWhileTheTranscriptIsBlockedEndsTheRunAndKeepsTheLine) {
       testing::ReapBy(program.pid, std::chrono::steady_clock::now() + testing::kProgramDeadline);
   ASSERT_TRUE(program.exit_status) << "the program did not end while its output blocked";
   EXPECT_EQ(program.exit_status, 128 + SIGTERM);
-  EXPECT_EQ(ReadFileBytes(EventFile(folder)),
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()),
             reliability::kOldLines + testing::CallingEvent().line);
 }
 
@@ -81,7 +77,7 @@ TEST(WaysOut, OutOfMemoryIsReportedAndKeepsTheConfirmedLine) {
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #else
   TempFolder folder;
-  WriteFileBytes(EventFile(folder), reliability::kOldFile);
+  WriteFileBytes(folder.EventFilePath(), reliability::kOldFile);
   const std::string transcript = folder.path() + "/transcript";
   WriteFileBytes(transcript, "");
   // The second event asks for the largest number of errorlevel tags, each
@@ -113,7 +109,7 @@ TEST(WaysOut, OutOfMemoryIsReportedAndKeepsTheConfirmedLine) {
             std::string::npos)
       << Shown(shown.substr(shown.size() > 300 ? shown.size() - 300 : 0));
   EXPECT_EQ(shown.find("Input past end of file"), std::string::npos);
-  EXPECT_EQ(ReadFileBytes(EventFile(folder)),
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()),
             reliability::kOldLines + testing::CallingEvent().line);
 #endif
 }
@@ -122,7 +118,7 @@ TEST(WaysOut, OutOfMemoryIsReportedAndKeepsTheConfirmedLine) {
 // the file; when the close that keeps them fails, the run ends with 1.
 TEST(WaysOut, AFailedCloseAfterATerminationSignalExitsWithOne) {
   TempFolder folder;
-  WriteFileBytes(EventFile(folder), reliability::kOldFile);
+  WriteFileBytes(folder.EventFilePath(), reliability::kOldFile);
   const std::vector<Question> questions =
       testing::SessionQuestions(folder.Answer(), {{testing::CallingEvent()}});
   testing::PipedProgram program;
@@ -194,7 +190,7 @@ TEST(WaysOut, ClosedStandardInputEndsAsInputPastEndOfFile) {
   EXPECT_NE(run.output.find("Input past end of file in module SKEDWIZ  at address 1F3A:07D2"),
             std::string::npos)
       << Shown(run.output);
-  EXPECT_FALSE(FileExists(EventFile(folder)));
+  EXPECT_FALSE(FileExists(folder.EventFilePath()));
 }
 
 TEST(WaysOut, ClosedStandardOutputRunsWithoutATranscript) {
@@ -205,7 +201,7 @@ TEST(WaysOut, ClosedStandardOutputRunsWithoutATranscript) {
       RunWithClosed(folder, {STDOUT_FILENO}, testing::AnswersBefore(questions, questions.size()));
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(ReadFileBytes(EventFile(folder)), testing::CallingEvent().line);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), testing::CallingEvent().line);
 }
 
 TEST(WaysOut, ClosedStandardInputAndOutputEndWithoutReadingTheirOwnOutput) {
@@ -213,7 +209,7 @@ TEST(WaysOut, ClosedStandardInputAndOutputEndWithoutReadingTheirOwnOutput) {
   const testing::ProgramRun run = RunWithClosed(folder, {STDIN_FILENO, STDOUT_FILENO}, "");
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output.find("Enter the complete path"), std::string::npos) << Shown(run.output);
-  EXPECT_FALSE(FileExists(EventFile(folder)));
+  EXPECT_FALSE(FileExists(folder.EventFilePath()));
 }
 
 }  // namespace

@@ -5,6 +5,59 @@
 
 namespace skedwiz::testing {
 
+void StartPromptWindow() {
+  ClearScreen();
+  SetPromptWindow(kPromptTop, kPromptBottom);
+}
+
+void DrawBanner(const std::vector<std::string>& lines,
+                const std::function<void(const std::string&)>& step) {
+  const auto drawn = [&step](const std::string& what) {
+    if (step) step(what);
+  };
+  ClearScreen();
+  drawn("ClearScreen");
+  MoveCursor(20, 1);
+  PrintLine(RepeatChar(79, "*"));
+  drawn("the rule");
+  MoveCursor(21, 1);
+  for (const std::string& line : lines) {
+    PrintLine(line);
+    drawn(line);
+  }
+  SetPromptWindow(kPromptTop, kPromptBottom);
+  drawn("SetPromptWindow");
+  ClearPromptArea();
+  drawn("ClearPromptArea");
+}
+
+AttachedConsole::AttachedConsole(int input_fd, int output_fd) {
+  AttachConsole(input_fd, output_fd);
+}
+
+AttachedConsole::AttachedConsole(int input_fd, int output_fd, const TerminalSetup& setup) {
+  AttachConsoleAs(input_fd, output_fd, setup);
+}
+
+AttachedConsole::~AttachedConsole() {
+  DetachConsole();
+}
+
+PipedConsole::PipedConsole(std::string_view keys) {
+  keys_.Write(keys);
+  keys_.CloseWrite();
+  AttachConsole(keys_.read_fd, transcript_.write_fd);
+}
+
+PipedConsole::~PipedConsole() {
+  DetachConsole();
+}
+
+std::string PipedConsole::Transcript() {
+  DetachConsole();
+  return transcript_.ReadAll();
+}
+
 TypedConsole::TypedConsole(std::string_view keys, int output_fd) {
   OpenKeys(keys);
   AttachConsole(read_fd_, output_fd);
@@ -29,15 +82,13 @@ std::string AnswerKeys(const std::vector<std::string>& answers) {
 
 PromptWindowConsole::PromptWindowConsole(std::string_view keys, int output_fd)
     : console_(keys, output_fd) {
-  ClearScreen();
-  SetPromptWindow(3, 18);
+  StartPromptWindow();
 }
 
 PromptWindowConsole::PromptWindowConsole(std::string_view keys, const TerminalSetup& setup,
                                          int output_fd)
     : console_(keys, setup, output_fd) {
-  ClearScreen();
-  SetPromptWindow(3, 18);
+  StartPromptWindow();
 }
 
 }  // namespace skedwiz::testing

@@ -1,6 +1,8 @@
-// A console attached to a pipe: tests type bytes and read the screen model.
+// The console attached to pipes, files or a terminal: tests type bytes and
+// read the screen model or the transcript.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +10,66 @@
 #include "console/console.h"
 
 namespace skedwiz::testing {
+
+// The program's prompt window: rows 3 to 18, the banner below it.
+inline constexpr int kPromptTop = 3;
+inline constexpr int kPromptBottom = 18;
+
+// Clears the screen and sets the program's prompt window, as before its first question.
+void StartPromptWindow();
+
+// The program's start as it draws it: the screen cleared, a rule on row 20,
+// `lines` from row 21, the prompt window set and cleared. `step`, when given,
+// is called after each of these with what was drawn.
+void DrawBanner(const std::vector<std::string>& lines,
+                const std::function<void(const std::string&)>& step = {});
+
+// A pipe; both ends are closed at destruction, either one earlier when the
+// test says. It holds a megabyte (64 KiB on Windows), so a test can write
+// what it types into it before the console reads.
+struct Pipe {
+  Pipe();
+  ~Pipe();
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+
+  void Write(std::string_view bytes);
+  void CloseRead();
+  void CloseWrite();
+  // Closes the write end and reads everything up to the end.
+  std::string ReadAll();
+
+  int read_fd = -1;
+  int write_fd = -1;
+};
+
+// The console attached to `input_fd` and `output_fd` (one terminal both ways,
+// pipes, -1 for none), read as the descriptors say or as `setup` says; given
+// back at destruction.
+class AttachedConsole {
+ public:
+  AttachedConsole(int input_fd, int output_fd);
+  AttachedConsole(int input_fd, int output_fd, const TerminalSetup& setup);
+  ~AttachedConsole();
+  AttachedConsole(const AttachedConsole&) = delete;
+  AttachedConsole& operator=(const AttachedConsole&) = delete;
+};
+
+// The keys through one pipe (its writer gone after them), the transcript
+// through another.
+class PipedConsole {
+ public:
+  explicit PipedConsole(std::string_view keys);
+  ~PipedConsole();
+  PipedConsole(const PipedConsole&) = delete;
+  PipedConsole& operator=(const PipedConsole&) = delete;
+  // Gives the console back and reads all it wrote.
+  std::string Transcript();
+
+ private:
+  Pipe keys_;
+  Pipe transcript_;
+};
 
 // Owns a pipe whose read end is the console's keyboard. The typed bytes are
 // written before the operation under test runs; the write end is closed so a
@@ -47,6 +109,9 @@ class PromptWindowConsole {
   TypedConsole console_;
 };
 
+// A terminal drawn on as a screen, in a UTF-8 locale.
+inline constexpr TerminalSetup kUtf8Screen{InputMode::kRaw, OutputMode::kScreen, 0, 0,
+                                           CharacterSet::kUtf8};
 // Keys as a keyboard sends them (Backspace, Esc and Ctrl+C edit and break), in
 // a UTF-8 locale.
 inline constexpr TerminalSetup kTypedKeys{InputMode::kRaw, OutputMode::kNone, 0, 0,

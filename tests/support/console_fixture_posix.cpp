@@ -1,13 +1,51 @@
 // The console fixtures' files on POSIX systems: the keys in a pipe or a
-// temporary file, the transcript in a temporary file.
+// temporary file, the transcript in a temporary file, the pipes.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "support/console_fixture.h"
 
 namespace skedwiz::testing {
+
+Pipe::Pipe() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  read_fd = fds[0];
+  write_fd = fds[1];
+  fcntl(write_fd, F_SETPIPE_SZ, 1 << 20);
+}
+
+Pipe::~Pipe() {
+  CloseRead();
+  CloseWrite();
+}
+
+void Pipe::Write(std::string_view bytes) {
+  if (write(write_fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    throw std::runtime_error("write");
+}
+
+void Pipe::CloseRead() {
+  if (read_fd >= 0) close(read_fd);
+  read_fd = -1;
+}
+
+void Pipe::CloseWrite() {
+  if (write_fd >= 0) close(write_fd);
+  write_fd = -1;
+}
+
+std::string Pipe::ReadAll() {
+  CloseWrite();
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t n; (n = read(read_fd, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  return bytes;
+}
 
 void TypedConsole::OpenKeys(std::string_view keys) {
   int fds[2];

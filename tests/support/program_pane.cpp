@@ -65,7 +65,7 @@ std::string ProgramInPane::SettingsAfter() const {
 }
 
 std::string ProgramInPane::EventFile() const {
-  return ReadFileBytes(work_.path() + "/binkley.evt");
+  return ReadFileBytes(work_.EventFilePath());
 }
 
 void ProgramInPane::PassTheFolderQuestion() {

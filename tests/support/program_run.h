@@ -192,6 +192,8 @@ class TempFolder {
   const std::string& path() const { return path_; }
   // The path with a trailing '/', as an operator types it at the folder question.
   std::string Answer() const { return path_ + "/"; }
+  // The event file a run given that answer writes.
+  std::string EventFilePath() const { return Answer() + "binkley.evt"; }
 
  private:
   std::string path_;

@@ -1,6 +1,6 @@
 // The console fixtures' files (support/console_fixture.h) on Windows: the keys in an
-// anonymous pipe or a temporary file, the transcript in a temporary file,
-// through the C library's descriptors as the program's standard streams are.
+// anonymous pipe or a temporary file, the transcript in a temporary file, the
+// pipes, through the C library's descriptors as the program's standard streams are.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -30,12 +30,48 @@ void WriteAll(int fd, std::string_view bytes) {
     throw std::runtime_error("write keys");
 }
 
+constexpr unsigned kPipeSize = 65536;
+
 }  // namespace
+
+Pipe::Pipe() {
+  int fds[2] = {-1, -1};
+  if (_pipe(fds, kPipeSize, _O_BINARY) != 0) throw std::runtime_error("pipe");
+  read_fd = fds[0];
+  write_fd = fds[1];
+}
+
+Pipe::~Pipe() {
+  CloseRead();
+  CloseWrite();
+}
+
+void Pipe::Write(std::string_view bytes) {
+  WriteAll(write_fd, bytes);
+}
+
+void Pipe::CloseRead() {
+  if (read_fd >= 0) _close(read_fd);
+  read_fd = -1;
+}
+
+void Pipe::CloseWrite() {
+  if (write_fd >= 0) _close(write_fd);
+  write_fd = -1;
+}
+
+std::string Pipe::ReadAll() {
+  CloseWrite();
+  std::string bytes;
+  char buffer[4096];
+  for (int n; (n = _read(read_fd, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  return bytes;
+}
 
 // Answers of a test are short and fit the pipe's buffer, so one write never
 // blocks; longer key scripts are fed from a temporary file instead.
 void TypedConsole::OpenKeys(std::string_view keys) {
-  constexpr unsigned kPipeSize = 65536;
   if (keys.size() > 60000) {
     read_fd_ = OpenTemporaryFile();
     WriteAll(read_fd_, keys);

@@ -12,33 +12,12 @@
 #include "console/console.h"
 #include "console/console_device_windows.h"
 #include "console/terminal_capability.h"
+#include "support/console_fixture.h"
 
 namespace skedwiz {
 namespace {
 
-struct Pipe {
-  int read_fd = -1;
-  int write_fd = -1;
-  Pipe() {
-    int fds[2] = {-1, -1};
-    if (_pipe(fds, 4096, _O_BINARY) == 0) {
-      read_fd = fds[0];
-      write_fd = fds[1];
-    }
-  }
-  ~Pipe() {
-    CloseRead();
-    CloseWrite();
-  }
-  void CloseRead() {
-    if (read_fd >= 0) _close(read_fd);
-    read_fd = -1;
-  }
-  void CloseWrite() {
-    if (write_fd >= 0) _close(write_fd);
-    write_fd = -1;
-  }
-};
+using testing::Pipe;
 
 constexpr TerminalSetup kTextToTranscript{InputMode::kStream, OutputMode::kTranscript, 0, 0,
                                           CharacterSet::kAscii};

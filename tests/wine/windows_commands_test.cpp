@@ -46,7 +46,7 @@ class WindowsCommandOnAFile : public WindowsCommands,
 TEST_P(WindowsCommandOnAFile, ReportAsTheLinuxProgramDoes) {
   const CommandCase& c = GetParam();
   TempFolder folder;
-  WriteFileBytes(folder.path() + "/binkley.evt", c.file);
+  WriteFileBytes(folder.EventFilePath(), c.file);
   std::vector<std::string> command = {SKEDWIZ_PROGRAM};
   command.insert(command.end(), c.arguments.begin(), c.arguments.end());
   const ProgramRun linux_run = RunToEnd(ProgramOptions{folder.path(), {}, ""}, "", command);

@@ -102,9 +102,9 @@ TEST_F(WindowsPackage, UnpackedProgramRunsUnderWine) {
                                           answers, WineProgram(from_zip));
   EXPECT_EQ(linux_run.exit_status, 0) << linux_run.output;
   EXPECT_EQ(windows_run.exit_status, 0) << windows_run.output;
-  const std::string written = ReadFileBytes(on_windows.path() + "/binkley.evt");
+  const std::string written = ReadFileBytes(on_windows.EventFilePath());
   EXPECT_EQ(written.rfind("Event All 0:00 06:00", 0), 0u) << written;
-  EXPECT_EQ(written, ReadFileBytes(on_linux.path() + "/binkley.evt"));
+  EXPECT_EQ(written, ReadFileBytes(on_linux.EventFilePath()));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST_P(WindowsProgramOnAnExistingFile, EndsAsTheLinuxProgramsFile) {
             ReadFileBytes(on_linux.path() + "/" + c.name));
   EXPECT_NE(ReadFileBytes(on_windows.path() + "/" + c.name).find(ShortEvent().line),
             std::string::npos);
-  EXPECT_FALSE(c.name != "binkley.evt" && FileExists(on_windows.path() + "/binkley.evt"));
+  EXPECT_FALSE(c.name != "binkley.evt" && FileExists(on_windows.EventFilePath()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

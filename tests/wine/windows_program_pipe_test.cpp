@@ -63,8 +63,8 @@ TEST_P(WindowsProgramPiped, WritesTheFileTheLinuxProgramWrites) {
 
   EXPECT_EQ(linux_run.exit_status, c.exit_status) << linux_run.output;
   EXPECT_EQ(windows_run.exit_status, c.exit_status) << windows_run.output;
-  const std::string linux_file = on_linux.path() + "/binkley.evt";
-  const std::string windows_file = on_windows.path() + "/binkley.evt";
+  const std::string linux_file = on_linux.EventFilePath();
+  const std::string windows_file = on_windows.EventFilePath();
   ASSERT_EQ(FileExists(windows_file), FileExists(linux_file));
   if (FileExists(linux_file)) {
     EXPECT_EQ(ReadFileBytes(windows_file), ReadFileBytes(linux_file));

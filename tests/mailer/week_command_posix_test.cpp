@@ -21,7 +21,7 @@ using testing::TempFolder;
 using testing::WriteFileBytes;
 
 ProgramRun Week(const TempFolder& folder, const std::string& bytes) {
-  WriteFileBytes(folder.path() + "/binkley.evt", bytes);
+  WriteFileBytes(folder.EventFilePath(), bytes);
   return RunToEnd({.folder = folder.path(), .arguments = {"--week"}, .error_apart = true}, "");
 }
 

@@ -19,6 +19,7 @@ namespace {
 
 using testing::DrawnConsole;
 using testing::PromptWindowConsole;
+using testing::StartPromptWindow;
 
 const std::string kEAcute = "\xc3\xa9";     // U+00E9, two bytes
 const std::string kEuro = "\xe2\x82\xac";   // U+20AC, three bytes
@@ -225,8 +226,7 @@ TEST(DrawnCharacters, AUtf8AnswerOnTheScreenIsShownAsTheModelHasIt) {
   DrawnConsole console(25, 80,
                        "d" + kEAcute + "j" + kEAcute + "\x7f" + kEuro + "\r" +
                            std::string(78, 'w') + kEAcute + kEAcute + "\r");
-  ClearScreen();
-  SetPromptWindow(3, 18);
+  StartPromptWindow();
   EXPECT_EQ(AskText("Q", QuestionMark::kShown), "d" + kEAcute + "j" + kEuro);
   console.Draw();
   EXPECT_EQ(console.Difference(), "");
@@ -243,8 +243,7 @@ TEST(DrawnCharacters, ARefusedCharacterBeepsAndShowsNothing) {
                        "a" + kWide + kCombining +
                            "\xff"
                            "b\r");
-  ClearScreen();
-  SetPromptWindow(3, 18);
+  StartPromptWindow();
   EXPECT_EQ(AskText("Q", QuestionMark::kShown), "ab");
   console.Draw();
   EXPECT_EQ(console.Difference(), "");

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "support/bytes.h"
+#include "support/console_fixture.h"
 #include "support/drawn_console.h"
 #include "support/vterm_oracle.h"
 
@@ -17,28 +19,6 @@ namespace skedwiz {
 namespace {
 
 using testing::VtermOracle;
-
-std::string Printable(const std::string& bytes) {
-  std::string text;
-  for (char c : bytes) {
-    if (c == '\x1b') {
-      text += "ESC";
-    } else if (c == '\r') {
-      text += "CR";
-    } else if (c == '\n') {
-      text += "LF";
-    } else if (c == '\b') {
-      text += "BS";
-    } else if (c == '\a') {
-      text += "BEL";
-    } else if (c == '\x7f') {
-      text += "DEL";
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
 
 TEST(TerminalCost, OneWritePerKeyAndOneBytePerEchoedCharacter) {
   const std::string keys =
@@ -56,13 +36,7 @@ TEST(TerminalCost, OneWritePerKeyAndOneBytePerEchoedCharacter) {
   AttachConsoleAs(key_pipe[0], packets[0],
                   TerminalSetup{InputMode::kRaw, OutputMode::kScreen, 25, 80});
 
-  ClearScreen();
-  MoveCursor(20, 1);
-  PrintLine(RepeatChar(79, "*"));
-  MoveCursor(21, 1);
-  for (int line = 1; line <= 4; ++line) PrintLine("Banner line " + std::to_string(line));
-  SetPromptWindow(3, 18);
-  ClearPromptArea();
+  testing::DrawBanner({"Banner line 1", "Banner line 2", "Banner line 3", "Banner line 4"});
   AskText("Enter the days you want this function to run: ", QuestionMark::kNone);
   AskText("Enter the starting time of this event ##:## ", QuestionMark::kShown);
   AskInteger("How many minutes", QuestionMark::kShown);
@@ -93,8 +67,8 @@ TEST(TerminalCost, OneWritePerKeyAndOneBytePerEchoedCharacter) {
   std::size_t echoed = 0;
   for (std::size_t i = 1; i < writes.size(); ++i) {
     const char key = keys[i - 1];
-    std::cout << "after key " << Printable(std::string(1, key)) << ": " << writes[i].size()
-              << " bytes  " << Printable(writes[i]) << "\n";
+    std::cout << "after key " << testing::Shown(std::string(1, key)) << ": " << writes[i].size()
+              << " bytes  " << testing::Shown(writes[i]) << "\n";
     if (key >= 0x20 && key <= 0x7E) {
       // A typed character is echoed as that one byte.
       EXPECT_EQ(writes[i], std::string(1, key)) << "key " << i;

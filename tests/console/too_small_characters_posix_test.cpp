@@ -8,12 +8,14 @@
 
 #include "console/characters.h"
 #include "console/console.h"
+#include "support/console_fixture.h"
 #include "support/drawn_console.h"
 
 namespace skedwiz {
 namespace {
 
 using testing::DrawnConsole;
+using testing::StartPromptWindow;
 
 std::string Trimmed(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
@@ -58,8 +60,7 @@ TEST(TooSmallCharacters, RowsAreCountedInCharactersAndNoCharacterIsSplit) {
 TEST(TooSmallCharacters, AnAnswerInUtf8IsShownWholeOnANarrowTerminal) {
   DrawnConsole console(10, 12);
   console.oracle().Feed("\x1b[?7l");
-  ClearScreen();
-  SetPromptWindow(3, 18);
+  StartPromptWindow();
   PrintText("Días: Mañana Sábado éééééééééééééé");
   console.Draw();
   std::string shown;

@@ -9,65 +9,17 @@
 #include <string>
 
 #include "console/console.h"
+#include "support/console_fixture.h"
 #include "support/pty.h"
 
 namespace skedwiz {
 namespace {
 
+using testing::Pipe;
+using testing::PipedConsole;
 using testing::PseudoTerminal;
+using testing::StartPromptWindow;
 using testing::TerminalSettings;
-
-// A pipe whose write end can be closed early; the read end drained at the end.
-struct Pipe {
-  int read_fd = -1;
-  int write_fd = -1;
-  Pipe() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    read_fd = fds[0];
-    write_fd = fds[1];
-    fcntl(write_fd, F_SETPIPE_SZ, 1 << 20);
-  }
-  ~Pipe() {
-    CloseWrite();
-    close(read_fd);
-  }
-  void Write(const std::string& bytes) {
-    if (write(write_fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-      throw std::runtime_error("write");
-  }
-  void CloseWrite() {
-    if (write_fd >= 0) close(write_fd);
-    write_fd = -1;
-  }
-  std::string ReadAll() {
-    CloseWrite();
-    std::string bytes;
-    char buffer[4096];
-    for (ssize_t n; (n = read(read_fd, buffer, sizeof buffer)) > 0;)
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    return bytes;
-  }
-};
-
-// Keys through one pipe, the transcript through another.
-class PipedConsole {
- public:
-  explicit PipedConsole(const std::string& keys) {
-    keys_.Write(keys);
-    keys_.CloseWrite();
-    AttachConsole(keys_.read_fd, transcript_.write_fd);
-  }
-  ~PipedConsole() { DetachConsole(); }
-  std::string Transcript() {
-    DetachConsole();
-    return transcript_.ReadAll();
-  }
-
- private:
-  Pipe keys_;
-  Pipe transcript_;
-};
 
 enum class Device { kPipe, kTerminal, kNothing };
 
@@ -115,8 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConsoleThroughPipes, TranscriptHoldsPromptsAnswersAndLineEndsOnly) {
   PipedConsole console("  abc \r\n\x01\x1b[Ax\nx\n");
-  ClearScreen();
-  SetPromptWindow(3, 18);
+  StartPromptWindow();
   EXPECT_EQ(AskText("Name", QuestionMark::kShown), "abc");
   EXPECT_EQ(AskText("Again", QuestionMark::kNone), "x");
   // The refused line is shown with '?' for what no answer holds.
@@ -126,8 +77,7 @@ TEST(ConsoleThroughPipes, TranscriptHoldsPromptsAnswersAndLineEndsOnly) {
 
 TEST(ConsoleThroughPipes, CrLfEndsOneAnswerAndALoneCarriageReturnRefusesTheLine) {
   PipedConsole console("one\rtwo\r\nthree\r\n");
-  ClearScreen();
-  SetPromptWindow(3, 18);
+  StartPromptWindow();
   EXPECT_EQ(AskText("A", QuestionMark::kShown), "three");
   EXPECT_EQ(console.Transcript(), "A? one?two\n\nRedo from start\n"
             "Note: the line holds a character that cannot be part of an answer.\nA? three\n");
@@ -135,8 +85,7 @@ TEST(ConsoleThroughPipes, CrLfEndsOneAnswerAndALoneCarriageReturnRefusesTheLine)
 
 TEST(ConsoleThroughPipes, EndOfInputEndsEveryLaterQuestionToo) {
   PipedConsole console("last");
-  ClearScreen();
-  SetPromptWindow(3, 18);
+  StartPromptWindow();
   EXPECT_EQ(AskText("First", QuestionMark::kShown), "last");
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
@@ -151,8 +100,7 @@ TEST(ConsoleThroughPipes, EndOfInputEndsEveryLaterQuestionToo) {
 
 TEST(ConsoleThroughPipes, EscInTheLastLineRefusesItBeforeTheEndOfInput) {
   PipedConsole console("typed\x1b");
-  ClearScreen();
-  SetPromptWindow(3, 18);
+  StartPromptWindow();
   EXPECT_THROW(AskText("Name", QuestionMark::kShown), Interruption);
   EXPECT_EQ(console.Transcript(), "Name? typed?\n\nRedo from start\n"
             "Note: the line holds a character that cannot be part of an answer.\nName? ");
@@ -163,10 +111,8 @@ TEST(ConsoleThroughPipes, TranscriptReaderGoneEndsTheRunInsteadOfTheProgram) {
   Pipe transcript;
   keys.Write("first\nsecond\n");
   AttachConsole(keys.read_fd, transcript.write_fd);
-  close(transcript.read_fd);
-  transcript.read_fd = -1;
-  ClearScreen();
-  SetPromptWindow(3, 18);
+  transcript.CloseRead();
+  StartPromptWindow();
   try {
     AskText("Name", QuestionMark::kShown);
     AskText("Name", QuestionMark::kShown);
@@ -189,8 +135,7 @@ TEST(ConsoleWithOutputRedirected, UsesTheTerminalsOwnLineEditingUntouched) {
   EXPECT_EQ(TerminalSettings(pty.program_fd()), before);
   // The terminal edits the line itself: the Backspace never reaches the program.
   pty.Type("helo\x7flo\n");
-  ClearScreen();
-  SetPromptWindow(3, 18);
+  StartPromptWindow();
   EXPECT_EQ(AskText("Greeting", QuestionMark::kShown), "hello");
   DetachConsole();
   EXPECT_EQ(transcript.ReadAll(), "Greeting? hello\n");

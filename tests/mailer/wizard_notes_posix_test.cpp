@@ -59,7 +59,7 @@ TEST(WizardNotes, ALineTheMailerSkipsGetsItsNoteBeforeTheWriteQuestion) {
   const std::string expected = PreviewText(kSkipped) + kSkipNote + "\n\n" + kWriteQuestion + "y\n";
   EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
   // The operator still decides: the line is written as built.
-  EXPECT_EQ(testing::ReadFileBytes(folder.path() + "/binkley.evt"), kSkipped.line);
+  EXPECT_EQ(testing::ReadFileBytes(folder.EventFilePath()), kSkipped.line);
 }
 
 // Every day, receive-only with every flag off, no errorlevels, from `start` to
@@ -79,7 +79,7 @@ const std::string kShadowNote =
 
 TEST(WizardNotes, AnEventThatTheEventsInTheFileKeepFromRunning) {
   TempFolder folder;
-  WriteFileBytes(folder.path() + "/binkley.evt", "Event All 0:00 24:00\r\n");
+  WriteFileBytes(folder.EventFilePath(), "Event All 0:00 24:00\r\n");
   const ProgramRun run = RunWizard(folder, ShortEventAt("1:00", "2:00", false, false));
   EXPECT_NE(run.output.find(ShortRow("1:00", "2:00") + kShadowNote + kWriteQuestion),
             std::string::npos)
@@ -106,7 +106,7 @@ TEST(WizardNotes, AFileOverOneMebibyteIsNotReadForTheShadowNote) {
   std::string big = "Event All 0:00 24:00\r\n";
   while (big.size() <= (1 << 20))
     big += "; a comment line of the schedule, padding it past 1 MiB\r\n";
-  WriteFileBytes(folder.path() + "/binkley.evt", big);
+  WriteFileBytes(folder.EventFilePath(), big);
   const ProgramRun run = RunWizard(folder, ShortEventAt("1:00", "2:00", false, false));
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output.find("Note:"), std::string::npos) << run.output.substr(0, 2000);

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "console/console.h"
+#include "support/console_fixture.h"
 #include "support/drawn_console.h"
 
 namespace skedwiz {
 namespace {
 
 using testing::DrawnConsole;
+using testing::StartPromptWindow;
 
 constexpr const char* kAutowrapOff = "\x1b[?7l";
 
@@ -69,8 +71,7 @@ TEST(TooSmallWindow, AWordLongerThanTheRowIsBrokenWhereTheRowEnds) {
 TEST(TooSmallWindow, TheKeyWaitIsShownInThePlainForm) {
   DrawnConsole console(10, 40);
   console.oracle().Feed(kAutowrapOff);
-  ClearScreen();
-  SetPromptWindow(3, 18);
+  StartPromptWindow();
   PrintText("Days? Mon*Break*");
   PrintLine("");
   PrintLine("");
@@ -95,8 +96,7 @@ TEST(TooSmallWindow, TheKeyWaitIsShownInThePlainForm) {
 TEST(TooSmallWindow, AFailureReportIsShownBrokenBetweenWords) {
   DrawnConsole console(12, 30);
   console.oracle().Feed(kAutowrapOff);
-  ClearScreen();
-  SetPromptWindow(3, 18);
+  StartPromptWindow();
   WidenScrollRegion();
   PrintLine("");
   PrintLine("Path not found in module SKEDWIZ  at address 1F3A:02C4");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "support/console_fixture.h"
 #include "support/pty.h"
 #include "support/vterm_oracle.h"
 #include "support/watched_terminal.h"
@@ -25,28 +26,20 @@ namespace skedwiz {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::AttachedConsole;
+using testing::kUtf8Screen;
 using testing::PseudoTerminal;
+using testing::StartPromptWindow;
 using testing::TerminalSettings;
 using testing::VtermOracle;
 
 using testing::WatchedTerminal;
 
-// The console attached to the terminal, given back at the end of the test.
-struct AttachedConsole {
-  explicit AttachedConsole(int fd) { AttachConsole(fd, fd); }
-  ~AttachedConsole() { DetachConsole(); }
-};
-
-void StartPromptWindow() {
-  ClearScreen();
-  SetPromptWindow(3, 18);
-}
-
 TEST(TerminalOnPty, RawWhileRunningAndExactlyAsBeforeAfterwards) {
   WatchedTerminal terminal(25, 80);
   const std::string before = TerminalSettings(terminal.fd());
   {
-    AttachedConsole console(terminal.fd());
+    AttachedConsole console(terminal.fd(), terminal.fd());
     EXPECT_TRUE(ConsoleIsInteractive());
     termios raw = {};
     ASSERT_EQ(tcgetattr(terminal.fd(), &raw), 0);
@@ -66,7 +59,7 @@ TEST(TerminalOnPty, KeysTypedBeforeTheStartAreKept) {
   WatchedTerminal terminal(25, 80);
   terminal.pty().Type("early\r");
   ASSERT_TRUE(terminal.WaitForEcho("early"));
-  AttachedConsole console(terminal.fd());
+  AttachedConsole console(terminal.fd(), terminal.fd());
   StartPromptWindow();
   EXPECT_EQ(AskText("Name", QuestionMark::kShown), "early");
   ASSERT_TRUE(terminal.WaitForAllOutput());
@@ -76,7 +69,7 @@ TEST(TerminalOnPty, KeysTypedBeforeTheStartAreKept) {
 
 TEST(TerminalOnPty, LoneEscErasesWithoutWaitingForAnotherKey) {
   WatchedTerminal terminal(25, 80);
-  AttachedConsole console(terminal.fd());
+  AttachedConsole console(terminal.fd(), terminal.fd());
   StartPromptWindow();
   terminal.pty().Type("abc\x1b");
   std::thread typist([&] {
@@ -88,15 +81,6 @@ TEST(TerminalOnPty, LoneEscErasesWithoutWaitingForAnotherKey) {
   typist.join();
   EXPECT_EQ(answer, "ok");
 }
-
-// The console on a UTF-8 terminal, given back at the end of the test.
-struct AttachedUtf8Console {
-  explicit AttachedUtf8Console(int fd) {
-    AttachConsoleAs(fd, fd,
-                    TerminalSetup{InputMode::kRaw, OutputMode::kScreen, 0, 0, CharacterSet::kUtf8});
-  }
-  ~AttachedUtf8Console() { DetachConsole(); }
-};
 
 // The bytes of keys coming apart, as over a slow link: each piece arrives a
 // while after the one before, but well within the wait for a sequence's rest.
@@ -114,7 +98,7 @@ class SplitWithinTheTimeout : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitWithinTheTimeout, IsStillOneSequence) {
   WatchedTerminal terminal(25, 80);
-  AttachedUtf8Console console(terminal.fd());
+  AttachedConsole console(terminal.fd(), terminal.fd(), kUtf8Screen);
   StartPromptWindow();
   std::thread typist([&] {
     if (!terminal.WaitForRow(3, "Name? ")) return;
@@ -146,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TerminalOnPty, RestOfASequenceAfterTheTimeoutIsTypedAsKeys) {
   WatchedTerminal terminal(25, 80);
-  AttachedConsole console(terminal.fd());
+  AttachedConsole console(terminal.fd(), terminal.fd());
   StartPromptWindow();
   std::thread typist([&] {
     if (!terminal.WaitForRow(3, "Name? ")) return;
@@ -165,7 +149,7 @@ TEST(TerminalOnPty, RestOfASequenceAfterTheTimeoutIsTypedAsKeys) {
 
 TEST(TerminalOnPty, EscWhoseSequenceComesTooLateErasesAndTheRestIsTyped) {
   WatchedTerminal terminal(25, 80);
-  AttachedConsole console(terminal.fd());
+  AttachedConsole console(terminal.fd(), terminal.fd());
   StartPromptWindow();
   std::thread typist([&] {
     if (!terminal.WaitForRow(3, "Name? ")) return;
@@ -181,7 +165,7 @@ TEST(TerminalOnPty, EscWhoseSequenceComesTooLateErasesAndTheRestIsTyped) {
 
 TEST(TerminalOnPty, TypedUtf8IsShownAsTheModelHasItAndBackspaceTakesAWholeCharacter) {
   WatchedTerminal terminal(25, 80);
-  AttachedUtf8Console console(terminal.fd());
+  AttachedConsole console(terminal.fd(), terminal.fd(), kUtf8Screen);
   StartPromptWindow();
   terminal.pty().Type("r\xc3\xa9s\xc3\xa9\x7f\xe2\x82\xac\xe4\xb8\xad\r");
   EXPECT_EQ(AskText("Name", QuestionMark::kShown), "r\xc3\xa9s\xe2\x82\xac");
@@ -194,7 +178,7 @@ TEST(TerminalOnPty, TypedUtf8IsShownAsTheModelHasItAndBackspaceTakesAWholeCharac
 
 TEST(TerminalOnPty, OneBeepForARefusedCharacterOfSeveralBytes) {
   WatchedTerminal terminal(25, 80);
-  AttachedConsole console(terminal.fd());
+  AttachedConsole console(terminal.fd(), terminal.fd());
   // Typed once the keyboard is raw: the terminal's own echo would count as output.
   // A wide character: no locale lets it into an answer.
   terminal.pty().Type("\xe4\xb8\xad\t\x1bOPx\r");
@@ -209,7 +193,7 @@ TEST(TerminalOnPty, CtrlCBreaksAndTheTerminalIsGivenBack) {
   WatchedTerminal terminal(25, 80);
   const std::string before = TerminalSettings(terminal.fd());
   {
-    AttachedConsole console(terminal.fd());
+    AttachedConsole console(terminal.fd(), terminal.fd());
     // Typed once the keyboard is raw: Ctrl+C is then a key, not the terminal's interrupt.
     terminal.pty().Type(std::string("half\x03") + "after\r");
     StartPromptWindow();
@@ -236,7 +220,7 @@ TEST_P(SignalDuringKeyWait, WakesTheWaitAndEndsTheQuestion) {
   WatchedTerminal terminal(25, 80);
   const std::string before = TerminalSettings(terminal.fd());
   {
-    AttachedConsole console(terminal.fd());
+    AttachedConsole console(terminal.fd(), terminal.fd());
     StartPromptWindow();
     std::thread sender([&] {
       if (terminal.WaitForRow(3, "Days?")) kill(getpid(), GetParam().signal_number);
@@ -266,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringKeyWait,
 
 TEST(TerminalOnPty, TooSmallTerminalShowsItsSizeAndIsRedrawnWhenItGrows) {
   WatchedTerminal terminal(20, 70);
-  AttachedConsole console(terminal.fd());
+  AttachedConsole console(terminal.fd(), terminal.fd());
   StartPromptWindow();
   std::thread operator_([&] {
     if (!terminal.WaitForRow(1, "SKEDWIZ needs a terminal of at least 80x24; this one is 70x20."))

@@ -38,10 +38,6 @@ using testing::WriteFileBytes;
 
 constexpr char kMarker = 0x1A;
 
-std::string EventFileName(const TempFolder& folder) {
-  return folder.Answer() + "binkley.evt";
-}
-
 std::string PlaceName(FailurePlace place) {
   switch (place) {
     case FailurePlace::kOpen:
@@ -125,7 +121,7 @@ TEST(FailureLocation, EachPlaceHasItsOwnAddress) {
 TEST(RunError, TellsThePathAndTheSystemsWords) {
   TempFolder folder;
   const std::string missing = folder.Answer() + "missing/binkley.evt";
-  const std::string fifo = EventFileName(folder);
+  const std::string fifo = folder.EventFilePath();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   for (const auto& [name, reason] :
        {std::pair{missing, std::string(std::strerror(ENOENT))}, std::pair{fifo, std::string()}}) {
@@ -195,26 +191,26 @@ INSTANTIATE_TEST_SUITE_P(
                         "Bad file name at the open"},
         OpenFailureCase{"FolderNamedLikeTheFile",
                         +[](const TempFolder& folder) {
-                          mkdir((folder.Answer() + "binkley.evt").c_str(), 0755);
-                          return EventFileName(folder);
+                          mkdir(folder.EventFilePath().c_str(), 0755);
+                          return folder.EventFilePath();
                         },
                         "Path/File access error at the open"},
         OpenFailureCase{"UpperCaseFolderNamedLikeTheFile",
                         +[](const TempFolder& folder) {
                           mkdir((folder.Answer() + "BINKLEY.EVT").c_str(), 0755);
-                          return EventFileName(folder);
+                          return folder.EventFilePath();
                         },
                         "Path/File access error at the open"},
         OpenFailureCase{"SymbolicLinkToItself",
                         +[](const TempFolder& folder) {
-                          const std::string name = EventFileName(folder);
+                          const std::string name = folder.EventFilePath();
                           if (symlink("binkley.evt", name.c_str()) != 0) return std::string();
                           return name;
                         },
                         "Path not found at the open"},
         OpenFailureCase{"SocketNamedLikeTheFile",
                         +[](const TempFolder& folder) {
-                          const std::string name = EventFileName(folder);
+                          const std::string name = folder.EventFilePath();
                           sockaddr_un address{};
                           address.sun_family = AF_UNIX;
                           std::strncpy(address.sun_path, name.c_str(), sizeof address.sun_path - 1);
@@ -227,8 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A FIFO would take the lines and keep none: refused before any event is asked.
         OpenFailureCase{"FifoNamedLikeTheFile",
                         +[](const TempFolder& folder) {
-                          mkfifo(EventFileName(folder).c_str(), 0644);
-                          return EventFileName(folder);
+                          mkfifo(folder.EventFilePath().c_str(), 0644);
+                          return folder.EventFilePath();
                         },
                         "Path/File access error at the open"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -265,7 +261,7 @@ class PermissionTest : public ::testing::TestWithParam<PermissionCase> {};
 TEST_P(PermissionTest, RefusedOpenLeavesTheFolderAsItWas) {
   const PermissionCase& param = GetParam();
   TempFolder folder;
-  const std::string name = EventFileName(folder);
+  const std::string name = folder.EventFilePath();
   if (param.existing != nullptr) {
     WriteFileBytes(name, param.existing);
     chmod(name.c_str(), 0444);
@@ -295,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
 // empty file goes again, so that it does not block the next run.
 TEST(OpenFailure, CreatedFileThatCannotBeOpenedAgain) {
   TempFolder folder;
-  const std::string name = EventFileName(folder);
+  const std::string name = folder.EventFilePath();
   chmod(folder.path().c_str(), 0777);
   const std::string outcome = OpenUnprivileged(name, 0777);
   chmod(folder.path().c_str(), 0700);
@@ -308,7 +304,7 @@ class LockTest : public ::testing::TestWithParam<LockKind> {};
 
 TEST_P(LockTest, FileLockedByAnotherProcessIsRefusedUntilReleased) {
   TempFolder folder;
-  const std::string name = EventFileName(folder);
+  const std::string name = folder.EventFilePath();
   const std::string before = OldText(80);
   WriteFileBytes(name, before);
   LockHolder holder(name, GetParam());
@@ -351,7 +347,7 @@ class DiskFullTest : public ::testing::TestWithParam<DiskFullCase> {};
 TEST_P(DiskFullTest, FileEndsWithTheLastWholeLine) {
   const DiskFullCase& param = GetParam();
   TempFolder folder;
-  const std::string name = EventFileName(folder);
+  const std::string name = folder.EventFilePath();
   WriteFileBytes(name, param.before);
   const std::vector<EventLine> lines = NumberedLines(param.lines, 100);
   const std::string outcome = RunInChild([&] {
@@ -409,9 +405,9 @@ TEST_P(DeviceTest, LinesGoToTheDevice) {
   if (stat(param.device, &device) != 0 || !S_ISCHR(device.st_mode))
     GTEST_SKIP() << "no " << param.device << " here";
   TempFolder folder;
-  ASSERT_EQ(symlink(param.device, EventFileName(folder).c_str()), 0);
+  ASSERT_EQ(symlink(param.device, folder.EventFilePath().c_str()), 0);
   const int descriptors = OpenDescriptorCount();
-  EXPECT_EQ(AppendAndTell(EventFileName(folder), NumberedLines(3, 100)), param.outcome);
+  EXPECT_EQ(AppendAndTell(folder.EventFilePath(), NumberedLines(3, 100)), param.outcome);
   EXPECT_FALSE(EventFileIsOpen());
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
 }

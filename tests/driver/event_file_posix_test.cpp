@@ -1,5 +1,4 @@
 #include "driver/event_file.h"
-#include "driver/event_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/event_line.h"
 #include "support/event_file_checks.h"
 #include "support/program_run.h"
 
@@ -26,10 +26,6 @@ using testing::TempFolder;
 using testing::WriteFileBytes;
 
 constexpr char kMarker = 0x1A;
-
-std::string EventFileName(const TempFolder& folder) {
-  return folder.Answer() + "binkley.evt";
-}
 
 // An event line whose text is `length` bytes long, its tags filled with `fill`.
 EventLine LineOfLength(std::size_t length, char fill = 'x') {
@@ -83,9 +79,9 @@ class AppendTest : public ::testing::TestWithParam<AppendCase> {};
 TEST_P(AppendTest, NewLinesFollowTheOldText) {
   const AppendCase& param = GetParam();
   TempFolder folder;
-  WriteFileBytes(EventFileName(folder), param.before);
-  AppendLines(EventFileName(folder), param.lines);
-  EXPECT_EQ(ReadFileBytes(EventFileName(folder)), param.kept + FileBytes(param.lines));
+  WriteFileBytes(folder.EventFilePath(), param.before);
+  AppendLines(folder.EventFilePath(), param.lines);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), param.kept + FileBytes(param.lines));
   EXPECT_FALSE(EventFileIsOpen());
 }
 
@@ -159,32 +155,32 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EventFile, EachLineIsInTheFileWhenItsWriteReturns) {
   TempFolder folder;
   const std::string before = OldText(40);
-  WriteFileBytes(EventFileName(folder), before);
-  OpenEventFile(EventFileName(folder));
+  WriteFileBytes(folder.EventFilePath(), before);
+  OpenEventFile(folder.EventFilePath());
   std::string expected = before;
   for (const EventLine& line : {LineOfLength(48, 'a'), LineOfLength(510, 'b'),
                                 LineOfLength(1300, 'c'), LineOfLength(30, 'd')}) {
     WriteEventLine(EventLineText(line));
     expected += FileBytes(line);
-    EXPECT_EQ(ReadFileBytes(EventFileName(folder)), expected);
+    EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), expected);
   }
   CloseEventFile();
-  EXPECT_EQ(ReadFileBytes(EventFileName(folder)), expected);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), expected);
 }
 
 TEST(EventFile, WorkedExampleGivesTheExactBytes) {
   TempFolder folder;
-  AppendLines(EventFileName(folder),
+  AppendLines(folder.EventFilePath(),
               {{"Event", "Tue|Thu", "22:00 23:30", std::string(11, ' '), ""},
                {"Event", "Sat", "01:00 02:00", std::string(11, ' '), " E1=100"}});
-  EXPECT_EQ(ReadFileBytes(EventFileName(folder)),
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()),
             "Event Tue|Thu 22:00 23:30" + std::string(13, ' ') + "\r\n" + "Event Sat 01:00 02:00" +
                 std::string(13, ' ') + " E1=100\r\n");
 }
 
 TEST(EventFile, MissingFileExistsEmptyFromTheOpenOn) {
   TempFolder folder;
-  OpenEventFile(EventFileName(folder));
+  OpenEventFile(folder.EventFilePath());
   EXPECT_TRUE(EventFileIsOpen());
   EXPECT_EQ(FolderContents(folder.path()),
             (std::map<std::string, std::string>{{"binkley.evt", ""}}));
@@ -197,10 +193,10 @@ TEST(EventFile, MissingFileExistsEmptyFromTheOpenOn) {
 TEST(EventFile, NothingWrittenLeavesTheFileExactlyAsItWas) {
   TempFolder folder;
   const std::string before = OldText(40) + kMarker + OldText(60);
-  WriteFileBytes(EventFileName(folder), before);
-  OpenEventFile(EventFileName(folder));
+  WriteFileBytes(folder.EventFilePath(), before);
+  OpenEventFile(folder.EventFilePath());
   CloseEventFile();
-  EXPECT_EQ(ReadFileBytes(EventFileName(folder)), before);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), before);
 }
 
 TEST(EventFile, ClosingWithNothingOpenDoesNothing) {
@@ -290,7 +286,7 @@ TEST_P(OpenedAsTest, TellsTheNameOpenedAndWhetherThisRunCreatedIt) {
   const OpenedAsCase& param = GetParam();
   TempFolder folder;
   for (const auto& [name, bytes] : param.before) WriteFileBytes(folder.Answer() + name, bytes);
-  OpenEventFile(EventFileName(folder));
+  OpenEventFile(folder.EventFilePath());
   EXPECT_EQ(OpenedEventFileName(), folder.Answer() + param.opened);
   EXPECT_EQ(EventFileWasCreated(), param.created);
   CloseEventFile();
@@ -329,7 +325,7 @@ std::int64_t BytesReadSoFar() {
 // and the line lands at its 64-bit offset.
 TEST(EventFile, FilePastFourGibibytesIsAppendedAtItsMarker) {
   TempFolder folder;
-  const std::string name = EventFileName(folder);
+  const std::string name = folder.EventFilePath();
   constexpr off_t kLength = (off_t{1} << 32) + 100;
   const std::string tail = "Event last\r\n" + std::string(1, kMarker) + std::string(27, ' ');
   {

@@ -8,14 +8,17 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
+#include "support/console_fixture.h"
 #include "support/drawn_console.h"
 
 namespace skedwiz {
 namespace {
 
 using testing::DrawnConsole;
+using testing::StartPromptWindow;
 
 struct TerminalSize {
   int rows;
@@ -27,7 +30,7 @@ void PrintTo(const TerminalSize& size, std::ostream* os) {
 }
 
 const std::string kRule(79, '*');
-const char* const kBannerLines[] = {
+const std::vector<std::string> kBannerLines = {
     "This program writes one event line at a time.",
     "Written by the SKEDWIZ contributors.",
     "Report problems to the people who gave you this copy.",
@@ -61,20 +64,7 @@ class DrawnScreen : public ::testing::TestWithParam<TerminalSize> {
     std::string old;
     for (int row = 0; row < 50; ++row) old += std::string(140, 'o') + "\r\n";
     console_.oracle().Feed(old);
-    ClearScreen();
-    Step("ClearScreen");
-    MoveCursor(20, 1);
-    PrintLine(kRule);
-    Step("the rule");
-    MoveCursor(21, 1);
-    for (const char* line : kBannerLines) {
-      PrintLine(line);
-      Step(line);
-    }
-    SetPromptWindow(3, 18);
-    Step("SetPromptWindow");
-    ClearPromptArea();
-    Step("ClearPromptArea");
+    testing::DrawBanner(kBannerLines, [this](const std::string& what) { Step(what); });
   }
 };
 
@@ -198,7 +188,7 @@ TEST(DrawnScreenResize, TooSmallShowsTheSizesAndGrowingRedrawsEverything) {
   ClearScreen();
   MoveCursor(20, 1);
   PrintLine(kRule);
-  SetPromptWindow(3, 18);
+  SetPromptWindow(testing::kPromptTop, testing::kPromptBottom);
   PrintText("Enter the day? ");
   console.Draw();
   ASSERT_EQ(console.Difference(), "");
@@ -221,8 +211,7 @@ TEST(DrawnScreenResize, TooSmallShowsTheSizesAndGrowingRedrawsEverything) {
 
 TEST(DrawnScreenRestore, ScrollRegionResetAndCursorBackWhereTheModelHasIt) {
   DrawnConsole console(25, 80);
-  ClearScreen();
-  SetPromptWindow(3, 18);
+  StartPromptWindow();
   PrintText("done");
   console.Draw();
   console.Close();
@@ -246,8 +235,7 @@ struct BytesCase {
 
 TEST(DrawnScreenBytes, EchoBackspaceAndLineEndUseTheTerminalsOwnMoves) {
   DrawnConsole console(25, 80);
-  ClearScreen();
-  SetPromptWindow(3, 18);
+  StartPromptWindow();
   PrintText("Days? ");
   console.Draw();
   PutCharacter(console.screen(), 'M');

@@ -111,7 +111,7 @@ TEST_F(TracedTest, KillBeforeAnyWriteLeavesOnlyWholeLines) {
     for (int n = 1;; ++n) {
       SCOPED_TRACE(std::string(start.name) + ", killed at write " + std::to_string(n));
       TempFolder folder;
-      const std::string path = folder.path() + "/binkley.evt";
+      const std::string path = folder.EventFilePath();
       WriteFileBytes(path, start.bytes);
       const ProgramRun run =
           RunTraced(folder.path(),
@@ -149,7 +149,7 @@ TEST_F(TracedTest, CloseSyncsTheFileAndTheFolderOfANewFile) {
     SCOPED_TRACE(exists ? "an existing file" : "a new file");
     TempFolder folder;
     TempFolder trace_folder;
-    const std::string path = folder.path() + "/binkley.evt";
+    const std::string path = folder.EventFilePath();
     if (exists) WriteFileBytes(path, kOld);
     const std::string trace = trace_folder.path() + "/trace";
     const ProgramRun run =
@@ -177,7 +177,7 @@ TEST_F(TracedTest, RefusedSyncFailsTheClose) {
         SyncRefusal{"EDQUOT", "Disk full"}}) {
     SCOPED_TRACE(refusal.error);
     TempFolder folder;
-    const std::string path = folder.path() + "/binkley.evt";
+    const std::string path = folder.EventFilePath();
     WriteFileBytes(path, kOld);
     const testing::EventScript event = testing::CallingEvent();
     const ProgramRun run =

@@ -59,7 +59,7 @@ TEST(CheckCommand, ReportsEachLineTheMailerSkipsMisreadsOrNeverRunsWithLfAndCrLf
 
 TEST(CheckCommand, AFileReadAsWrittenPrintsOnlyTheSummary) {
   TempFolder folder;
-  WriteFileBytes(folder.path() + "/binkley.evt",
+  WriteFileBytes(folder.EventFilePath(),
                  "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X  E1=50 E4=80,TIC\r\n"
                  "Event All 0:00 06:00" +
                      std::string(13, ' ') + "\r\n% comment\r\n\x1a");
@@ -123,7 +123,7 @@ TEST(CheckCommand, NoEventFileInTheFolder) {
   const ProgramRun run = Check(folder, {});
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.error, "skedwiz: binkley.evt: No such file or directory\n");
-  EXPECT_FALSE(testing::FileExists(folder.path() + "/binkley.evt"));
+  EXPECT_FALSE(testing::FileExists(folder.EventFilePath()));
 }
 
 TEST(CheckCommand, AFullStandardOutputIsAFailure) {

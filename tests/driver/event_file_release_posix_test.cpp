@@ -35,7 +35,7 @@ class FailedWriteTest : public ::testing::TestWithParam<FailedWriteCase> {};
 TEST_P(FailedWriteTest, ReleasesTheFile) {
   const FailedWriteCase& param = GetParam();
   TempFolder folder;
-  const std::string name = folder.Answer() + "binkley.evt";
+  const std::string name = folder.EventFilePath();
   WriteFileBytes(name, param.before);
   const std::string outcome = RunInChild([&] {
     const rlim_t size = param.before.size() + param.room;

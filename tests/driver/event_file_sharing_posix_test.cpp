@@ -60,7 +60,7 @@ class AppendedByAnotherTest : public ::testing::TestWithParam<AppendedCase> {};
 TEST_P(AppendedByAnotherTest, NextLineIsNotHiddenBehindAMarker) {
   const AppendedCase& param = GetParam();
   TempFolder folder;
-  const std::string path = folder.Answer() + "binkley.evt";
+  const std::string path = folder.EventFilePath();
   WriteFileBytes(path, param.before);
   OpenEventFile(path);
   if (param.first_line) WriteEventLine(EventLineText(Line("Mon")));
@@ -115,7 +115,7 @@ TEST(EventFileSharing, LinesOfAnotherWriterAtTheSameTimeAreAllKept) {
   constexpr int kTheirs = 20000;
   constexpr int kOurs = 2000;
   TempFolder folder;
-  const std::string path = folder.Answer() + "binkley.evt";
+  const std::string path = folder.EventFilePath();
   OpenEventFile(path);
   int started[2];
   ASSERT_EQ(pipe(started), 0);
@@ -163,7 +163,7 @@ class ReplacedTest : public ::testing::TestWithParam<ReplacementCase> {};
 TEST_P(ReplacedTest, NextLineFailsAndNothingStaysOpen) {
   const ReplacementCase& param = GetParam();
   TempFolder folder;
-  const std::string path = folder.Answer() + "binkley.evt";
+  const std::string path = folder.EventFilePath();
   const std::string aside = folder.Answer() + "binkley.old";
   WriteFileBytes(path, kOld);
   const int descriptors = testing::OpenDescriptorCount();
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
 // file through the link, so the next line goes there, after its last line.
 TEST(EventFileSharing, PathReplacedByALinkSendsTheNextLineThroughIt) {
   TempFolder folder;
-  const std::string path = folder.Answer() + "binkley.evt";
+  const std::string path = folder.EventFilePath();
   const std::string aside = folder.Answer() + "binkley.old";
   const std::string other = folder.Answer() + "other.evt";
   WriteFileBytes(path, kOld);

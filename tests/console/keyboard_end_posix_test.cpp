@@ -7,19 +7,20 @@
 #include <string>
 
 #include "console/console.h"
+#include "support/console_fixture.h"
 #include "support/drawn_console.h"
 
 namespace skedwiz {
 namespace {
 
 using testing::DrawnConsole;
+using testing::StartPromptWindow;
 
 TEST(KeyboardEnd, AHalfTypedAnswerIsNotTakenWhenTheKeyboardEnds) {
   for (const std::string keys : {"y", "Mon|Tue", "ab\x7f", "\xc3\xa9"}) {
     SCOPED_TRACE(keys);
     DrawnConsole console(25, 80, keys);
-    ClearScreen();
-    SetPromptWindow(3, 18);
+    StartPromptWindow();
     try {
       const std::string answer = AskText("Should I write it", QuestionMark::kShown);
       ADD_FAILURE() << "taken without Enter: " << answer;
@@ -31,8 +32,7 @@ TEST(KeyboardEnd, AHalfTypedAnswerIsNotTakenWhenTheKeyboardEnds) {
 
 TEST(KeyboardEnd, AnAnswerEndedWithEnterIsTakenBeforeTheEnd) {
   DrawnConsole console(25, 80, "y\r");
-  ClearScreen();
-  SetPromptWindow(3, 18);
+  StartPromptWindow();
   EXPECT_EQ(AskText("Should I write it", QuestionMark::kShown), "y");
 }
 

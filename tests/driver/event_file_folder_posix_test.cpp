@@ -22,7 +22,7 @@ using testing::TempFolder;
 
 TEST(EventFileFolder, FolderThatCannotBeReadTakesANewFile) {
   TempFolder folder;
-  const std::string name = folder.Answer() + "binkley.evt";
+  const std::string name = folder.EventFilePath();
   const EventLine line{"Event", "Wed", "05:00 06:00", "", ""};
   chmod(folder.path().c_str(), 0333);
   const std::string outcome = RunInChild([&] {

@@ -35,10 +35,6 @@ using testing::WriteFileBytes;
 const EventScript kFirst = testing::CallingEvent();
 const EventScript kSecond = testing::ReceiveOnlyEvent();
 
-std::string EventFilePath(const TempFolder& folder) {
-  return folder.path() + "/binkley.evt";
-}
-
 // The answers of one event up to and including the yes to writing it.
 std::string WrittenEvent(const EventScript& event) {
   return AnswersBefore(event.questions, event.questions.size()) + "y\n";
@@ -110,7 +106,7 @@ class MeddlingTest : public ::testing::TestWithParam<MeddlingCase> {};
 TEST_P(MeddlingTest, EveryLineIsKeptInTheFileTheMailerReads) {
   const MeddlingCase& param = GetParam();
   TempFolder folder;
-  const std::string path = EventFilePath(folder);
+  const std::string path = folder.EventFilePath();
   OpenRun run(folder);
   ASSERT_TRUE(run.asking());
   ASSERT_TRUE(run.Confirm(kFirst, 0));
@@ -154,21 +150,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EventFileProgram, LineSurvivesAKillRightAfterItsConfirmation) {
   TempFolder folder;
   const std::string old = "Event All 00:00 01:00\r\n";
-  WriteFileBytes(EventFilePath(folder), old);
+  WriteFileBytes(folder.EventFilePath(), old);
   OpenRun run(folder);
   ASSERT_TRUE(run.asking());
   ASSERT_TRUE(run.Confirm(kFirst, 0));
   kill(run.program().pid, SIGKILL);
   const ProgramRun ended = testing::Finish(run.program());
   EXPECT_EQ(ended.exit_status, 128 + SIGKILL);
-  EXPECT_EQ(ReadFileBytes(EventFilePath(folder)), old + kFirst.line);
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), old + kFirst.line);
 }
 
 // While one run has the file open, a second one is refused and writes nothing;
 // once the first has ended, the file is free again.
 TEST(EventFileProgram, SecondRunOnTheSameFileIsRefused) {
   TempFolder folder;
-  const std::string path = EventFilePath(folder);
+  const std::string path = folder.EventFilePath();
   const std::string second_input = folder.Answer() + "\n" + WrittenEvent(kSecond) + "n\n";
   OpenRun first(folder);
   ASSERT_TRUE(first.asking());
@@ -195,7 +191,7 @@ TEST(EventFileProgram, SecondRunOnTheSameFileIsRefused) {
 // open file is taken, until the run ends.
 TEST(EventFileProgram, OpenFileIsLockedForEveryKindOfLock) {
   TempFolder folder;
-  const std::string path = EventFilePath(folder);
+  const std::string path = folder.EventFilePath();
   OpenRun run(folder);
   ASSERT_TRUE(run.asking());
   for (const LockKind kind : testing::kLockKinds) {
@@ -219,7 +215,7 @@ TEST(EventFileProgram, OpenFileIsLockedForEveryKindOfLock) {
 // about an event, and stays as it was.
 TEST(EventFileProgram, FifoIsRefusedBeforeAnyEventQuestion) {
   TempFolder folder;
-  ASSERT_EQ(mkfifo(EventFilePath(folder).c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo(folder.EventFilePath().c_str(), 0644), 0);
   const ProgramRun run = testing::RunToEnd({.folder = folder.path()},
                                            folder.Answer() + "\n" + WrittenEvent(kFirst) + "n\n");
   EXPECT_EQ(run.exit_status, 1);
