@@ -1,7 +1,8 @@
 // Fuzzes the reader of event files with arbitrary file contents.
 //
 // Beyond "no crash": every note the wizard would show for a line fits 80
-// columns, and no reason shows a control byte; a skipped line carries exactly one finding; every
+// columns, and no reason shows a control byte; under each reader a line's refusals come
+// before its misreadings and a line is skipped exactly when one refuses it; every
 // read event lies within the day; the --check report has one row per finding
 // and a summary that adds up; no row of the week chart passes 80 columns.
 #include <cstddef>
@@ -36,21 +37,51 @@ long CountRows(std::string_view text) {
   return rows;
 }
 
-void CheckLines(std::string_view bytes) {
-  for (const EventFileLine& line : ReadEventFileText(bytes)) {
-    Check(line.reading.is_event, "a line that is no event is reported");
-    Check(!line.reading.skipped || line.reading.findings.size() == 1,
-          "a skipped line has one finding");
-    for (const Finding& finding : line.reading.findings) {
-      Check(finding.reason.size() <= kMaxReasonLength, "a reason too long for its note");
-      Check(Printable(finding.reason), "a reason with a control byte");
+// Refusals first, then misreadings, then the restriction to one task.
+int Rank(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kSkipped:
+      return 0;
+    case FindingKind::kMisread:
+      return 1;
+    default:
+      return 2;
+  }
+}
+
+void CheckFindings(const LineReading& reading) {
+  bool refused = false;
+  int rank = 0;
+  for (const Finding& finding : reading.findings) {
+    const std::size_t most =
+        finding.kind == FindingKind::kMisread ? kMaxMisreadLength : kMaxReasonLength;
+    Check(finding.reason.size() <= most, "a reason too long for its note");
+    Check(Printable(finding.reason), "a reason with a control byte");
+    Check(Rank(finding.kind) >= rank, "findings out of order");
+    rank = Rank(finding.kind);
+    refused = refused || finding.kind == FindingKind::kSkipped;
+    Check(finding.kind != FindingKind::kShadowed, "a reader's own shadow finding");
+  }
+  Check(refused == reading.skipped, "skipped without a refusal, or a refusal not skipped");
+}
+
+void CheckLines(std::string_view bytes, MailerKind mailer) {
+  for (const EventFileLine& line : ReadEventFileText(bytes, mailer)) {
+    const LineReading& reading = line.reading;
+    if (!reading.is_event) {
+      Check(reading.findings.size() == 1 && reading.findings[0].kind == FindingKind::kIgnored,
+            "a line that is no event is reported without one ignored finding");
+      continue;
     }
-    if (line.reading.skipped) continue;
-    const MailerEvent& event = line.reading.event;
+    CheckFindings(reading);
+    if (reading.skipped) continue;
+    const MailerEvent& event = reading.event;
     Check(event.start >= 0 && event.start <= kMinutesPerDay, "a start outside the day");
     Check(event.length >= 0 && event.start + event.length <= kMinutesPerDay + 60,
           "a window outside the day");
     Check(event.days != 0, "an event without days");
+    Check(mailer == MailerKind::kXe || (event.name.empty() && !event.cost_event),
+          "XE's own fields read by the classic reader");
   }
 }
 
@@ -88,7 +119,8 @@ void CheckReport(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  skedwiz::CheckLines(bytes);
+  skedwiz::CheckLines(bytes, skedwiz::MailerKind::kClassic);
+  skedwiz::CheckLines(bytes, skedwiz::MailerKind::kXe);
   skedwiz::CheckNotes(bytes);
   skedwiz::CheckReport(bytes);
   return 0;

@@ -72,12 +72,19 @@ void TypeText(AnswerLine& line, std::string_view text) {
     if (key.kind == KeyKind::kCharacter) TypeCharacter(line, key.character);
 }
 
-// The Up arrow: back to the question before, when this question has one.
-void GoBackOrBeep() {
+// Whether the Up arrow leaves the question being asked: only a question of an
+// event that has an answered question before it. Elsewhere Up beeps.
+enum class UpKey : std::uint8_t { kBeeps, kGoesBack };
+
+UpKey UpKeyAt(UpKey asked) {
   const EventAnswers& answers = TheEventAnswers();
-  if (answers.recording && !answers.given.empty()) throw GoingBack{};
-  Bell(TheTerminal());
+  if (asked == UpKey::kGoesBack && answers.recording && !answers.given.empty())
+    return UpKey::kGoesBack;
+  return UpKey::kBeeps;
 }
+
+// What a typed key does to the answer line.
+enum class KeyEffect : std::uint8_t { kEdits, kEnds, kGoesBack };
 
 // The answer line as the run ends while it is typed: after a break "*Break*"
 // right behind the typed text, the keys still waiting thrown away.
@@ -91,8 +98,8 @@ void EndAnswerLine(const Interruption& interruption, const std::string& line) {
   Flush(terminal, TheScreen());
 }
 
-// Takes one typed key into the answer line; true when the key ends it (Enter).
-bool TakeTypedKey(const Key& key, AnswerLine& line) {
+// Takes one typed key into the answer line: Enter ends it, Up may leave it.
+KeyEffect TakeTypedKey(const Key& key, AnswerLine& line, UpKey up) {
   switch (key.kind) {
     case KeyKind::kCharacter:
       if (line.characters == kMaxAnswerLength) {
@@ -100,51 +107,60 @@ bool TakeTypedKey(const Key& key, AnswerLine& line) {
       } else {
         TypeCharacter(line, key.character);
       }
-      return false;
+      return KeyEffect::kEdits;
     case KeyKind::kBackspace:
       if (line.characters > 0) EraseCharacter(line);
-      return false;
+      return KeyEffect::kEdits;
     case KeyKind::kEraseLine:
       EraseAnswer(line);
-      return false;
+      return KeyEffect::kEdits;
     case KeyKind::kRefused:
     case KeyKind::kSuspend:
       Bell(TheTerminal());
-      return false;
+      return KeyEffect::kEdits;
     case KeyKind::kUp:
-      GoBackOrBeep();
-      return false;
+      if (up == UpKey::kGoesBack) return KeyEffect::kGoesBack;
+      Bell(TheTerminal());
+      return KeyEffect::kEdits;
     case KeyKind::kEnter:
-      return true;
+      return KeyEffect::kEnds;
     case KeyKind::kBreak:
       throw Interruption{Interruption::Cause::kBreak, 0};
   }
-  return false;
+  return KeyEffect::kEdits;
 }
 
 bool IsEndOfInput(const Interruption& interruption) {
   return interruption.cause == Interruption::Cause::kEndOfInput;
 }
 
+// A typed answer line: its text, or the Up arrow that left it.
+struct TypedLine {
+  std::string text;
+  bool went_back = false;
+};
+
 // Step 2 of asking, from a keyboard: the answer line, echoed and edited as it
-// is typed, until Enter; it starts with the answer to edit, when one is waiting.
-std::string ReadTypedLine() {
+// is typed, until Enter (or Up, where it goes back); it starts with the answer
+// to edit, when one is waiting.
+TypedLine ReadTypedLine(UpKey up) {
   AnswerLine line;
   EventAnswers& answers = TheEventAnswers();
   if (answers.answer_to_edit) {
     TypeText(line, *answers.answer_to_edit);
     answers.answer_to_edit.reset();
   }
+  KeyEffect effect = KeyEffect::kEdits;
   try {
-    while (!TakeTypedKey(ReadKey(TheTerminal(), TheScreen()), line)) {
-    }
+    while (effect == KeyEffect::kEdits)
+      effect = TakeTypedKey(ReadKey(TheTerminal(), TheScreen()), line, up);
   } catch (const Interruption& interruption) {
     // A keyboard that ends (a terminal hung up) leaves the answer unconfirmed:
     // without its Enter it is not taken, whatever was typed.
     EndAnswerLine(interruption, line.text);
     throw;
   }
-  return line.text;
+  return {line.text, effect == KeyEffect::kGoesBack};
 }
 
 // A line of text as it was read: what is shown of it, and whether it can be
@@ -152,6 +168,7 @@ std::string ReadTypedLine() {
 struct TextLine {
   AnswerLine shown;
   bool refused = false;
+  bool went_back = false;  // the Up arrow left the question
 };
 
 // A character of a line of text. One that cannot enter an answer (a control
@@ -198,21 +215,25 @@ TextLine ReplayedLine(const std::string& text) {
 
 // Step 2 of asking, from whichever input the console has. A typed line holds
 // only what the keys let in, so it is never refused as a whole.
-TextLine ReadAnswerLine() {
+TextLine ReadAnswerLine(UpKey up) {
   EventAnswers& answers = TheEventAnswers();
   if (answers.next_replayed < answers.replayed.size())
     return ReplayedLine(answers.replayed[answers.next_replayed++]);
   if (InputIsText(TheTerminal())) return ReadTextLine();
+  TypedLine typed = ReadTypedLine(up);
   TextLine line;
-  line.shown.text = ReadTypedLine();
+  line.shown.text = std::move(typed.text);
+  line.went_back = typed.went_back;
   return line;
 }
 
-// Steps 1 to 3 of asking: prompt, answer line, line end.
-TextLine AskLine(std::string_view prompt, QuestionMark question_mark) {
+// Steps 1 to 3 of asking: prompt, answer line, line end. A line left with Up
+// stays as it is: the event is drawn again from its first question.
+TextLine AskLine(std::string_view prompt, QuestionMark question_mark, UpKey up) {
   WriteAtCursor(prompt);
   if (question_mark == QuestionMark::kShown) WriteAtCursor(kQuestionMark);
-  TextLine line = ReadAnswerLine();
+  TextLine line = ReadAnswerLine(UpKeyAt(up));
+  if (line.went_back) return line;
   if (EchoesAnswers(TheTerminal())) {
     LineEnd(TheScreen());
     return line;
@@ -278,10 +299,13 @@ void RecordAnswer(const std::string& line) {
   if (answers.recording) answers.given.push_back(line);
 }
 
+// The items read from the answer line, or nothing when the operator went back.
 template <typename Reader>
-auto Ask(std::string_view prompt, QuestionMark question_mark, Wanted wanted, Reader read) {
+auto Ask(std::string_view prompt, QuestionMark question_mark, Wanted wanted, UpKey up, Reader read)
+    -> std::optional<decltype(read(std::string_view()))> {
   for (;;) {
-    const TextLine line = AskLine(prompt, question_mark);
+    const TextLine line = AskLine(prompt, question_mark, up);
+    if (line.went_back) return std::nullopt;
     if (line.refused) {
       ReportBadAnswer(ReadFailure::kRedoFromStart, RedoReason(wanted, ReadFailure::kRedoFromStart, line));
       continue;
@@ -373,18 +397,40 @@ void WidenScrollRegion() {
 }
 
 std::string AskText(std::string_view prompt, QuestionMark question_mark) {
-  return Ask(prompt, question_mark, Wanted::kText, ReadTextAnswer).value;
+  return Ask(prompt, question_mark, Wanted::kText, UpKey::kBeeps, ReadTextAnswer)->value;
 }
 
 std::int16_t AskInteger(std::string_view prompt, QuestionMark question_mark) {
-  return Ask(prompt, question_mark, Wanted::kInteger, ReadIntegerAnswer).value;
+  return Ask(prompt, question_mark, Wanted::kInteger, UpKey::kBeeps, ReadIntegerAnswer)->value;
 }
 
 std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt,
                                                      QuestionMark question_mark) {
   const IntegerPairRead pair =
-      Ask(prompt, question_mark, Wanted::kIntegerPair, ReadIntegerPairAnswer);
+      *Ask(prompt, question_mark, Wanted::kIntegerPair, UpKey::kBeeps, ReadIntegerPairAnswer);
   return {pair.first, pair.second};
+}
+
+std::optional<std::string> AskTextOrBack(std::string_view prompt, QuestionMark question_mark) {
+  const auto read = Ask(prompt, question_mark, Wanted::kText, UpKey::kGoesBack, ReadTextAnswer);
+  if (!read) return std::nullopt;
+  return read->value;
+}
+
+std::optional<std::int16_t> AskIntegerOrBack(std::string_view prompt,
+                                             QuestionMark question_mark) {
+  const auto read =
+      Ask(prompt, question_mark, Wanted::kInteger, UpKey::kGoesBack, ReadIntegerAnswer);
+  if (!read) return std::nullopt;
+  return read->value;
+}
+
+std::optional<std::pair<std::int16_t, std::int16_t>> AskIntegerPairOrBack(
+    std::string_view prompt, QuestionMark question_mark) {
+  const auto read =
+      Ask(prompt, question_mark, Wanted::kIntegerPair, UpKey::kGoesBack, ReadIntegerPairAnswer);
+  if (!read) return std::nullopt;
+  return std::pair{read->first, read->second};
 }
 
 void StartEventAnswers(std::vector<std::string> replayed,

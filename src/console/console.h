@@ -19,7 +19,7 @@
 
 namespace skedwiz {
 
-// The answers of the event being asked, for going back (see GoingBack).
+// The answers of the event being asked, for going back (see AskTextOrBack).
 struct EventAnswers {
   bool recording = false;
   std::vector<std::string> given;     // accepted answer lines, in question order
@@ -77,15 +77,19 @@ std::int16_t AskInteger(std::string_view prompt, QuestionMark question_mark);
 std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt,
                                                      QuestionMark question_mark);
 
-// Going back. While the answers of an event are recorded, the Up arrow typed
-// at a question that has an answered question before it leaves the ask
-// operation as a GoingBack (at any other question it beeps). The caller then
-// asks the event again from its first question with StartEventAnswers: the
-// answers before the one to edit are shown as if typed, without reading a key,
-// and the one to edit stands in the answer line, ready for Backspace, Esc or
-// Enter. Lines of text (redirected input) never go back. Thrown rather than
-// returned, so that the composers stay plain runs of questions.
-struct GoingBack {};
+// Going back. The questions of an event are asked with the ...OrBack
+// operations: while the event's answers are recorded, the Up arrow typed at a
+// question that has an answered question before it leaves the operation with
+// nothing (at any other question, and at every question of the plain
+// operations, Up beeps). The caller then asks the event again from its first
+// question with StartEventAnswers: the answers before the one to edit are shown
+// as if typed, without reading a key, and the one to edit stands in the answer
+// line, ready for Backspace, Esc or Enter. Lines of text (redirected input)
+// never go back.
+std::optional<std::string> AskTextOrBack(std::string_view prompt, QuestionMark question_mark);
+std::optional<std::int16_t> AskIntegerOrBack(std::string_view prompt, QuestionMark question_mark);
+std::optional<std::pair<std::int16_t, std::int16_t>> AskIntegerPairOrBack(
+    std::string_view prompt, QuestionMark question_mark);
 
 // Starts recording the answers of an event. `replayed` are taken, in order, by
 // the first questions asked; `answer_to_edit`, when there is one, is put in the

@@ -17,7 +17,7 @@ std::string_view NotePrefix(FindingKind kind) {
     case FindingKind::kShadowed:
       return "Note: the mailer never runs this event: ";
     case FindingKind::kIgnored:
-      return "Note: the mailer does not read this as an event line: ";
+      return "Note: not an event line to the mailer: ";
     case FindingKind::kRestricted:
       return "Note: this event is ";
   }

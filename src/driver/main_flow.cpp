@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -52,29 +53,38 @@ void ShowMailerNotes(const NewLine& line, const ExistingEvents& existing) {
 }
 
 // Steps 11 to 14: the questions of one event, the preview and its notes, and
-// the write question. Throws GoingBack when the operator goes back from one of
-// them.
+// the write question; nothing when the operator goes back from one of them.
 struct AskedEvent {
   EventLine event;
   NewLine reading;
   std::string write_answer;
 };
 
-AskedEvent AskEvent(const ExistingEvents& existing) {
+std::optional<AskedEvent> AskEvent(const ExistingEvents& existing) {
   AskedEvent asked;
   EventLine& event = asked.event;
   event.keyword = "Event";
-  event.days = AskDays();
-  event.time_window = AskTimeWindow();
-  event.behaviour_flags = AskBehaviourFlags();
-  event.errorlevel_tags = AskErrorlevelTags();
+  std::optional<std::string> days = AskDays();
+  if (!days) return std::nullopt;
+  std::optional<std::string> time_window = AskTimeWindow();
+  if (!time_window) return std::nullopt;
+  std::optional<std::string> behaviour_flags = AskBehaviourFlags();
+  if (!behaviour_flags) return std::nullopt;
+  std::optional<std::string> errorlevel_tags = AskErrorlevelTags();
+  if (!errorlevel_tags) return std::nullopt;
+  event.days = std::move(*days);
+  event.time_window = std::move(*time_window);
+  event.behaviour_flags = std::move(*behaviour_flags);
+  event.errorlevel_tags = std::move(*errorlevel_tags);
   PrintLine("");
   ShowEventLine(event);
   asked.reading = ReadNewLine(EventLineText(event));
   ShowMailerNotes(asked.reading, existing);
   PrintLine("");
-  asked.write_answer =
-      AskText("Should I write it to the BINKLEY.EVT  file (y,n)", QuestionMark::kShown);
+  std::optional<std::string> write_answer =
+      AskTextOrBack("Should I write it to the BINKLEY.EVT  file (y,n)", QuestionMark::kShown);
+  if (!write_answer) return std::nullopt;
+  asked.write_answer = std::move(*write_answer);
   return asked;
 }
 
@@ -86,18 +96,15 @@ AskedEvent AskEventGoingBack(const ExistingEvents& existing) {
   std::optional<std::string> to_edit;
   for (;;) {
     StartEventAnswers(replayed, to_edit);
-    try {
-      AskedEvent asked = AskEvent(existing);
+    std::optional<AskedEvent> asked = AskEvent(existing);
+    if (asked) {
       StopEventAnswers();
-      return asked;
-    } catch (const GoingBack&) {
-      replayed = EventAnswersGiven();
-      to_edit = replayed.back();
-      replayed.pop_back();
-    } catch (...) {
-      StopEventAnswers();
-      throw;
+      return std::move(*asked);
     }
+    // Up leaves a question only when one was answered before it.
+    replayed = EventAnswersGiven();
+    to_edit = replayed.back();
+    replayed.pop_back();
   }
 }
 

@@ -1,46 +1,29 @@
 #include "mailer/event_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <utility>
 
 namespace skedwiz {
 namespace {
 
-// The reader takes a line in pieces of at most this many characters.
-constexpr std::size_t kReadPieceLength = 254;
 constexpr char kEndOfFileMarker = 0x1A;
 constexpr std::size_t kQuoteLimit = 12;
 constexpr long long kSaturated = 1'000'000'000'000LL;
-constexpr long kLongestWait = 1800;
-constexpr long kMostConnects = 8;
 constexpr int kFirstTagWithExtension = 4;
 constexpr std::size_t kExtensionLength = 3;
-
-constexpr DaySet kAllDays = 0x7F;
-constexpr DaySet kWeekDays = 0x3E;  // Monday to Friday
-constexpr DaySet kWeekEnd = 0x41;   // Saturday and Sunday
-
-struct DayName {
-  std::string_view name;
-  DaySet days;
-};
-
-constexpr std::array<DayName, 10> kDayNames = {{
-    {"Sun", 0x01},
-    {"Mon", 0x02},
-    {"Tue", 0x04},
-    {"Wed", 0x08},
-    {"Thu", 0x10},
-    {"Fri", 0x20},
-    {"Sat", 0x40},
-    {"Week", kWeekDays},
-    {"WkEnd", kWeekEnd},
-    {"All", kAllDays},
-}};
+constexpr long long kSixteenBits = 0x10000;
+constexpr long long kOneByte = 0x100;
+constexpr std::size_t kXeNameLength = 31;
+constexpr std::size_t kXeMostCosts = 32;
+constexpr std::string_view kKeyword = "Event";
+// How far a keyword may be from Event and still look like a misspelt one.
+constexpr std::size_t kNearMissEdits = 2;
 
 constexpr std::string_view kFlagLetters = "BCDFKMNRSX$";
+constexpr std::string_view kXeFlagLetters = "BCDFKMNRSX$HY";
+// XE ends its keyword at a blank, the line end or one of these.
+constexpr std::string_view kXeKeywordEnds = "!\"$%&/()=?'+*~#-_.:,;<>|";
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -54,6 +37,10 @@ char Upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool IsKeywordChar(char c) {
   return IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'Z') || c == '_';
 }
@@ -63,6 +50,16 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (Upper(a[i]) != Upper(b[i])) return false;
   return true;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && EqualIgnoringCase(text.substr(0, start.size()), start);
+}
+
+std::string UpperText(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = Upper(c);
+  return upper;
 }
 
 char At(std::string_view text, std::size_t pos) {
@@ -77,6 +74,12 @@ std::size_t FieldEnd(std::string_view line, std::size_t pos) {
 std::size_t SkipBlanks(std::string_view line, std::size_t pos) {
   while (pos < line.size() && IsBlank(line[pos])) ++pos;
   return pos;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  text.remove_prefix(SkipBlanks(text, 0));
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 // The start of the field after the one at `pos`: fields end at the next blank.
@@ -96,16 +99,22 @@ struct Scanned {
   std::size_t end = 0;
 };
 
-Scanned ScanDecimal(std::string_view line, std::size_t pos) {
-  pos = SkipBlanks(line, pos);
-  bool negative = false;
-  if (At(line, pos) == '+' || At(line, pos) == '-') negative = line[pos++] == '-';
+Scanned ScanDigits(std::string_view line, std::size_t pos) {
   const std::size_t digits = pos;
   long long value = 0;
   for (; pos < line.size() && IsDigit(line[pos]); ++pos)
     if (value < kSaturated) value = value * 10 + (line[pos] - '0');
   if (pos == digits) return {};
-  return {true, negative ? -value : value, pos};
+  return {true, value, pos};
+}
+
+Scanned ScanDecimal(std::string_view line, std::size_t pos) {
+  pos = SkipBlanks(line, pos);
+  bool negative = false;
+  if (At(line, pos) == '+' || At(line, pos) == '-') negative = line[pos++] == '-';
+  Scanned number = ScanDigits(line, pos);
+  if (negative) number.value = -number.value;
+  return number;
 }
 
 // %d:%d, as the reader takes a time.
@@ -129,29 +138,41 @@ bool InDay(long long value) {
   return value >= 0 && value <= kMinutesPerDay;
 }
 
+std::string Unquoted(std::string shown) {
+  return shown.substr(1, shown.size() - 2);
+}
+
+// One event text on its way through the reader. The reader itself stops at the
+// first refusal; this one reads on wherever the rest of the line can still be
+// placed, so that every finding is reported at once.
 struct Parse {
   std::string_view line;
   std::size_t pos = 0;
+  MailerKind mailer = MailerKind::kClassic;
+  bool cut_at_semicolon = false;  // XE ended the line at a " ;"
   LineReading reading;
+  std::vector<Finding> refusals;
+  std::vector<Finding> misreadings;
+  bool start_known = false;
+  bool has_end = false;
+  bool done = false;  // a comment ends the fields
+  bool Xe() const { return mailer == MailerKind::kXe; }
 };
 
-bool Skip(Parse& parse, std::string reason) {
+void Skip(Parse& parse, std::string reason) {
   parse.reading.skipped = true;
-  parse.reading.findings = {{FindingKind::kSkipped, std::move(reason)}};
-  return false;
+  parse.refusals.push_back({FindingKind::kSkipped, std::move(reason)});
 }
 
 void Misread(Parse& parse, std::string reason) {
-  parse.reading.findings.push_back({FindingKind::kMisread, std::move(reason)});
+  parse.misreadings.push_back({FindingKind::kMisread, std::move(reason)});
 }
 
 // Minutes of 60 or more (or below 0) move into the hours.
 void NoteRollover(Parse& parse, const Clock& clock, std::size_t field, std::string_view what) {
   if (clock.minutes >= 0 && clock.minutes <= 59) return;
   const std::string_view written = parse.line.substr(field, clock.end - field);
-  std::string shown = Shown(written, kQuoteLimit);
-  shown = shown.substr(1, shown.size() - 2);
-  Misread(parse, std::string(what) + " " + shown + " is read as " +
+  Misread(parse, std::string(what) + " " + Unquoted(Shown(written, kQuoteLimit)) + " is read as " +
                      ClockText(static_cast<int>(clock.Value())));
 }
 
@@ -161,14 +182,25 @@ const DayName* MatchDay(std::string_view token, std::size_t i) {
   return nullptr;
 }
 
+// False when nothing more of the line can be placed: without its days, the
+// rest is read only when a time follows.
 bool ReadDays(Parse& parse) {
   const std::string_view token = FieldAt(parse.line, parse.pos);
-  if (token.empty() || IsDigit(token[0])) return Skip(parse, "the line has no days");
-  std::size_t i = 0;
-  while (i < token.size()) {
+  if (token.empty()) {
+    Skip(parse, "the line has no days");
+    return false;
+  }
+  if (IsDigit(token[0])) {
+    Skip(parse, "the line has no days");
+    return true;  // and the token is its start time
+  }
+  for (std::size_t i = 0; i < token.size();) {
     const DayName* day = MatchDay(token, i);
-    if (day == nullptr)
-      return Skip(parse, Shown(token, kQuoteLimit) + " is not one of its day names");
+    if (day == nullptr) {
+      Skip(parse, Shown(token, kQuoteLimit) + " is not one of its day names");
+      parse.pos = NextField(parse.line, parse.pos);
+      return ScanClock(parse.line, parse.pos).ok;
+    }
     parse.reading.event.days |= day->days;
     i += day->name.size();
     if (At(token, i) == '|') ++i;
@@ -185,46 +217,57 @@ void ReadDate(Parse& parse, std::size_t pos) {
   if (!day.ok) return;
   MailerEvent& event = parse.reading.event;
   event.dated = true;
-  event.month = static_cast<long>(month.value);
-  event.day = static_cast<long>(day.value);
+  event.month = month.value;
+  event.day = day.value;
 }
 
+// False when the line ends before its start time.
 bool ReadStart(Parse& parse) {
-  if (parse.pos >= parse.line.size()) return Skip(parse, "it has no start time");
+  if (parse.pos >= parse.line.size()) {
+    Skip(parse, "it has no start time");
+    return false;
+  }
   const Clock clock = ScanClock(parse.line, parse.pos);
-  if (!clock.ok) return Skip(parse, "the start time must be hours:minutes");
-  if (!InDay(clock.Value())) return Skip(parse, "the start time must lie in 0:00 to 24:00");
-  parse.reading.event.start = static_cast<int>(clock.Value());
-  NoteRollover(parse, clock, parse.pos, "the start");
-  if (clock.Value() == kMinutesPerDay) Misread(parse, "a start of 24:00 probably never comes");
-  ReadDate(parse, clock.end);
+  if (!clock.ok) {
+    Skip(parse, "the start time must be hours:minutes");
+  } else if (!InDay(clock.Value())) {
+    Skip(parse, "the start time must lie in 0:00 to 24:00");
+  } else {
+    parse.reading.event.start = static_cast<int>(clock.Value());
+    parse.start_known = true;
+    NoteRollover(parse, clock, parse.pos, "the start");
+    if (clock.Value() == kMinutesPerDay) Misread(parse, "a start of 24:00 probably never comes");
+    ReadDate(parse, clock.end);
+  }
   parse.pos = NextField(parse.line, parse.pos);
   return true;
 }
 
-bool ReadEnd(Parse& parse, bool& has_end) {
+// An end time is checked against the start only when the start was read.
+void ReadEnd(Parse& parse) {
+  parse.has_end = true;  // even a refused one: the line has no missing end to report
   const Clock clock = ScanClock(parse.line, parse.pos);
   if (!clock.ok) return Skip(parse, "the end time must be hours:minutes");
   if (!InDay(clock.Value())) return Skip(parse, "the end time must lie in 0:00 to 24:00");
   MailerEvent& event = parse.reading.event;
-  if (clock.Value() < event.start) return Skip(parse, "the end time is before the start time");
+  if (parse.start_known && clock.Value() < event.start)
+    return Skip(parse, "the end time is before the start time");
   NoteRollover(parse, clock, parse.pos, "the end");
-  event.length = static_cast<int>(clock.Value()) - event.start;
-  has_end = true;
-  return true;
+  if (parse.start_known) event.length = static_cast<int>(clock.Value()) - event.start;
 }
 
-bool ReadWait(Parse& parse) {
+void ReadWait(Parse& parse) {
   const std::size_t pos = parse.pos;
+  const long long longest = parse.Xe() ? kXeLongestWait : kLongestWait;
+  const std::string reason = "the wait A= must be a number 0 to " + std::to_string(longest);
   if (At(parse.line, pos + 1) != '=' || !IsDigit(At(parse.line, pos + 2)))
-    return Skip(parse, "the wait A= must be a number 0 to 1800");
+    return Skip(parse, reason);
   const Scanned wait = ScanDecimal(parse.line, pos + 2);
-  if (wait.value > kLongestWait) return Skip(parse, "the wait A= must be a number 0 to 1800");
-  parse.reading.event.wait = static_cast<long>(wait.value);
-  return true;
+  if (wait.value > longest) return Skip(parse, reason);
+  parse.reading.event.wait = wait.value;
 }
 
-bool ReadTries(Parse& parse) {
+void ReadTries(Parse& parse) {
   const std::size_t pos = parse.pos;
   const std::string_view malformed = "T= must be two numbers joined by a comma";
   if (At(parse.line, pos + 1) != '=') return Skip(parse, std::string(malformed));
@@ -235,16 +278,25 @@ bool ReadTries(Parse& parse) {
   if (!attempts.ok) return Skip(parse, std::string(malformed));
   if (connects.value < 1 || connects.value > kMostConnects)
     return Skip(parse, "the first number of T= must be 1 to 8");
-  parse.reading.event.connects = static_cast<long>(connects.value);
-  parse.reading.event.attempts = static_cast<long>(attempts.value);
-  return true;
+  MailerEvent& event = parse.reading.event;
+  event.connects = connects.value;
+  // Both readers keep the second number in 16 bits.
+  event.attempts = attempts.value >= kSixteenBits ? attempts.value % kSixteenBits : attempts.value;
+  if (event.attempts != attempts.value)
+    Misread(parse, "the second number of T= is read as " + std::to_string(event.attempts));
 }
 
-bool ReadPollSlots(Parse& parse) {
-  const char after = At(parse.line, parse.pos + 2);
-  if (At(parse.line, parse.pos + 1) != '=' || after == '\0' || IsBlank(after))
-    return Skip(parse, "P= must be followed by its poll slots");
-  return true;
+void ReadPollSlots(Parse& parse) {
+  const std::string_view field = FieldAt(parse.line, parse.pos);
+  if (parse.Xe()) {
+    // XE has no poll slots: P, whatever follows, is its flag for calls that
+    // deliver mail and take none.
+    parse.reading.event.flags.push_back('P');
+    if (field.size() > 1) Misread(parse, Shown(field, kQuoteLimit) + " is flag P: takes no mail");
+    return;
+  }
+  const char after = At(field, 2);
+  if (At(field, 1) != '=' || after == '\0') Skip(parse, "P= must be followed by its poll slots");
 }
 
 // E4 ... E9: after the level the reader takes the three characters after the
@@ -265,9 +317,38 @@ void ReadExtension(Parse& parse, Errorlevel& tag, std::size_t level_end) {
   Misread(parse, name + "'s extension is read as " + Shown(tag.extension, kQuoteLimit));
 }
 
-bool ReadErrorlevel(Parse& parse) {
+// The classic reader keeps a level in 16 bits, XE in one byte; a level of 0 is
+// no level at all.
+long long KeptLevel(Parse& parse, std::size_t level_end) {
+  const std::string_view written = parse.line.substr(parse.pos, level_end - parse.pos);
+  const Scanned level = ScanDigits(written, written.find('=') + 1);
+  const long long modulus = parse.Xe() ? kOneByte : kSixteenBits;
+  if (level.value < modulus) return level.value;
+  if (level.value >= kSaturated) {
+    Misread(parse, Shown(written, kQuoteLimit) + " is too large to be read");
+    return 0;
+  }
+  const long long kept = level.value % modulus;
+  Misread(parse, Shown(written, kQuoteLimit) + " is read as " + std::to_string(kept) +
+                     (kept == 0 ? ": no exit" : ""));
+  return kept;
+}
+
+// XE: EF=level, the errorlevel for a received fax.
+void ReadFaxLevel(Parse& parse) {
+  const std::size_t pos = parse.pos;
+  if (At(parse.line, pos + 2) != '=' || !IsDigit(At(parse.line, pos + 3)))
+    return Skip(parse, "EF= must be followed by a level 0 or more");
+  const Scanned level = ScanDigits(parse.line, pos + 3);
+  MailerEvent& event = parse.reading.event;
+  event.has_fax_level = true;
+  event.fax_level = KeptLevel(parse, level.end);
+}
+
+void ReadErrorlevel(Parse& parse) {
   const std::size_t pos = parse.pos;
   const char number = At(parse.line, pos + 1);
+  if (parse.Xe() && Upper(number) == 'F') return ReadFaxLevel(parse);
   if (number < '1' || number > '9' || IsDigit(At(parse.line, pos + 2)))
     return Skip(parse, "errorlevels are numbered E1 to E9 only");
   const std::string name = std::string("E") + number;
@@ -275,46 +356,164 @@ bool ReadErrorlevel(Parse& parse) {
     return Skip(parse, "an errorlevel must be written " + name + "=level");
   if (!IsDigit(At(parse.line, pos + 3)))
     return Skip(parse, name + "= must be followed by a level 0 or more");
-  const Scanned level = ScanDecimal(parse.line, pos + 3);
+  const Scanned level = ScanDigits(parse.line, pos + 3);
   Errorlevel tag;
   tag.number = number - '0';
-  tag.level = static_cast<long>(level.value);
+  tag.level = KeptLevel(parse, level.end);
   if (tag.number >= kFirstTagWithExtension) ReadExtension(parse, tag, level.end);
   parse.reading.event.errorlevels.push_back(std::move(tag));
-  return true;
 }
 
-bool ReadUnknown(Parse& parse) {
-  return Skip(parse,
-              Shown(FieldAt(parse.line, parse.pos), kQuoteLimit) + " is not a field it knows");
+std::string CostLimitText(const CostLimit& limit) {
+  return std::string("L") + Lower(limit.cost) + limit.relation + std::to_string(limit.value);
 }
 
-// The packer's text runs to the next double quote, blanks and all.
+// A classic L field refused by XE, with the XE field that means what the
+// classic reader reads: L=n is cost <= n, L<n cost < n, L>n cost > n, anything
+// else (L, L=, Local, Li>0 ...) cost 0 only.
+std::string ClassicCostLimitReason(std::string_view field) {
+  const std::string refused = Shown(field, 8) + " is refused";
+  const char relation = At(field, 1);
+  const Scanned number = ScanDecimal(field, 2);
+  std::string same = "Li=0";
+  if ((relation == '=' || relation == '<' || relation == '>') && number.ok) {
+    if (number.value < 0 || number.value >= kSixteenBits - 1) return refused + ": use Li, Lc or Lt";
+    if (relation == '=' && number.value > 0) same = "Li<" + std::to_string(number.value + 1);
+    if (relation == '<') same = "Li<" + std::to_string(number.value);
+    if (relation == '>') same = "Li>" + std::to_string(number.value);
+  }
+  return refused + ": use " + same;
+}
+
+int CostBits(char cost) {
+  return cost == 'I' ? 1 : cost == 'C' ? 2 : 3;
+}
+
+int RelationBits(char relation) {
+  return relation == '=' ? 0 : relation == '<' ? 1 : 3;
+}
+
+// XE's second L field is merged into the first bit by bit, which makes a third
+// limit: Li>0 Lc<5 is read as Lt>5.
+CostLimit Merged(const CostLimit& first, const CostLimit& second) {
+  constexpr std::string_view kCosts = "?ICT";
+  constexpr std::string_view kRelations = "=<?>";
+  CostLimit merged = second;
+  merged.cost = kCosts[static_cast<std::size_t>(CostBits(first.cost) | CostBits(second.cost))];
+  merged.relation = kRelations[static_cast<std::size_t>(RelationBits(first.relation) |
+                                                        RelationBits(second.relation))];
+  return merged;
+}
+
+// XE: L, then I, C or T, then <, = or >, then a number when a digit follows.
+void ReadXeCostLimit(Parse& parse) {
+  const std::string_view field = FieldAt(parse.line, parse.pos);
+  const char cost = Upper(At(field, 1));
+  const char relation = At(field, 2);
+  const bool known_cost = cost == 'I' || cost == 'C' || cost == 'T';
+  const bool known_relation = relation == '<' || relation == '=' || relation == '>';
+  if (!known_cost || !known_relation) return Skip(parse, ClassicCostLimitReason(field));
+  CostLimit limit{cost, relation, 0};
+  const Scanned value = ScanDigits(field, 3);
+  if (value.ok) limit.value = value.value % kSixteenBits;
+  if (value.ok && limit.value != value.value)
+    Misread(parse, Shown(field, 16) + " is read as " + CostLimitText(limit));
+  MailerEvent& event = parse.reading.event;
+  if (event.has_cost_limit) {
+    limit = Merged(event.xe_cost_limit, limit);
+    Misread(parse, "two L fields are read as one: " + CostLimitText(limit));
+  }
+  event.has_cost_limit = true;
+  event.cost_limit = std::string(field);
+  event.xe_cost_limit = limit;
+}
+
+void ReadCostLimit(Parse& parse) {
+  if (parse.Xe()) return ReadXeCostLimit(parse);
+  MailerEvent& event = parse.reading.event;
+  event.has_cost_limit = true;
+  event.cost_limit = std::string(FieldAt(parse.line, parse.pos));
+}
+
+// XE: Q=n, the least queued mail that makes a call.
+void ReadQueueSize(Parse& parse) {
+  if (At(parse.line, parse.pos + 1) != '=' || !IsDigit(At(parse.line, parse.pos + 2)))
+    return Skip(parse, "Q= must be followed by a number");
+  MailerEvent& event = parse.reading.event;
+  event.has_queue_size = true;
+  event.queue_size = ScanDigits(parse.line, parse.pos + 2).value;
+}
+
+// XE: != and numbers joined by commas, a table of costs. It clears the flags
+// before it on the line.
+void ReadCostTable(Parse& parse) {
+  const std::string_view field = FieldAt(parse.line, parse.pos);
+  if (At(field, 1) != '=' || !IsDigit(At(field, 2)))
+    return Skip(parse, "!= must be numbers joined by commas");
+  MailerEvent& event = parse.reading.event;
+  event.costs.clear();
+  for (std::size_t i = 2;;) {
+    const Scanned cost = ScanDigits(field, i);
+    if (!cost.ok) break;
+    event.costs.push_back(cost.value);
+    if (At(field, cost.end) != ',') break;
+    i = cost.end + 1;
+  }
+  if (event.costs.size() > kXeMostCosts) {
+    Misread(parse, "!= keeps only its first 32 numbers");
+    event.costs.resize(kXeMostCosts);
+  }
+  if (!event.flags.empty())
+    Misread(parse, "!= clears the flags " + Shown(event.flags, kQuoteLimit));
+  event.flags.clear();
+  event.cost_event = true;
+}
+
+void ReadUnknown(Parse& parse) {
+  Skip(parse, Shown(FieldAt(parse.line, parse.pos), kQuoteLimit) + " is not a field it knows");
+}
+
+// The packer's text runs to the next double quote, blanks and all. Without one
+// the reader goes on looking past the end of the line; XE, whose line was cut
+// at a " ;" inside the quotes, crashes there.
 void SkipPackerText(Parse& parse) {
   parse.reading.event.has_packer_text = true;
   const std::size_t close = parse.line.find('"', parse.pos + 1);
   parse.pos = close == std::string_view::npos ? parse.line.size() : close + 1;
+  if (close != std::string_view::npos) return;
+  if (parse.cut_at_semicolon) return Skip(parse, "\" ;\" in its quotes makes the mailer crash");
+  Misread(parse, "its packer text reads past the line end");
 }
 
-// One field after the start time, recognised by its first character. Returns
-// false when the event is refused; `done` is set at a comment.
-bool ReadField(Parse& parse, bool& has_end, bool& done) {
+// XE's own field letters; false for the others.
+bool ReadXeField(Parse& parse, char first) {
+  switch (first) {
+    case 'Q':
+      ReadQueueSize(parse);
+      return true;
+    case '!':
+      ReadCostTable(parse);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One field after the start time, recognised by its first character.
+void ReadField(Parse& parse) {
   const char first = Upper(parse.line[parse.pos]);
-  MailerEvent& event = parse.reading.event;
-  if (IsDigit(first)) return ReadEnd(parse, has_end);
+  if (IsDigit(first)) return ReadEnd(parse);
   switch (first) {
     case ';':
     case '%':
-      done = true;
-      return true;
+      parse.done = true;
+      return;
     case 'A':
       return ReadWait(parse);
     case 'E':
       return ReadErrorlevel(parse);
     case 'L':
-      event.has_cost_limit = true;
-      event.cost_limit = std::string(FieldAt(parse.line, parse.pos));
-      return true;
+      return ReadCostLimit(parse);
     case 'T':
       return ReadTries(parse);
     case 'P':
@@ -322,35 +521,51 @@ bool ReadField(Parse& parse, bool& has_end, bool& done) {
     default:
       break;
   }
-  if (kFlagLetters.find(first) == std::string_view::npos) return ReadUnknown(parse);
-  event.flags.push_back(first);
-  return true;
+  if (parse.Xe() && ReadXeField(parse, first)) return;
+  const std::string_view flags = parse.Xe() ? kXeFlagLetters : kFlagLetters;
+  if (flags.find(first) == std::string_view::npos) return ReadUnknown(parse);
+  parse.reading.event.flags.push_back(first);
 }
 
 void NoteMissingEnd(Parse& parse) {
   const int start = parse.reading.event.start;
   if (start >= kMinutesPerDay) return;
-  if (start + 60 >= kMinutesPerDay) {
+  if (start + kDefaultLength >= kMinutesPerDay) {
     Misread(parse, "no end time: it lasts until midnight");
     return;
   }
-  Misread(parse, "no end time: it lasts one hour, to " + ClockText(start + 60));
+  Misread(parse, "no end time: it lasts one hour, to " + ClockText(start + kDefaultLength));
+}
+
+// XE: an optional "name" before the days. False when it is never closed.
+bool ReadName(Parse& parse) {
+  if (At(parse.line, parse.pos) != '"') return true;
+  const std::size_t close = parse.line.find('"', parse.pos + 1);
+  if (close == std::string_view::npos) {
+    Skip(parse, "the event name has no closing \"");
+    return false;
+  }
+  std::string& name = parse.reading.event.name;
+  name = std::string(parse.line.substr(parse.pos + 1, close - parse.pos - 1));
+  if (name.size() > kXeNameLength) {
+    Misread(parse, "its name is kept to 31 characters");
+    name.resize(kXeNameLength);
+  }
+  parse.pos = SkipBlanks(parse.line, close + 1);
+  return true;
 }
 
 void ReadEventText(Parse& parse) {
+  if (parse.Xe() && !ReadName(parse)) return;
   if (!ReadDays(parse) || !ReadStart(parse)) return;
-  bool has_end = false;
-  bool done = false;
-  while (!done && parse.pos < parse.line.size()) {
-    if (parse.line[parse.pos] == '"') {
+  while (!parse.done && parse.pos < parse.line.size()) {
+    if (parse.line[parse.pos] == '"')
       SkipPackerText(parse);
-      parse.pos = NextField(parse.line, parse.pos);
-      continue;
-    }
-    if (!ReadField(parse, has_end, done)) return;
+    else
+      ReadField(parse);
     parse.pos = NextField(parse.line, parse.pos);
   }
-  if (!has_end) NoteMissingEnd(parse);
+  if (!parse.has_end && parse.start_known) NoteMissingEnd(parse);
 }
 
 std::size_t KeywordEnd(std::string_view line) {
@@ -359,26 +574,269 @@ std::size_t KeywordEnd(std::string_view line) {
   return end;
 }
 
-bool IsEventLine(std::string_view line) {
+bool IsClassicEventLine(std::string_view line) {
   if (line.size() < 3 || line[0] == ';' || line[0] == '%') return false;
-  return EqualIgnoringCase(line.substr(0, KeywordEnd(line)), "Event");
+  return EqualIgnoringCase(line.substr(0, KeywordEnd(line)), kKeyword);
 }
 
-// One line of the file as the reader takes it: its first piece, and every
-// further piece of 254 characters read as a line of its own.
-void ReadPhysicalLine(std::string_view line, long number, std::vector<EventFileLine>& out) {
-  EventFileLine first{number, ReadEventLine(line.substr(0, kReadPieceLength))};
-  if (first.reading.is_event) {
-    if (line.size() > kReadPieceLength && !first.reading.skipped)
-      first.reading.findings.push_back(
-          {FindingKind::kMisread,
-           "lost after 254 characters: " + Shown(line.substr(kReadPieceLength), kQuoteLimit)});
-    out.push_back(std::move(first));
+bool IsXeKeyword(std::string_view text) {
+  if (!StartsWithIgnoringCase(text, kKeyword)) return false;
+  const char after = At(text, kKeyword.size());
+  return after == '\0' || IsBlank(after) || kXeKeywordEnds.find(after) != std::string_view::npos;
+}
+
+// Whether `word` is at most `most` single-character edits from `target`, case ignored.
+bool WithinEdits(std::string_view word, std::string_view target, std::size_t most) {
+  if (word.size() > target.size() + most || target.size() > word.size() + most) return false;
+  std::vector<std::size_t> row(target.size() + 1);
+  for (std::size_t j = 0; j < row.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= word.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= target.size(); ++j) {
+      const std::size_t above = row[j];
+      const std::size_t cost = Upper(word[i - 1]) == Upper(target[j - 1]) ? 0 : 1;
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + cost});
+      diagonal = above;
+    }
   }
-  for (std::size_t i = kReadPieceLength; i < line.size(); i += kReadPieceLength) {
-    EventFileLine rest{number, ReadEventLine(line.substr(i, kReadPieceLength))};
+  return row.back() <= most;
+}
+
+// Why a line that is no event line to the mailer still looks like one: a
+// misspelt keyword, a longer word that starts with Event, or (classic) blanks
+// before Event. Empty for every other line.
+std::string NearMissReason(std::string_view line, MailerKind mailer) {
+  if (Trimmed(line).size() < 3) return {};
+  const std::size_t lead = SkipBlanks(line, 0);
+  const std::string_view rest = line.substr(lead);
+  if (rest.empty() || rest[0] == ';' || rest[0] == '%') return {};
+  const std::string_view keyword = rest.substr(0, KeywordEnd(rest));
+  if (keyword.empty()) return {};
+  if (EqualIgnoringCase(keyword, kKeyword))
+    return lead > 0 && mailer == MailerKind::kClassic ? "it starts with blanks" : "";
+  if (StartsWithIgnoringCase(keyword, kKeyword) || WithinEdits(keyword, kKeyword, kNearMissEdits))
+    return Shown(keyword, kQuoteLimit) + " is not Event";
+  return {};
+}
+
+LineReading IgnoredOrNothing(std::string_view line, MailerKind mailer) {
+  LineReading reading;
+  std::string reason = NearMissReason(line, mailer);
+  if (!reason.empty()) reading.findings.push_back({FindingKind::kIgnored, std::move(reason)});
+  return reading;
+}
+
+// XE's line reader: a " ;" ends the line, a " ;;" stands for a ";".
+std::string CutAtSemicolon(std::string_view line, bool& cut) {
+  std::string kept;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const bool after_blank = i > 0 && IsBlank(line[i - 1]);
+    if (line[i] != ';' || !after_blank) {
+      kept.push_back(line[i]);
+      continue;
+    }
+    if (At(line, i + 1) != ';') {
+      cut = true;
+      break;
+    }
+    kept.push_back(';');
+    ++i;
+  }
+  return std::string(Trimmed(kept));
+}
+
+bool IsVariableName(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), IsKeywordChar);
+}
+
+// XE replaces each %NAME% pair by the variable's value before it parses the
+// event. The value is the mailer's environment's, which a reader of the file
+// cannot know: the text is read as XE reads it where there is no such variable
+// (NAME in capitals and one %), and every replaced pair is reported.
+std::string ReplaceVariables(std::string_view text, Parse& parse) {
+  std::string replaced;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t close = text[i] == '%' ? text.find('%', i + 1) : std::string_view::npos;
+    if (close == std::string_view::npos) {
+      replaced.push_back(text[i++]);
+      continue;
+    }
+    const std::string_view pair = text.substr(i, close - i + 1);
+    const std::string_view name = pair.substr(1, pair.size() - 2);
+    i = close + 1;
+    if (name.empty()) {
+      replaced.push_back('%');
+      continue;
+    }
+    const std::string read = UpperText(name) + "%";
+    replaced += read;
+    Misread(parse, IsVariableName(name)
+                       ? Shown(pair, kQuoteLimit) + " is replaced by a variable"
+                       : Shown(pair, kQuoteLimit) + " is read as " + Shown(read, kQuoteLimit));
+  }
+  return replaced;
+}
+
+// What a file's earlier lines decide about a line: the part of it the reader
+// never gets, XE's section and its count of events.
+struct LineContext {
+  std::string_view lost;
+  std::size_t read_length = kClassicPieceLength;
+  long long section_task = kEveryTask;
+  std::string_view section;  // a section line whose condition is not understood
+  long events_kept = 0;
+};
+
+// XE: which task reads the line, by its own number and by its section.
+void AddRestriction(Parse& parse, long long line_task, const LineContext& context) {
+  const long long section_task = context.section_task;
+  if (line_task != kEveryTask && section_task != kEveryTask && line_task != section_task)
+    return Skip(parse, "its task number and its section's differ");
+  const long long task = line_task != kEveryTask ? line_task : section_task;
+  if (task != kEveryTask) {
+    parse.reading.task = task;
+    parse.reading.findings.push_back(
+        {FindingKind::kRestricted, "read only by task " + std::to_string(task)});
+    return;
+  }
+  if (!context.section.empty())
+    parse.reading.findings.push_back(
+        {FindingKind::kRestricted, "read only when " + Shown(context.section, 16) + " holds"});
+}
+
+void AddLost(Parse& parse, const LineContext& context) {
+  if (context.lost.empty()) return;
+  // One column less for the longer count, so the note still fits.
+  const std::size_t limit =
+      context.read_length > kClassicPieceLength ? kQuoteLimit - 1 : kQuoteLimit;
+  Misread(parse, "lost after " + std::to_string(context.read_length) +
+                     " characters: " + Shown(context.lost, limit));
+}
+
+// Two fields that go wrong the same way (2:00 PM 3:00 PM) make one finding.
+void AddOnce(std::vector<Finding>& findings, Finding& finding) {
+  for (const Finding& known : findings)
+    if (known.kind == finding.kind && known.reason == finding.reason) return;
+  findings.push_back(std::move(finding));
+}
+
+LineReading Finished(Parse& parse) {
+  std::vector<Finding>& findings = parse.reading.findings;
+  std::vector<Finding> restriction = std::move(findings);
+  findings.clear();
+  for (Finding& finding : parse.refusals) AddOnce(findings, finding);
+  for (Finding& finding : parse.misreadings) AddOnce(findings, finding);
+  for (Finding& finding : restriction) AddOnce(findings, finding);
+  return std::move(parse.reading);
+}
+
+LineReading ReadClassicLine(std::string_view line, const LineContext& context) {
+  if (!IsClassicEventLine(line)) return IgnoredOrNothing(line, MailerKind::kClassic);
+  Parse parse;
+  parse.line = line;
+  parse.reading.is_event = true;
+  parse.pos = SkipBlanks(line, KeywordEnd(line));
+  ReadEventText(parse);
+  AddLost(parse, context);
+  return Finished(parse);
+}
+
+// A leading number: the one task of XE that keeps the line.
+long long TakeTaskNumber(std::string_view& line) {
+  if (!IsDigit(At(line, 0))) return kEveryTask;
+  const Scanned task = ScanDigits(line, 0);
+  line.remove_prefix(SkipBlanks(line, task.end));
+  return task.value;
+}
+
+LineReading ReadXeLine(std::string_view raw, const LineContext& context) {
+  const std::string_view trimmed = Trimmed(raw);
+  if (trimmed.size() < 3 || trimmed[0] == ';' || trimmed[0] == '%' || trimmed[0] == '#') return {};
+  bool cut = false;
+  const std::string kept = CutAtSemicolon(trimmed, cut);
+  std::string_view line = kept;
+  const long long task = TakeTaskNumber(line);
+  if (!IsXeKeyword(line)) return IgnoredOrNothing(line, MailerKind::kXe);
+  Parse parse;
+  parse.mailer = MailerKind::kXe;
+  parse.cut_at_semicolon = cut;
+  parse.reading.is_event = true;
+  const std::string text = ReplaceVariables(line.substr(kKeyword.size()), parse);
+  parse.line = text;
+  parse.pos = SkipBlanks(text, 0);
+  ReadEventText(parse);
+  AddLost(parse, context);
+  if (!parse.reading.skipped && context.events_kept >= kXeMostEvents)
+    Skip(parse, "the mailer keeps only its first 255 events");
+  AddRestriction(parse, task, context);
+  return Finished(parse);
+}
+
+LineReading ReadLine(std::string_view line, MailerKind mailer, const LineContext& context) {
+  return mailer == MailerKind::kXe ? ReadXeLine(line, context) : ReadClassicLine(line, context);
+}
+
+LineContext ContextOf(const EventFileCursor& cursor, std::string_view line) {
+  LineContext context;
+  context.read_length = cursor.mailer == MailerKind::kXe ? kXeLineLength : kClassicPieceLength;
+  if (line.size() > context.read_length) context.lost = line.substr(context.read_length);
+  context.section_task = cursor.section_task;
+  context.section = cursor.section;
+  context.events_kept = cursor.events_kept;
+  return context;
+}
+
+// What the mailer reads as the line itself: its first piece (classic) or its
+// first 3071 characters (XE).
+LineReading ReadFirstPiece(const EventFileCursor& cursor, std::string_view line) {
+  const LineContext context = ContextOf(cursor, line);
+  return ReadLine(line.substr(0, context.read_length), cursor.mailer, context);
+}
+
+// The classic reader reads every further piece of 254 characters as a line of
+// its own; the event lines among them are reported.
+void ReadRests(std::string_view line, long number, std::vector<EventFileLine>& out) {
+  for (std::size_t i = kClassicPieceLength; i < line.size(); i += kClassicPieceLength) {
+    EventFileLine rest{number, ReadClassicLine(line.substr(i, kClassicPieceLength), {})};
     if (rest.reading.is_event) out.push_back(std::move(rest));
   }
+}
+
+// XE's [condition] lines: the lines below one read only where it holds.
+// [%TASK%==N] limits them to task N; [Common] and [True] to no task.
+bool IsSectionLine(std::string_view trimmed) {
+  return At(trimmed, 0) == '[';
+}
+
+long long SectionTask(std::string_view condition) {
+  constexpr std::string_view kTask = "%TASK%";
+  if (!StartsWithIgnoringCase(condition, kTask)) return kEveryTask;
+  std::size_t pos = SkipBlanks(condition, kTask.size());
+  if (condition.substr(pos, 2) != "==") return kEveryTask;
+  const Scanned task = ScanDigits(condition, SkipBlanks(condition, pos + 2));
+  if (!task.ok || SkipBlanks(condition, task.end) != condition.size()) return kEveryTask;
+  return task.value;
+}
+
+void TakeSection(EventFileCursor& cursor, std::string_view trimmed) {
+  std::string_view condition = trimmed.substr(1);
+  condition = Trimmed(condition.substr(0, condition.find(']')));
+  cursor.section_task = SectionTask(condition);
+  cursor.section.clear();
+  if (cursor.section_task != kEveryTask) return;
+  if (EqualIgnoringCase(condition, "Common") || EqualIgnoringCase(condition, "True")) return;
+  cursor.section = std::string(Trimmed(trimmed.substr(0, trimmed.find(']') + 1)));
+}
+
+void ReadPhysicalLine(EventFileCursor& cursor, std::string_view line,
+                      std::vector<EventFileLine>& out) {
+  const bool xe = cursor.mailer == MailerKind::kXe;
+  if (xe && IsSectionLine(Trimmed(line))) return TakeSection(cursor, Trimmed(line));
+  EventFileLine first{cursor.number, ReadFirstPiece(cursor, line)};
+  if (xe && first.reading.is_event && !first.reading.skipped) ++cursor.events_kept;
+  if (first.reading.is_event || !first.reading.findings.empty()) out.push_back(std::move(first));
+  if (!xe) ReadRests(line, cursor.number, out);
 }
 
 EventFileLine AfterMarker(long number) {
@@ -408,7 +866,8 @@ void ReadPastMarker(EventFileCursor& cursor, std::vector<EventFileLine>& out) {
   const std::string_view line = TakeLine(cursor, cursor.bytes.size());
   if (!counts) return;
   ++cursor.number;
-  if (IsEventLine(line)) out.push_back(AfterMarker(cursor.number));
+  if (ReadLine(line.substr(0, kXeLineLength), cursor.mailer, {}).is_event)
+    out.push_back(AfterMarker(cursor.number));
 }
 
 std::string Escaped(std::string_view text) {
@@ -426,6 +885,26 @@ std::string Escaped(std::string_view text) {
   return escaped;
 }
 
+// The event text of a line by XE's rules (task number, blanks, keyword), or
+// nothing when it is no event line to XE.
+std::string_view XeEventText(std::string_view line) {
+  line = Trimmed(line);
+  TakeTaskNumber(line);
+  if (!IsXeKeyword(line)) return {};
+  return line.substr(SkipBlanks(line, kKeyword.size()));
+}
+
+bool IsXeOnlyField(std::string_view field) {
+  const char first = Upper(At(field, 0));
+  const char second = Upper(At(field, 1));
+  const char third = At(field, 2);
+  if (first == 'L')
+    return (second == 'I' || second == 'C' || second == 'T') &&
+           (third == '<' || third == '=' || third == '>');
+  if (first == 'E') return second == 'F' && third == '=';
+  return first == '!' && At(field, 1) == '=';
+}
+
 }  // namespace
 
 bool IsDynamic(const MailerEvent& event) {
@@ -436,21 +915,19 @@ bool IsForced(const MailerEvent& event) {
   return event.flags.find('F') != std::string::npos;
 }
 
-LineReading ReadEventLine(std::string_view line, MailerKind /*mailer*/) {
-  if (!IsEventLine(line)) return {};
-  Parse parse;
-  parse.line = line;
-  parse.reading.is_event = true;
-  parse.pos = SkipBlanks(line, KeywordEnd(line));
-  ReadEventText(parse);
-  return std::move(parse.reading);
+bool CanRun(const MailerEvent& event) {
+  return !event.cost_event;
+}
+
+LineReading ReadEventLine(std::string_view line, MailerKind mailer) {
+  return ReadLine(line, mailer, {});
 }
 
 EventFileCursor StartEventFile(std::string_view bytes, MailerKind mailer) {
   EventFileCursor cursor;
-  cursor.mailer = mailer;
   cursor.bytes = bytes;
   cursor.marker = std::min(bytes.find(kEndOfFileMarker), bytes.size());
+  cursor.mailer = mailer;
   return cursor;
 }
 
@@ -461,7 +938,8 @@ bool ReadNextLine(EventFileCursor& cursor, std::vector<EventFileLine>& out) {
         cursor.bytes.substr(0, cursor.marker).find('\n', cursor.pos) != std::string_view::npos;
     std::string_view line = TakeLine(cursor, cursor.marker);
     if (ends_with_newline && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    ReadPhysicalLine(line, ++cursor.number, out);
+    ++cursor.number;
+    ReadPhysicalLine(cursor, line, out);
     return true;
   }
   if (cursor.pos >= cursor.bytes.size()) return false;
@@ -478,13 +956,38 @@ std::vector<EventFileLine> ReadEventFileText(std::string_view bytes, MailerKind 
   return all;
 }
 
-std::vector<Finding> FindingsOfLineText(std::string_view text, MailerKind /*mailer*/) {
-  std::vector<EventFileLine> lines;
-  ReadPhysicalLine(text, 1, lines);
+std::vector<Finding> FindingsOfLineText(std::string_view text, MailerKind mailer) {
   std::vector<Finding> findings;
-  for (EventFileLine& line : lines)
-    for (Finding& finding : line.reading.findings) findings.push_back(std::move(finding));
+  for (const EventFileLine& line : ReadEventFileText(text, mailer))
+    findings.insert(findings.end(), line.reading.findings.begin(), line.reading.findings.end());
   return findings;
+}
+
+bool IsWrittenForXe(std::string_view line) {
+  if (IsSectionLine(Trimmed(line))) return true;
+  const std::string_view text = XeEventText(line);
+  if (At(text, 0) == '"') return true;
+  for (std::size_t pos = 0; pos < text.size(); pos = NextField(text, pos)) {
+    if (text[pos] == ';' || text[pos] == '%') return false;
+    if (text[pos] == '"') {
+      const std::size_t close = text.find('"', pos + 1);
+      if (close == std::string_view::npos) return false;
+      pos = close;
+      continue;
+    }
+    if (IsXeOnlyField(FieldAt(text, pos))) return true;
+  }
+  return false;
+}
+
+bool LooksWrittenForXe(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find(kEndOfFileMarker));
+  for (std::size_t start = 0; start < bytes.size();) {
+    const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+    if (IsWrittenForXe(bytes.substr(start, end - start))) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 std::string Shown(std::string_view text, std::size_t limit) {

@@ -1,11 +1,14 @@
 // How the mailer reads its event file: which lines are events, and what each
-// event line means to it, field by field, with its classic reader's rules.
+// event line means to it, field by field, by the rules of the classic reader or
+// of the later one (XE).
 //
 // Pure: text in, readings out. A finding says where the mailer departs from what
-// a line says: it skips the whole event (with the reason), or it reads the line
-// differently from what is written (with what it reads).
+// a line says: it skips the whole event (with the reason), it reads the line
+// differently from what is written (with what it reads), it does not take a line
+// that looks like an event line for one, or (XE) only one task of it reads it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,81 +33,165 @@ struct Finding {
   std::string reason;  // in the operator's words, at most kMaxReasonLength columns
 };
 
-// Reasons are kept this short so that a note built from one fits 80 columns.
+// Reasons are kept this short so that a note built from one fits 80 columns
+// (a misreading's three columns shorter, for its longer note).
 inline constexpr std::size_t kMaxReasonLength = 44;
+inline constexpr std::size_t kMaxMisreadLength = 41;
 inline constexpr int kMinutesPerDay = 1440;
 inline constexpr int kDaysPerWeek = 7;
 
 // Days as the mailer counts them: bit 0 is Sunday, bit 6 Saturday.
 using DaySet = std::uint8_t;
+inline constexpr DaySet kAllDays = 0x7F;
+inline constexpr DaySet kWeekDays = 0x3E;  // Monday to Friday
+inline constexpr DaySet kWeekEnd = 0x41;   // Saturday and Sunday
+
+struct DayName {
+  std::string_view name;
+  DaySet days;
+};
+// The names the mailer knows, matched by their length, case ignored: the seven
+// days from Sunday on (kDayNames[d] is day d), then the three sets.
+inline constexpr std::array<DayName, 10> kDayNames = {{
+    {"Sun", 0x01},
+    {"Mon", 0x02},
+    {"Tue", 0x04},
+    {"Wed", 0x08},
+    {"Thu", 0x10},
+    {"Fri", 0x20},
+    {"Sat", 0x40},
+    {"Week", kWeekDays},
+    {"WkEnd", kWeekEnd},
+    {"All", kAllDays},
+}};
+
+// What an event is when a field is absent.
+inline constexpr int kDefaultLength = 60;
+inline constexpr long long kDefaultWait = 120;
+inline constexpr long long kDefaultConnects = 3;
+inline constexpr long long kDefaultAttempts = 10000;
+
+// The limits of the fields.
+inline constexpr long long kLongestWait = 1800;
+inline constexpr long long kXeLongestWait = 655;
+inline constexpr long long kMostConnects = 8;
+
+// The classic reader takes a line in pieces of this many characters; XE keeps
+// this many characters of a line and drops the rest.
+inline constexpr std::size_t kClassicPieceLength = 254;
+inline constexpr std::size_t kXeLineLength = 3071;
+// XE keeps at most this many events of a file.
+inline constexpr long kXeMostEvents = 255;
+
+// Read by every task of the mailer (XE runs one task per line; see LineReading).
+inline constexpr long long kEveryTask = -1;
 
 struct Errorlevel {
-  int number = 0;  // 1 ... 9
-  long level = 0;
+  int number = 0;         // 1 ... 9
+  long long level = 0;    // as the mailer keeps it
   std::string extension;  // E4 ... E9: the three characters the mailer keeps
+};
+
+// XE's cost limit: which cost (I the node's cost value, C a minute's cost,
+// T the whole session's), compared by '<', '=' or '>' with `value`.
+struct CostLimit {
+  char cost = 'I';
+  char relation = '=';
+  long long value = 0;
 };
 
 // An event as the mailer reads it (defaults where a field is absent).
 struct MailerEvent {
   DaySet days = 0;
   int start = 0;  // minutes after midnight, 0 ... 1440
-  int length = 60;
+  int length = kDefaultLength;
   bool dated = false;  // a ,month,day after the start: it holds on that date only
-  long month = 0;
-  long day = 0;
+  long long month = 0;
+  long long day = 0;
   std::string flags;  // the flag letters read, upper case, in the order of the line
   bool has_cost_limit = false;
-  std::string cost_limit;  // the L field as written
-  long wait = 120;
-  long connects = 3;
-  long attempts = 10000;
+  std::string cost_limit;   // the (last) L field as written
+  CostLimit xe_cost_limit;  // XE: what the L fields are read as, when has_cost_limit
+  long long wait = kDefaultWait;
+  long long connects = kDefaultConnects;
+  long long attempts = kDefaultAttempts;
   bool has_packer_text = false;
   std::vector<Errorlevel> errorlevels;
+  // Fields only XE reads.
+  std::string name;  // the "name" before the days
+  bool has_fax_level = false;
+  long long fax_level = 0;  // EF=
+  bool has_queue_size = false;
+  long long queue_size = 0;  // Q=
+  bool cost_event = false;   // != : a table of costs, never run as an event
+  std::vector<long long> costs;
 };
 
 bool IsDynamic(const MailerEvent& event);
 bool IsForced(const MailerEvent& event);
+// Whether the scheduler can ever make it the current event (XE never runs a cost event).
+bool CanRun(const MailerEvent& event);
 
 struct LineReading {
-  bool is_event = false;  // the keyword is Event: the mailer reads it as one
-  bool skipped = false;
-  MailerEvent event;  // what was read, when not skipped
+  bool is_event = false;  // the mailer reads it as an event line
+  bool skipped = false;   // the mailer refuses the event
+  MailerEvent event;      // what was read (complete when not skipped)
+  // Every finding, in order: the refusals, then the misreadings, then (XE) the
+  // restriction to one task. A line that is no event line may carry one kIgnored.
   std::vector<Finding> findings;
+  long long task = kEveryTask;  // XE: the one task that reads it
 };
 
-// One line as the reader gets it: at most 254 characters, no line end.
+// One line as the reader gets it, without its line end: for the classic reader
+// at most 254 characters, for XE at most 3071.
 LineReading ReadEventLine(std::string_view line, MailerKind mailer = MailerKind::kClassic);
 
-// Every event line of an event file, as the mailer reads the file.
+// A line of an event file, as the mailer reads the file.
 struct EventFileLine {
   long number = 0;  // 1 for the first line of the file
   LineReading reading;
 };
 
 // Reading an event file a line at a time (linear in its size, whatever it holds).
+// The caller may refill `bytes`, `pos` and `marker` with the next window of
+// whole lines: what the file's earlier lines decide (the line count, XE's
+// section and its count of events) is kept here.
 struct EventFileCursor {
   std::string_view bytes;
   std::size_t marker = 0;  // the first 0x1A, where the mailer stops; the size without one
   std::size_t pos = 0;
   long number = 0;  // of the last line taken
   MailerKind mailer = MailerKind::kClassic;
+  long long section_task = kEveryTask;  // XE: the task the last section line limits to
+  std::string section;   // XE: the last section line whose condition is not understood
+  long events_kept = 0;  // XE: events read so far
 };
 // The cursor keeps the mailer it was started for: each line is read by its rules.
 EventFileCursor StartEventFile(std::string_view bytes, MailerKind mailer = MailerKind::kClassic);
-// The event lines of the next line of the file (none for a comment or any other
-// line, two when the rest of a long line reads as an event); false at the end.
+// The readings of the next line of the file: its event lines (two when the rest
+// of a long line reads as an event) and lines that only look like one (is_event
+// false, one kIgnored finding); none for a comment or any other line. False at
+// the end.
 bool ReadNextLine(EventFileCursor& cursor, std::vector<EventFileLine>& out);
 
 // Reads the bytes of an event file: LF or CR LF line ends, a 0x1A ends what the
-// mailer reads (event lines after it are reported skipped), lines over 254
-// characters are cut and their rest read as a line of its own.
+// mailer reads (event lines after it are reported skipped); the classic reader
+// cuts lines over 254 characters and reads their rest as a line of its own, XE
+// reads 3071 characters of a line and drops the rest.
 std::vector<EventFileLine> ReadEventFileText(std::string_view bytes,
-                                            MailerKind mailer = MailerKind::kClassic);
+                                             MailerKind mailer = MailerKind::kClassic);
 
-// The event line text the wizard built, read as the mailer will read it from the
-// file: the findings of its first 254 characters and of any rest read as an event.
+// The findings of a line's text (no line end in it), as the mailer reads it
+// from the file: of its event and of any rest of it read as an event of its own.
 std::vector<Finding> FindingsOfLineText(std::string_view text,
                                         MailerKind mailer = MailerKind::kClassic);
+
+// Whether a line of a file is one that only XE reads or only XE writes: an
+// L field of XE's (Li, Lc, Lt), a "name" before the days, EF=, != or a section
+// line. A file holding one was probably written for XE.
+bool IsWrittenForXe(std::string_view line);
+// Whether any line the mailer reads of these file bytes is one (IsWrittenForXe).
+bool LooksWrittenForXe(std::string_view bytes);
 
 // A text shown to the operator: bytes that are not printable ASCII as \xHH, cut
 // with "..." to at most `limit` characters, in double quotes.

@@ -11,8 +11,6 @@ namespace {
 constexpr std::size_t kShadowLinesNamed = 5;
 constexpr int kCellMinutes = 30;
 constexpr int kCellsPerDay = kMinutesPerDay / kCellMinutes;
-constexpr std::array<std::string_view, kDaysPerWeek> kDayLabels = {"Sun", "Mon", "Tue", "Wed",
-                                                                   "Thu", "Fri", "Sat"};
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::size_t kWidth = 80;
 constexpr std::string_view kContinued = "   ";
@@ -142,7 +140,7 @@ bool HasKind(const std::vector<Finding>& findings, FindingKind kind) {
 // The lines above that keep an event line from ever running; when there are
 // none, the line counts from now on among the events above those below it.
 std::vector<long> LinesAboveHoldingIt(Coverage& coverage, const EventFileLine& line) {
-  if (!line.reading.is_event || line.reading.skipped) return {};
+  if (!line.reading.is_event || line.reading.skipped || !CanRun(line.reading.event)) return {};
   std::vector<long> above = ShadowingLines(coverage, line.reading.event);
   // Every minute it would hold is held already: the coverage stays as it is.
   if (above.empty()) AddToCoverage(coverage, {line.number, line.reading.event});
@@ -160,36 +158,11 @@ void CountAndReport(std::string_view name, const EventFileLine& line, CheckCount
   if (HasKind(findings, FindingKind::kRestricted)) ++counts.restricted;
   for (const Finding& finding : findings) {
     out.append(name).append(":").append(std::to_string(line.number)).append(": ");
-    out.append(KindWord(finding.kind)).append(": ").append(Visible(finding.reason)).append("\n");
+    out.append(KindWord(finding.kind)).append(": ");
+    if (finding.kind == FindingKind::kIgnored)
+      out.append("the mailer does not read this as an event line: ");
+    out.append(Visible(finding.reason)).append("\n");
   }
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
-  if (text.size() < start.size()) return false;
-  for (std::size_t i = 0; i < start.size(); ++i) {
-    const auto a = static_cast<unsigned char>(text[i]);
-    const auto b = static_cast<unsigned char>(start[i]);
-    if ((a | 0x20) != (b | 0x20)) return false;
-  }
-  return true;
-}
-
-bool IsBlankByte(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view WithoutLeadingBlanks(std::string_view text) {
-  while (!text.empty() && IsBlankByte(text.front())) text.remove_prefix(1);
-  return text;
-}
-
-// Whether a field of an event line is one only the later mailer knows.
-bool IsXeField(std::string_view field) {
-  if (field.size() >= 3 && StartsWithIgnoringCase(field, "L") &&
-      std::string_view("iIcCtT").find(field[1]) != std::string_view::npos &&
-      std::string_view("=<>").find(field[2]) != std::string_view::npos)
-    return true;
-  return StartsWithIgnoringCase(field, "EF=") || field.substr(0, 2) == "!=";
 }
 
 // Shows the held report, the hint at its head when there is one.
@@ -207,7 +180,7 @@ void LookForHint(FileCheck& report, std::string_view bytes) {
   std::size_t line = static_cast<std::size_t>(report.feed.cursor.number);
   for (std::size_t start = 0; start < bytes.size();) {
     const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-    if (LooksWrittenForXe(bytes.substr(start, end - start))) {
+    if (IsWrittenForXe(bytes.substr(start, end - start))) {
       report.hint = report.name + ":" + std::to_string(line + 1) +
                     ": hint: the file looks written for the later mailer (XE): check it with "
                     "--mailer xe\n";
@@ -274,8 +247,8 @@ std::string FlagsText(const MailerEvent& event) {
     AddWords(text, words.empty() ? "flag " + Visible(std::string(1, flag)) : std::string(words));
   }
   if (event.has_cost_limit) AddWords(text, "cost " + Visible(event.cost_limit));
-  if (event.wait != 120) AddWords(text, "wait " + std::to_string(event.wait) + " s");
-  if (event.connects != 3 || event.attempts != 10000)
+  if (event.wait != kDefaultWait) AddWords(text, "wait " + std::to_string(event.wait) + " s");
+  if (event.connects != kDefaultConnects || event.attempts != kDefaultAttempts)
     AddWords(text,
              "tries " + std::to_string(event.connects) + "," + std::to_string(event.attempts));
   if (event.errorlevels.empty()) return text;
@@ -296,7 +269,7 @@ std::string LateStartText(const MailerEvent& event, const std::array<int, kDaysP
   int days_late = 0;
   for (int day = 0; day < kDaysPerWeek; ++day) {
     const int start = starts[static_cast<std::size_t>(day)];
-    const std::string_view label = kDayLabels[static_cast<std::size_t>(day)];
+    const std::string_view label = kDayNames[static_cast<std::size_t>(day)].name;
     if (start == kNeverStarts) {
       never += (never.empty() ? "" : "|") + std::string(label);
       continue;
@@ -311,7 +284,7 @@ std::string LateStartText(const MailerEvent& event, const std::array<int, kDaysP
     }
   }
   std::string text;
-  const int event_days = std::popcount(static_cast<unsigned>(event.days & 0x7F));
+  const int event_days = std::popcount(static_cast<unsigned>(event.days & kAllDays));
   if (late.size() == 1 && days_late == event_days && event_days > 1) {
     text = "starts late at " + ClockText(late.front().first) + " on all its days";
   } else if (!late.empty()) {
@@ -374,7 +347,7 @@ std::string HourHeader() {
 
 void AppendRows(std::string& out, const FileWeek& report, ChartColour colour) {
   for (int day = 0; day < kDaysPerWeek; ++day) {
-    out += kDayLabels[static_cast<std::size_t>(day)];
+    out += kDayNames[static_cast<std::size_t>(day)].name;
     out += ' ';
     for (int cell = 0; cell < kCellsPerDay; ++cell) {
       const Cell shown = CellAt(report, day, cell);
@@ -420,6 +393,9 @@ std::string LegendText(const FileWeek& report, const EventFileLine& line,
   if (!flags.empty()) text += "  " + flags;
   const std::string late = LateStartText(event, starts);
   if (!late.empty()) text += "  (" + late + ")";
+  if (!CanRun(event)) text += "  (a table of costs: never runs as an event)";
+  if (line.reading.task != kEveryTask)
+    text += "  (read only by task " + std::to_string(line.reading.task) + ")";
   for (const Finding& finding : line.reading.findings)
     if (finding.kind == FindingKind::kShadowed)
       text += "  (never runs: " + Visible(finding.reason) + ")";
@@ -449,9 +425,13 @@ void TakeEvent(FileWeek& report, EventFileLine& line) {
     line.reading.findings.push_back({FindingKind::kShadowed, ShadowReason(above, kShadowLinesNamed)});
   const int index = static_cast<int>(report.events);
   // The events above it are all in the schedule so far.
-  const std::array<int, kDaysPerWeek> starts = LateStarts(report.schedule, line.reading.event);
-  MarkFirstHolder(report.schedule, line.reading.event, index);
-  MarkLateStarts(report, starts, index);
+  std::array<int, kDaysPerWeek> starts{};
+  starts.fill(kStartsInWindow);
+  if (CanRun(line.reading.event)) {
+    starts = LateStarts(report.schedule, line.reading.event);
+    MarkFirstHolder(report.schedule, line.reading.event, index);
+    MarkLateStarts(report, starts, index);
+  }
   if (report.legend.size() < kLegendLinesListed)
     report.legend.push_back(LegendText(report, line, starts));
   ++report.events;
@@ -551,26 +531,6 @@ std::string CheckSummary(const CheckCounts& counts) {
 bool HasFindings(const CheckCounts& counts) {
   return counts.skipped + counts.misread + counts.shadowed + counts.ignored + counts.restricted >
          0;
-}
-
-bool LooksWrittenForXe(std::string_view line) {
-  line = WithoutLeadingBlanks(line);
-  if (!line.empty() && line.front() == '[') return line.find(']') != std::string_view::npos;
-  if (!StartsWithIgnoringCase(line, "Event")) return false;
-  line.remove_prefix(5);
-  if (line.empty() || !IsBlankByte(line.front())) return false;
-  line = WithoutLeadingBlanks(line);
-  if (!line.empty() && line.front() == '"') return true;
-  while (!line.empty()) {
-    std::size_t end = 0;
-    while (end < line.size() && !IsBlankByte(line[end])) ++end;
-    const std::string_view field = line.substr(0, end);
-    // A comment ends what the mailers read of the line.
-    if (field.front() == ';' || field.front() == '%') return false;
-    if (IsXeField(field)) return true;
-    line = WithoutLeadingBlanks(line.substr(end));
-  }
-  return false;
 }
 
 FileWeek StartWeek(std::string_view name, MailerKind mailer) {

@@ -66,10 +66,6 @@ void FinishCheck(FileCheck& report, CheckCounts& counts, std::string& out);
 // The same for all the bytes of a file at once.
 void CheckEventFileText(std::string_view name, std::string_view bytes, CheckCounts& counts,
                         std::string& out, MailerKind mailer = MailerKind::kClassic);
-
-// A line only the later mailer (XE) reads or writes: a section line, or an
-// event line with a "name", an Li/Lc/Lt cost field, EF= or a != cost event.
-bool LooksWrittenForXe(std::string_view line);
 // "N event lines: K skipped, M misread, S shadowed" and, when there are any,
 // ", I ignored" and ", R restricted".
 std::string CheckSummary(const CheckCounts& counts);

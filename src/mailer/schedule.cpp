@@ -25,9 +25,6 @@ Window WindowOf(const MailerEvent& event) {
   return {event.start, std::min(end, kMinutesPerDay)};
 }
 
-constexpr std::array<std::string_view, kDaysPerWeek> kDayLabels = {"Sun", "Mon", "Tue", "Wed",
-                                                                   "Thu", "Fri", "Sat"};
-
 std::string JoinedNumbers(const std::vector<long>& lines, std::size_t most) {
   const std::size_t named = std::min(lines.size(), most);
   std::string text;
@@ -57,7 +54,7 @@ std::string JoinedWindows(const Coverage& coverage, const std::vector<long>& lin
 std::vector<ReadEvent> EventsRead(const std::vector<EventFileLine>& lines) {
   std::vector<ReadEvent> events;
   for (const EventFileLine& line : lines)
-    if (line.reading.is_event && !line.reading.skipped)
+    if (line.reading.is_event && !line.reading.skipped && CanRun(line.reading.event))
       events.push_back({line.number, line.reading.event});
   return events;
 }
@@ -137,14 +134,14 @@ std::string QuotedShadowReason(const Coverage& coverage, const std::vector<long>
 }
 
 std::string DaysText(DaySet days) {
-  if (days == 0x7F) return "All";
-  if (days == 0x3E) return "Week";
-  if (days == 0x41) return "WkEnd";
+  if (days == kAllDays) return "All";
+  if (days == kWeekDays) return "Week";
+  if (days == kWeekEnd) return "WkEnd";
   std::string text;
   for (int day = 0; day < kDaysPerWeek; ++day) {
     if ((days >> day & 1) == 0) continue;
     if (!text.empty()) text += '|';
-    text += kDayLabels[static_cast<std::size_t>(day)];
+    text += kDayNames[static_cast<std::size_t>(day)].name;
   }
   return text;
 }

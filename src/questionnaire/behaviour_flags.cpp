@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/console.h"
@@ -35,14 +36,15 @@ void BlankLine() {
   PrintLine("");
 }
 
-std::string AskYesNo(std::string_view prompt) {
-  const std::string answer = AskText(prompt, QuestionMark::kShown);
-  PrintNotes(YesNoNotes(YesNoQuestion::kFlag, answer));
-  return answer;
-}
+// Each question below fills its slot and gives true, or gives false when the
+// operator went back from it.
 
-bool AskYes(std::string_view prompt) {
-  return IsYes(AskYesNo(prompt));
+// A yes/no answer, its note shown when it counts otherwise than it reads.
+std::optional<bool> AskYes(std::string_view prompt) {
+  const std::optional<std::string> answer = AskTextOrBack(prompt, QuestionMark::kShown);
+  if (!answer) return std::nullopt;
+  PrintNotes(YesNoNotes(YesNoQuestion::kFlag, *answer));
+  return IsYes(*answer);
 }
 
 std::string FlagIf(bool condition, std::string_view flag) {
@@ -50,91 +52,118 @@ std::string FlagIf(bool condition, std::string_view flag) {
   return std::string(flag);
 }
 
-void AskIgnoreCmFlag(FlagSlots& slots) {
+bool AskYesFlag(FlagSlots& slots, Slot slot, std::string_view prompt, std::string_view flag) {
+  const std::optional<bool> yes = AskYes(prompt);
+  if (!yes) return false;
+  slots[slot] = FlagIf(*yes, flag);
+  return true;
+}
+
+bool AskIgnoreCmFlag(FlagSlots& slots) {
   BlankLine();
   PrintLine("Make the call regardless of the of the #CM designation in the nodelist");
   PrintLine("Used with 'NewNodelist' 'QuickNodelist' or 'TBBSList' ONLY. Normally used");
-  slots[kIgnoreCmFlag] =
-      FlagIf(AskYes("during MAIL events, local mail or National Mail Hour.(y,n)"), "M");
+  return AskYesFlag(slots, kIgnoreCmFlag,
+                    "during MAIL events, local mail or National Mail Hour.(y,n)", "M");
 }
 
-void AskLongDistance(FlagSlots& slots) {
+bool AskLongDistance(FlagSlots& slots) {
   BlankLine();
-  const bool allowed = AskYes("Allow long distant calls during this event (y,n)");
-  slots[kLongDistance] = allowed ? "L>0" : "L=0";
+  const std::optional<bool> allowed = AskYes("Allow long distant calls during this event (y,n)");
+  if (!allowed) return false;
+  slots[kLongDistance] = *allowed ? "L>0" : "L=0";
+  return true;
 }
 
-void AskWait(FlagSlots& slots) {
+bool AskWait(FlagSlots& slots) {
   BlankLine();
   PrintLine("This next option tells Binkley how long to sit between attempting outbound");
   PrintLine("calls. This number is the number of seconds to wait. How long");
-  const std::int16_t wait =
-      AskInteger("(enter 0 for default of 120 seconds)", QuestionMark::kShown);
-  PrintNotes(WaitNotes(wait));
+  const std::optional<std::int16_t> wait =
+      AskIntegerOrBack("(enter 0 for default of 120 seconds)", QuestionMark::kShown);
+  if (!wait) return false;
+  PrintNotes(WaitNotes(*wait));
   // Zero or less means the mailer's own default: no flag at all.
-  if (wait > 0) slots[kWait] = "A=" + NumberText(wait);
+  if (*wait > 0) slots[kWait] = "A=" + NumberText(*wait);
+  return true;
 }
 
-void AskAttempts(FlagSlots& slots) {
+bool AskAttempts(FlagSlots& slots) {
   BlankLine();
   PrintLine("This next option limits the number of times Binkley will attempt to call out.");
   PrintLine("First number is the number of failed connects, (established carrier but failed)");
   PrintLine("The second number is the maximum number of attempts. (No answer, no session)");
-  const auto [connects, attempts] = AskIntegerPair(
+  const auto pair = AskIntegerPairOrBack(
       "The first number should be low, save toll charges. (Ex. 2,10)", QuestionMark::kShown);
+  if (!pair) return false;
+  const auto [connects, attempts] = *pair;
   PrintNotes(AttemptsNotes(connects, attempts));
   slots[kAttempts] = "T=" + NumberText(connects) + "," + NumberText(attempts);
+  return true;
 }
 
-void AskDynamic(FlagSlots& slots) {
+bool AskDynamic(FlagSlots& slots) {
   BlankLine();
   PrintLine("The DYNAMIC flag tells Binkley to continue this event until there is no");
-  slots[kDynamic] = FlagIf(
-      AskYes("any mail of the specified event to be sent. Is this a DYNAMIC event (y,n)"), "D");
+  return AskYesFlag(slots, kDynamic,
+                    "any mail of the specified event to be sent. Is this a DYNAMIC event (y,n)",
+                    "D");
 }
 
 // The one question decided by a no rather than a yes: only an explicit "N"
 // sets the flag, so an empty answer leaves the mailer's default alone.
-void AskForceCall(FlagSlots& slots) {
+bool AskForceCall(FlagSlots& slots) {
   BlankLine();
-  const std::string answer =
-      AskText("Do you want to force a call for a file request during this event (y,n)",
-              QuestionMark::kShown);
-  PrintNotes(YesNoNotes(YesNoQuestion::kForceCall, answer));
-  slots[kForceCall] = FlagIf(UpperCase(answer) == "N", "X");
+  const std::optional<std::string> answer =
+      AskTextOrBack("Do you want to force a call for a file request during this event (y,n)",
+                    QuestionMark::kShown);
+  if (!answer) return false;
+  PrintNotes(YesNoNotes(YesNoQuestion::kForceCall, *answer));
+  slots[kForceCall] = FlagIf(UpperCase(*answer) == "N", "X");
+  return true;
 }
 
-void AskCallingQuestions(FlagSlots& slots) {
+bool AskCallingQuestions(FlagSlots& slots) {
   slots[kCrashMail] = "C";
-  AskIgnoreCmFlag(slots);
-  AskLongDistance(slots);
-  AskWait(slots);
-  AskAttempts(slots);
-  AskDynamic(slots);
-  AskForceCall(slots);
+  return AskIgnoreCmFlag(slots) && AskLongDistance(slots) && AskWait(slots) &&
+         AskAttempts(slots) && AskDynamic(slots) && AskForceCall(slots);
 }
 
-void AskReceiveOnlyQuestion(FlagSlots& slots) {
+bool AskReceiveOnlyQuestion(FlagSlots& slots) {
   BlankLine();
   PrintLine("Do you want this event to be a 'Receive Only' event, no calling out to send");
-  slots[kReceiveOnly] = FlagIf(AskYes("mail but will send mail if polled (y,n)"), "R");
+  return AskYesFlag(slots, kReceiveOnly, "mail but will send mail if polled (y,n)", "R");
 }
 
-void AskClosingQuestions(FlagSlots& slots) {
+bool AskInboundRequests(FlagSlots& slots) {
   BlankLine();
-  const bool inbound_requests =
+  const std::optional<bool> inbound_requests =
       AskYes("Do you accept 'INBOUND' File request during this event (y,n)");
-  slots[kNoInboundRequests] = FlagIf(!inbound_requests, "N");
+  if (!inbound_requests) return false;
+  slots[kNoInboundRequests] = FlagIf(!*inbound_requests, "N");
+  return true;
+}
+
+bool AskHumanCallers(FlagSlots& slots) {
   BlankLine();
-  slots[kHumanCallers] =
-      FlagIf(AskYes("Do you allow 'human callers' (BBS) during this event (y,n)"), "B");
+  return AskYesFlag(slots, kHumanCallers,
+                    "Do you allow 'human callers' (BBS) during this event (y,n)", "B");
+}
+
+// The last question of the page: its notes open the next one.
+bool AskForced(FlagSlots& slots) {
   BlankLine();
   PrintLine("Is this a FORCED event. Should be used with a zero length event (start &");
-  // The last question of the page: its notes open the next one.
-  const std::string forced = AskText(
+  const std::optional<std::string> forced = AskTextOrBack(
       "stop times the same). USUALLY YOU DO NOT NEED TO USE THIS FLAG. (y,n)", QuestionMark::kShown);
-  HoldLines(YesNoNotes(YesNoQuestion::kFlag, forced));
-  slots[kForced] = FlagIf(IsYes(forced), "F");
+  if (!forced) return false;
+  HoldLines(YesNoNotes(YesNoQuestion::kFlag, *forced));
+  slots[kForced] = FlagIf(IsYes(*forced), "F");
+  return true;
+}
+
+bool AskClosingQuestions(FlagSlots& slots) {
+  return AskInboundRequests(slots) && AskHumanCallers(slots) && AskForced(slots);
 }
 
 std::string JoinSlots(const FlagSlots& slots) {
@@ -148,17 +177,16 @@ std::string JoinSlots(const FlagSlots& slots) {
 
 }  // namespace
 
-std::string AskBehaviourFlags() {
+std::optional<std::string> AskBehaviourFlags() {
   ClearPromptArea();
   MoveCursor(3, 1);
   PrintHeldLines();
   FlagSlots slots;
-  if (AskYes("Do you allow out-going Crash Mail calls during this event (y,n)")) {
-    AskCallingQuestions(slots);
-  } else {
-    AskReceiveOnlyQuestion(slots);
-  }
-  AskClosingQuestions(slots);
+  const std::optional<bool> crash_mail =
+      AskYes("Do you allow out-going Crash Mail calls during this event (y,n)");
+  if (!crash_mail) return std::nullopt;
+  const bool branch = *crash_mail ? AskCallingQuestions(slots) : AskReceiveOnlyQuestion(slots);
+  if (!branch || !AskClosingQuestions(slots)) return std::nullopt;
   return JoinSlots(slots);
 }
 

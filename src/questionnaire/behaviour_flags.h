@@ -3,12 +3,14 @@
 // requests, human callers, forced events).
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace skedwiz {
 
 // Asks the behaviour questions in the prompt window and returns the twelve flag
 // slots joined by single blanks; empty slots leave their blanks in place.
-std::string AskBehaviourFlags();
+// Nothing when the operator goes back from one of the questions.
+std::optional<std::string> AskBehaviourFlags();
 
 }  // namespace skedwiz

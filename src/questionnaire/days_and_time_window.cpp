@@ -27,7 +27,7 @@ constexpr int kPipeHelpRow = 16;
 
 }  // namespace
 
-std::string AskDays() {
+std::optional<std::string> AskDays() {
   ForgetHeldLines();
   ClearPromptArea();
   MoveCursor(kFirstRow, 1);
@@ -37,25 +37,27 @@ std::string AskDays() {
   MoveCursor(kPipeHelpRow, 1);
   PrintLine("You can link days together with the pipe character (|) to run the event more");
   PrintLine("than one day. (Example: Tue|Thu) The event will run those days.");
-  const std::string days =
-      AskText("Enter the days you want this function to run: ", QuestionMark::kNone);
-  HoldLines(DaysNotes(days));
+  std::optional<std::string> days =
+      AskTextOrBack("Enter the days you want this function to run: ", QuestionMark::kNone);
+  if (days) HoldLines(DaysNotes(*days));
   return days;
 }
 
-std::string AskTimeWindow() {
+std::optional<std::string> AskTimeWindow() {
   ClearPromptArea();
   MoveCursor(kFirstRow, 1);
   PrintHeldLines();
   PrintLine("Enter the starting and ending times of the event, using the 24:00 hour time");
   PrintLine("method. (2:00 PM will 14:00)");
-  const std::string start =
-      AskText("Enter the starting time of this event ##:## ", QuestionMark::kShown);
-  PrintNotes(StartTimeNotes(start));
-  const std::string end =
-      AskText("Enter the ending time of this event ##:## ", QuestionMark::kShown);
-  HoldLines(EndTimeNotes(start, end));
-  return start + " " + end;
+  const std::optional<std::string> start =
+      AskTextOrBack("Enter the starting time of this event ##:## ", QuestionMark::kShown);
+  if (!start) return std::nullopt;
+  PrintNotes(StartTimeNotes(*start));
+  const std::optional<std::string> end =
+      AskTextOrBack("Enter the ending time of this event ##:## ", QuestionMark::kShown);
+  if (!end) return std::nullopt;
+  HoldLines(EndTimeNotes(*start, *end));
+  return *start + " " + *end;
 }
 
 }  // namespace skedwiz

@@ -1,6 +1,7 @@
 #include "questionnaire/errorlevel_tags.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/console.h"
@@ -25,56 +26,66 @@ void PrintHelp() {
   PrintLine("");
 }
 
-std::int16_t AskLevel(std::string_view tag_name) {
+// Each question below gives nothing when the operator went back from it.
+
+std::optional<std::int16_t> AskLevel(std::string_view tag_name) {
   PrintText("Enter the errorlevel for ");
   PrintText(tag_name);
   PrintText("=");
-  return AskInteger("### or ## ", QuestionMark::kNone);
+  return AskIntegerOrBack("### or ## ", QuestionMark::kNone);
 }
 
 // The extension part of a tag item: a comma and the upper-cased answer.
-std::string AskExtension(int tag_number, std::string_view tag_name, bool last) {
+std::optional<std::string> AskExtension(int tag_number, std::string_view tag_name, bool last) {
   PrintText("Enter the extension that will trigger");
   PrintText(tag_name);
   PrintText("=");
-  const std::string extension = UpperCase(AskText(" (ex. TIC)", QuestionMark::kNone));
+  const std::optional<std::string> answer = AskTextOrBack(" (ex. TIC)", QuestionMark::kNone);
+  if (!answer) return std::nullopt;
+  const std::string extension = UpperCase(*answer);
   PrintNotes(ExtensionNotes(tag_number, extension, last));
   return "," + extension;
 }
 
 // Tags 1 to 3 have no extension part; every later tag asks for its own.
-std::string AskExtensionPart(int tag_number, std::string_view tag_name, bool last) {
-  if (tag_number <= kLastTagWithoutExtension) return {};
+std::optional<std::string> AskExtensionPart(int tag_number, std::string_view tag_name,
+                                            bool last) {
+  if (tag_number <= kLastTagWithoutExtension) return std::string();
   return AskExtension(tag_number, tag_name, last);
 }
 
-void AskAndAppendTag(std::string& field, int tag_number, bool last) {
+// Appends one tag item; false when the operator went back.
+bool AskAndAppendTag(std::string& field, int tag_number, bool last) {
   // The count is a 16-bit answer, so every tag number fits.
   const std::string tag_name = "E" + NumberText(static_cast<std::int16_t>(tag_number));
-  const std::int16_t level = AskLevel(tag_name);
-  PrintNotes(LevelNotes(tag_number, level));
-  const std::string extension_part = AskExtensionPart(tag_number, tag_name, last);
+  const std::optional<std::int16_t> level = AskLevel(tag_name);
+  if (!level) return false;
+  PrintNotes(LevelNotes(tag_number, *level));
+  const std::optional<std::string> extension_part = AskExtensionPart(tag_number, tag_name, last);
+  if (!extension_part) return false;
   field += ' ';
   field += tag_name;
   field += '=';
-  field += NumberText(level);
-  field += extension_part;
+  field += NumberText(*level);
+  field += *extension_part;
+  return true;
 }
 
 }  // namespace
 
-std::string AskErrorlevelTags() {
+std::optional<std::string> AskErrorlevelTags() {
   ClearPromptArea();
   PrintHeldLines();
   PrintHelp();
-  const std::int16_t count =
-      AskInteger("Enter the number of E=#'s for this event, start with (enter 0 to quit)",
-                 QuestionMark::kNone);
-  PrintNotes(TagCountNotes(count));
+  const std::optional<std::int16_t> count =
+      AskIntegerOrBack("Enter the number of E=#'s for this event, start with (enter 0 to quit)",
+                       QuestionMark::kNone);
+  if (!count) return std::nullopt;
+  PrintNotes(TagCountNotes(*count));
   std::string field;
   // An int runs past 32767 without wrapping, so the largest count ends the loop too.
-  for (int tag_number = 1; tag_number <= count; ++tag_number)
-    AskAndAppendTag(field, tag_number, tag_number == count);
+  for (int tag_number = 1; tag_number <= *count; ++tag_number)
+    if (!AskAndAppendTag(field, tag_number, tag_number == *count)) return std::nullopt;
   return field;
 }
 

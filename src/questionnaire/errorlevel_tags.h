@@ -2,13 +2,15 @@
 // event ends, numbered E1, E2, ..., with a trigger extension from E4 on.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace skedwiz {
 
 // Explains the tags, asks how many there are and then the level (and from the
 // fourth tag on the extension) of each. Returns the tag items, each preceded by
-// one blank; a count of zero or less gives the empty field.
-std::string AskErrorlevelTags();
+// one blank; a count of zero or less gives the empty field. Nothing when the
+// operator goes back from one of the questions.
+std::optional<std::string> AskErrorlevelTags();
 
 }  // namespace skedwiz

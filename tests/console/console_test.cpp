@@ -227,5 +227,35 @@ TEST(TextRules, RepeatCharUsesOnlyTheFirstCharacter) {
   EXPECT_EQ(RepeatChar(0, "x"), "");
 }
 
+// Going back: Up leaves a question only while an event's answers are recorded
+// and one was given before it; the event asked again shows the earlier answers
+// as typed and puts the one gone back to in the answer line.
+TEST(Console, UpLeavesAQuestionOnlyAfterAnAnsweredOne) {
+  PromptWindowConsole console("\x1b[Ay\r\x1b[A", testing::kTypedKeys);
+  StartEventAnswers({}, std::nullopt);
+  // The first question has none before it: Up is refused and the answer goes on.
+  EXPECT_EQ(AskTextOrBack("First", QuestionMark::kShown), "y");
+  EXPECT_EQ(AskIntegerOrBack("Second", QuestionMark::kShown), std::nullopt);
+  EXPECT_EQ(EventAnswersGiven(), std::vector<std::string>{"y"});
+  StopEventAnswers();
+}
+
+TEST(Console, AnEventAskedAgainShowsTheAnswersBeforeAndTheOneToEdit) {
+  PromptWindowConsole console("\x7f" "5\r", testing::kTypedKeys);
+  StartEventAnswers({" two words "}, std::string("2,10"));
+  EXPECT_EQ(AskTextOrBack("First", QuestionMark::kShown), "two words");
+  const auto pair = AskIntegerPairOrBack("Pair", QuestionMark::kShown);
+  EXPECT_EQ(pair, std::optional(std::pair<std::int16_t, std::int16_t>{2, 15}));
+  EXPECT_EQ(console.Row(3), "First?  two words");
+  EXPECT_EQ(console.Row(4), "Pair? 2,15");
+  EXPECT_EQ(EventAnswersGiven(), (std::vector<std::string>{" two words ", "2,15"}));
+  StopEventAnswers();
+}
+
+TEST(Console, UpAtAQuestionOutsideAnEventIsRefused) {
+  PromptWindowConsole console("\x1b[Ano\r", testing::kTypedKeys);
+  EXPECT_EQ(AskText("Folder", QuestionMark::kNone), "no");
+}
+
 }  // namespace
 }  // namespace skedwiz

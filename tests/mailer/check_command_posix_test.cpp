@@ -256,6 +256,59 @@ TEST(CheckCommand, AFileWrittenForTheLaterMailerIsSaidAtTheHeadOfItsReport) {
   }
 }
 
+// One file under each reader: every finding of a line on its own row (skipped
+// ones first), near-miss lines, indented and long lines, the later mailer's
+// fields and its sections.
+TEST(CheckCommand, EveryFindingAsEachMailerReadsTheFile) {
+  const std::string file = "Event Fri 22:60 23:30 T=0,0 Q\n"
+                           "  Event All 0:00 1:00 B\n"
+                           "Event All 1:00 2:00 L>0\n"
+                           "Event All 2:00 3:00 E1=300\n"
+                           "Evnet All 5:00 6:00\n"
+                           "Event All 3:00 4:00 A=700\n"
+                           "Event All 4:00 5:00 " + std::string(250, 'B') + " C\n"
+                           "[%TASK%==3]\n"
+                           "Event All 5:00 6:00\n";
+  struct Case {
+    std::string mailer;
+    std::string report;
+  };
+  const std::vector<Case> cases = {
+      {"classic",
+       "x.evt:8: hint: the file looks written for the later mailer (XE): check it with --mailer "
+       "xe\n"
+       "x.evt:1: skipped: the first number of T= must be 1 to 8\n"
+       "x.evt:1: skipped: \"Q\" is not a field it knows\n"
+       "x.evt:1: misread: the start 22:60 is read as 23:00\n"
+       "x.evt:2: ignored: the mailer does not read this as an event line: it starts with blanks\n"
+       "x.evt:5: ignored: the mailer does not read this as an event line: \"Evnet\" is not Event\n"
+       "x.evt:7: misread: lost after 254 characters: \"BBBBBBBBB...\"\n"
+       "6 event lines: 1 skipped, 2 misread, 0 shadowed, 2 ignored\n"},
+      {"xe",
+       "x.evt:1: skipped: the first number of T= must be 1 to 8\n"
+       "x.evt:1: skipped: Q= must be followed by a number\n"
+       "x.evt:1: misread: the start 22:60 is read as 23:00\n"
+       "x.evt:3: skipped: \"L>0\" is refused: use Li>0\n"
+       "x.evt:4: misread: \"E1=300\" is read as 44\n"
+       "x.evt:5: ignored: the mailer does not read this as an event line: \"Evnet\" is not Event\n"
+       "x.evt:6: skipped: the wait A= must be a number 0 to 655\n"
+       "x.evt:9: restricted: read only by task 3\n"
+       "7 event lines: 3 skipped, 2 misread, 0 shadowed, 1 ignored, 1 restricted\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mailer);
+    TempFolder folder;
+    WriteFileBytes(folder.path() + "/x.evt", file);
+    const ProgramRun run = RunToEnd({.folder = folder.path(),
+                                     .arguments = {"--check", "--mailer", c.mailer, "x.evt"},
+                                     .error_apart = true},
+                                    "");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, c.report);
+    EXPECT_EQ(run.error, "");
+  }
+}
+
 TEST(CheckCommand, TheMailerWhoseReadingIsFollowed) {
   const std::string try_help = "Try 'skedwiz --help' for more information.\n";
   struct Case {

@@ -188,6 +188,20 @@ TEST(WeekCommand, AForcedEventIsDrawnWhereTheMailerStartsItLate) {
   }
 }
 
+TEST(WeekCommand, TheLaterMailersCostEventsNeverRunAndItsSectionsAreNamed) {
+  TempFolder folder;
+  WriteFileBytes(folder.path() + "/x.evt",
+                 "Event All 0:00 1:00 !=10,20\n[%TASK%==3]\nEvent All 1:00 2:00\n");
+  const ProgramRun run = RunToEnd(
+      {.folder = folder.path(), .arguments = {"--week", "--mailer", "xe", "x.evt"}}, "");
+  EXPECT_EQ(run.exit_status, 0);
+  const std::vector<std::string> lines = Lines(run.output);
+  ASSERT_GE(lines.size(), 12u) << run.output;
+  EXPECT_EQ(lines[1], "Sun ..BB" + std::string(44, '.'));
+  EXPECT_EQ(lines[10], "A  x.evt:1  All 0:00-1:00  (a table of costs: never runs as an event)");
+  EXPECT_EQ(lines[11], "B  x.evt:3  All 1:00-2:00  (read only by task 3)");
+}
+
 TEST(WeekCommand, NoRowPassesEightyColumns) {
   TempFolder folder;
   const ProgramRun run =
