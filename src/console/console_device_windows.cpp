@@ -1,7 +1,11 @@
 #include "console/console_device_windows.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bitset>
+
+#include "console/characters.h"
 
 namespace skedwiz {
 namespace {
@@ -199,7 +203,227 @@ void Undo(const WindowsConsole& console, const ConsoleUndo& undo) {
     case ConsoleUndo::Kind::kControlHandler:
       SetConsoleCtrlHandler(OnConsoleControl, FALSE);
       return;
+    case ConsoleUndo::Kind::kCursorShape: {
+      const CONSOLE_CURSOR_INFO shape{undo.value, TRUE};
+      SetConsoleCursorInfo(console.output, &shape);
+      return;
+    }
   }
+}
+
+// The console's cursor size is kept, its visibility given back as visible,
+// as a POSIX terminal's is on the way out.
+void RecordCursorShape(WindowsConsole& console) {
+  CONSOLE_CURSOR_INFO shape{};
+  if (GetConsoleCursorInfo(console.output, &shape))
+    console.undo.push_back({ConsoleUndo::Kind::kCursorShape, shape.dwSize});
+}
+
+void NoteConsoleColours(WindowsConsole& console) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(console.output, &info))
+    console.drawing.attributes = info.wAttributes;
+}
+
+// ---- Drawing into the buffer ----
+
+// Which cells of the model's rows the buffer does not show as the model has them.
+using StaleCells = std::array<std::bitset<kScreenColumns>, kScreenRows>;
+
+int ShownRows(const Renderer& renderer) {
+  return std::min(renderer.rows, kScreenRows);
+}
+
+// A cell as the console shows it: one UTF-16 unit. What a console cell can't
+// hold as one unit, or a control, is shown as '?', as the renderer does.
+wchar_t CellUnit(Cell cell) {
+  if (IsPrintableAscii(cell)) return static_cast<wchar_t>(cell);
+  if (cell >= 0xA0 && cell <= 0xFFFF && !(cell >= 0xD800 && cell <= 0xDFFF))
+    return static_cast<wchar_t>(cell);
+  return L'?';
+}
+
+COORD BufferCell(const ConsoleDrawing& drawing, int row, int column) {
+  return COORD{static_cast<SHORT>(drawing.origin.X + column - 1),
+               static_cast<SHORT>(drawing.origin.Y + row - 1)};
+}
+
+void WriteUnits(const WindowsConsole& console, std::wstring_view units, COORD at) {
+  DWORD written = 0;
+  WriteConsoleOutputCharacterW(console.output, units.data(), static_cast<DWORD>(units.size()), at,
+                               &written);
+}
+
+// Columns `first` to `last` of a model row, in one call.
+void WriteRun(const WindowsConsole& console, const Screen& screen, int row, int first, int last) {
+  std::wstring units;
+  for (int column = first; column <= last; ++column)
+    units += CellUnit(screen.cells[row - 1][column - 1]);
+  WriteUnits(console, units, BufferCell(console.drawing, row, first));
+}
+
+// Every stale cell of a row lies between its first and last one: writing the
+// few current ones between them too costs less than a call for each run.
+void WriteStaleRow(const WindowsConsole& console, const Screen& screen, int row,
+                   const std::bitset<kScreenColumns>& stale) {
+  if (stale.none()) return;
+  int first = 1;
+  while (!stale[first - 1]) ++first;
+  int last = kScreenColumns;
+  while (!stale[last - 1]) --last;
+  WriteRun(console, screen, row, first, last);
+}
+
+// Blanks `count` cells from `at` on, in the console's own colours.
+void Blank(const WindowsConsole& console, COORD at, DWORD count) {
+  DWORD done = 0;
+  FillConsoleOutputCharacterW(console.output, L' ', count, at, &done);
+  FillConsoleOutputAttribute(console.output, console.drawing.attributes, count, at, &done);
+}
+
+// The whole window blanked, as a terminal's erase of its screen does.
+void BlankWindow(const WindowsConsole& console, const Renderer& renderer) {
+  for (int row = 1; row <= renderer.rows; ++row)
+    Blank(console, BufferCell(console.drawing, row, 1), static_cast<DWORD>(renderer.columns));
+}
+
+// The window's top-left, where the model stands from now on.
+void TakeWindowOrigin(ConsoleDrawing& drawing, const WindowsConsole& console) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(console.output, &info)) return;
+  drawing.origin = COORD{info.srWindow.Left, info.srWindow.Top};
+}
+
+// The cursor's visibility for the length of a step's drawing: a step that
+// writes more than a cell or two would otherwise show the cursor running
+// across the window on a console that shows every call as it comes.
+void ShowCursor(const WindowsConsole& console, bool visible) {
+  CONSOLE_CURSOR_INFO shape{};
+  if (!GetConsoleCursorInfo(console.output, &shape) || (shape.bVisible != 0) == visible) return;
+  shape.bVisible = visible ? TRUE : FALSE;
+  SetConsoleCursorInfo(console.output, &shape);
+}
+
+void PlaceCursor(const WindowsConsole& console, int row, int column) {
+  SetConsoleCursorPosition(console.output, BufferCell(console.drawing, row, column));
+}
+
+void PlaceModelCursor(const WindowsConsole& console, const Renderer& renderer,
+                      const Screen& screen) {
+  PlaceCursor(console, std::min(screen.row, ShownRows(renderer)), screen.column);
+}
+
+// Rows first..last of the buffer (model rows) moved up by one; the last
+// becomes blank and the first's content is lost, rows outside never move.
+void ScrollInBuffer(const WindowsConsole& console, int first, int last) {
+  const COORD top = BufferCell(console.drawing, first, 1);
+  const COORD bottom = BufferCell(console.drawing, last, kScreenColumns);
+  const SMALL_RECT rows{top.X, top.Y, bottom.X, bottom.Y};
+  CHAR_INFO blank{};
+  blank.Char.UnicodeChar = L' ';
+  blank.Attributes = console.drawing.attributes;
+  const COORD to{top.X, static_cast<SHORT>(top.Y - 1)};
+  ScrollConsoleScreenBufferW(console.output, &rows, &rows, to, &blank);
+}
+
+// A scroll of the model as the buffer takes it. False when the buffer cannot
+// move it: a row the window does not show would come into view.
+bool TakeScroll(const WindowsConsole& console, const Renderer& renderer, int first, int last,
+                StaleCells& stale) {
+  const int shown = ShownRows(renderer);
+  if (first > shown) return true;
+  if (last > shown) return false;
+  if (!console.drawing.scroll_in_buffer) {
+    for (int row = first; row <= last; ++row) stale[row - 1].set();
+    return true;
+  }
+  if (first < last) ScrollInBuffer(console, first, last);
+  // What was stale moved up with its row; the new last row is blank in both.
+  for (int row = first; row < last; ++row) stale[row - 1] = stale[row];
+  stale[last - 1].reset();
+  if (first == last) stale[last - 1].set();
+  return true;
+}
+
+// The model's log replayed as stale cells, scrolls done in the buffer on the
+// way (later writes land on the rows as they are after them). False when only
+// writing every row again brings the buffer to the model.
+bool TakeChanges(const WindowsConsole& console, const Renderer& renderer, const Screen& screen,
+                 StaleCells& stale) {
+  const int shown = ShownRows(renderer);
+  for (const ScreenChange& change : screen.changes) {
+    switch (change.kind) {
+      case ScreenChange::Kind::kPut:
+        if (change.first_row <= shown) stale[change.first_row - 1].set(change.column - 1);
+        break;
+      case ScreenChange::Kind::kClearRows:
+        for (int row = change.first_row; row <= std::min<int>(change.last_row, shown); ++row)
+          stale[row - 1].set();
+        break;
+      case ScreenChange::Kind::kScroll:
+        if (!TakeScroll(console, renderer, change.first_row, change.last_row, stale)) return false;
+        break;
+      case ScreenChange::Kind::kRegion:  // the program scrolls the buffer itself
+        break;
+    }
+  }
+  return true;
+}
+
+std::size_t StaleRowCount(const StaleCells& stale) {
+  return static_cast<std::size_t>(
+      std::count_if(stale.begin(), stale.end(), [](const auto& row) { return row.any(); }));
+}
+
+// Everything the model shows, written into a blanked window.
+void DrawWhole(WindowsConsole& console, Renderer& renderer, const Screen& screen) {
+  TakeWindowOrigin(console.drawing, console);
+  ShowCursor(console, false);
+  BlankWindow(console, renderer);
+  for (int row = 1; row <= ShownRows(renderer); ++row) {
+    int end = kScreenColumns;
+    while (end > 0 && screen.cells[row - 1][end - 1] == static_cast<Cell>(kBlank)) --end;
+    if (end > 0) WriteRun(console, screen, row, 1, end);
+  }
+  PlaceModelCursor(console, renderer, screen);
+  ShowCursor(console, true);
+  console.drawing.known = true;
+  renderer.redraw_all = false;
+}
+
+std::wstring Widened(std::string_view text) {
+  std::wstring units;
+  while (!text.empty()) {
+    const Utf8Character next = FirstCharacter(text);
+    units += CellUnit(next.valid ? next.character : U'?');
+    text.remove_prefix(next.length);
+  }
+  return units;
+}
+
+// The plain form of a window too small for the screen: its rows from the
+// window's top, the cursor behind the last one, as a terminal leaves it
+// after the renderer's form.
+void DrawTooSmall(WindowsConsole& console, Renderer& renderer, std::vector<std::string> rows) {
+  TakeWindowOrigin(console.drawing, console);
+  ShowCursor(console, false);
+  BlankWindow(console, renderer);
+  int row = 1;
+  std::size_t last_length = 0;
+  for (const std::string& text : rows) {
+    const std::wstring units = Widened(text);
+    WriteUnits(console, units, BufferCell(console.drawing, row, 1));
+    last_length = units.size();
+    ++row;
+  }
+  const int last_row = std::max(static_cast<int>(rows.size()), 1);
+  const int column = std::min(static_cast<int>(last_length) + 1, std::max(renderer.columns, 1));
+  PlaceCursor(console, last_row, column);
+  ShowCursor(console, true);
+  renderer.too_small_rows = std::move(rows);
+  renderer.redraw_all = false;
+  // Once the window is large again, everything is drawn afresh.
+  console.drawing.known = false;
 }
 
 // WriteConsoleW takes a bounded count at a time; a piece never ends between
@@ -243,8 +467,7 @@ DWORD RawInputMode(DWORD mode) {
 }
 
 DWORD ScreenOutputMode(DWORD mode) {
-  return mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
-         DISABLE_NEWLINE_AUTO_RETURN;
+  return mode | ENABLE_PROCESSED_OUTPUT;
 }
 
 bool EnterConsoleModes(WindowsConsole& console, HANDLE input, HANDLE output) {
@@ -259,12 +482,18 @@ bool EnterConsoleModes(WindowsConsole& console, HANDLE input, HANDLE output) {
   if (!SetModeRecorded(console, ConsoleUndo::Kind::kInputMode, input, input_mode,
                        RawInputMode(input_mode)))
     return false;
-  // A console without the terminal sequences cannot show the screen.
-  if (!SetModeRecorded(console, ConsoleUndo::Kind::kOutputMode, output, output_mode,
-                       ScreenOutputMode(output_mode)))
-    return false;
+  // Without processed output only the beep is lost: the screen is drawn all the same.
+  SetModeRecorded(console, ConsoleUndo::Kind::kOutputMode, output, output_mode,
+                  ScreenOutputMode(output_mode));
   UseUtf8CodePages(console);
+  PrepareConsoleDrawing(console);
   return true;
+}
+
+void PrepareConsoleDrawing(WindowsConsole& console) {
+  console.drawing = ConsoleDrawing{};
+  NoteConsoleColours(console);
+  RecordCursorShape(console);
 }
 
 void GiveBackConsoleModes(WindowsConsole& console) {
@@ -347,6 +576,53 @@ ConsoleSize ConsoleWindowSize(const WindowsConsole& console) {
   if (!GetConsoleScreenBufferInfo(console.output, &info)) return {};
   return {info.srWindow.Bottom - info.srWindow.Top + 1,
           info.srWindow.Right - info.srWindow.Left + 1};
+}
+
+void DrawOnConsole(WindowsConsole& console, Renderer& renderer, const Screen& screen) {
+  if (TooSmall(renderer)) {
+    std::vector<std::string> rows = TooSmallRows(renderer, screen);
+    if (renderer.redraw_all || rows != renderer.too_small_rows)
+      DrawTooSmall(console, renderer, std::move(rows));
+    return;
+  }
+  renderer.too_small_rows.clear();
+  if (!console.drawing.known || renderer.redraw_all) {
+    DrawWhole(console, renderer, screen);
+    return;
+  }
+  StaleCells stale;
+  // Scrolls move the rows at once; whether to hide the cursor is decided
+  // before anything moves.
+  const bool scrolls = std::any_of(
+      screen.changes.begin(), screen.changes.end(),
+      [](const ScreenChange& change) { return change.kind == ScreenChange::Kind::kScroll; });
+  if (scrolls) ShowCursor(console, false);
+  if (!TakeChanges(console, renderer, screen, stale)) {
+    DrawWhole(console, renderer, screen);
+    return;
+  }
+  const bool hide = !scrolls && StaleRowCount(stale) > 1;
+  if (hide) ShowCursor(console, false);
+  for (int row = 1; row <= ShownRows(renderer); ++row)
+    WriteStaleRow(console, screen, row, stale[row - 1]);
+  PlaceModelCursor(console, renderer, screen);
+  if (scrolls || hide) ShowCursor(console, true);
+}
+
+void RestoreConsoleScreen(const WindowsConsole& console, const Renderer& renderer,
+                          const Screen& screen) {
+  if (TooSmall(renderer)) {
+    const int shown = static_cast<int>(renderer.too_small_rows.size());
+    PlaceCursor(console, std::min(shown + 1, std::max(renderer.rows, 1)), 1);
+  } else {
+    PlaceModelCursor(console, renderer, screen);
+  }
+  ShowCursor(console, true);
+}
+
+void RestoreConsoleInHaste(const WindowsConsole& console, int row) {
+  PlaceCursor(console, std::max(row, 0) + 1, 1);
+  ShowCursor(console, true);
 }
 
 bool WriteConsoleBytes(const WindowsConsole& console, std::string_view bytes) {

@@ -1,8 +1,17 @@
 // The Windows console as the device under the terminal: its modes and code
 // pages entered and given back, key records read and turned into the bytes a
 // POSIX terminal sends for the same keys (so one key grammar serves both), the
-// window size, writing, and the console's control events turned into the same
-// interruptions as the POSIX signals.
+// window size, the screen model drawn into the console's buffer with the
+// buffer's own calls, writing, and the console's control events turned into
+// the same interruptions as the POSIX signals.
+//
+// Drawing needs no terminal sequences: cells are written where they belong
+// (WriteConsoleOutputCharacterW), scrolls of the prompt window are moved in
+// the buffer (ScrollConsoleScreenBufferW), the cursor is placed
+// (SetConsoleCursorPosition) and hidden while a step draws (the cursor info).
+// So every console draws the screen, also one without the sequences (before
+// Windows 10, or its legacy console), and a console that would count the
+// bytes of a sequence as characters of its rows cannot break them.
 //
 // Keys as bytes: Enter CR, Backspace DEL, Esc, Ctrl+H BS, Ctrl+U NAK, Ctrl+C
 // ETX, a character as its UTF-8 bytes, Alt+character as Esc and the character,
@@ -16,6 +25,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/renderer.h"
+#include "console/screen.h"
 
 namespace skedwiz {
 
@@ -37,8 +49,8 @@ InputRecordBytes BytesOfInputRecord(InputRecordDecoder& decoder, const INPUT_REC
 // Input: processed input, line input, echo, mouse and terminal-sequence input
 // off (Ctrl+C arrives as a key, keys come as records), window-size events on.
 DWORD RawInputMode(DWORD mode);
-// Output: the renderer's sequences understood, and a line feed only moves down,
-// as on a POSIX terminal in raw mode.
+// Output: processed, so the beep sounds; nothing else is needed, since the
+// screen is drawn with the buffer's calls.
 DWORD ScreenOutputMode(DWORD mode);
 
 // Ctrl+Break is SIGINT's counterpart; closing the console window, logging off
@@ -53,9 +65,23 @@ struct ConsoleUndo {
     kInputCodePage,   // `value`: the old code page
     kOutputCodePage,  // `value`: the old code page
     kControlHandler,  // the control handler installed
+    kCursorShape,     // `value`: the cursor's old size; it is made visible again
   };
   Kind kind = Kind::kInputMode;
   DWORD value = 0;
+};
+
+// What the console's buffer is known to show of the model.
+struct ConsoleDrawing {
+  // False: the next drawing blanks the window and writes every row.
+  bool known = false;
+  // The buffer cell under the model's row 1, column 1: the window's top-left
+  // when the window was last drawn whole (the buffer may be larger than it).
+  COORD origin{0, 0};
+  // The console's own colours, found at the start: blanked cells get them.
+  WORD attributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+  // Scrolls of the prompt window moved in the buffer; false: their rows written again.
+  bool scroll_in_buffer = true;
 };
 
 struct WindowsConsole {
@@ -63,6 +89,7 @@ struct WindowsConsole {
   HANDLE output = INVALID_HANDLE_VALUE;
   InputRecordDecoder decoder;
   std::vector<ConsoleUndo> undo;  // in the order the changes were made
+  ConsoleDrawing drawing;
 };
 
 // Takes the console for full-screen use: processed input, line input and echo
@@ -71,6 +98,9 @@ struct WindowsConsole {
 // installed. Each change is recorded with its undo; false when a handle is not
 // a console (what was changed already is recorded and must be given back).
 bool EnterConsoleModes(WindowsConsole& console, HANDLE input, HANDLE output);
+// Readies the drawing into the output's buffer: the console's colours noted,
+// the cursor's shape recorded with its undo. EnterConsoleModes does it too.
+void PrepareConsoleDrawing(WindowsConsole& console);
 // Undoes every recorded change, in reverse order. Safe to call again.
 void GiveBackConsoleModes(WindowsConsole& console);
 
@@ -116,6 +146,24 @@ struct ConsoleSize {
 
 // The visible window (not the whole buffer); zero rows and columns when unknown.
 ConsoleSize ConsoleWindowSize(const WindowsConsole& console);
+
+// Brings the console's buffer to the model: what the model's log of changes
+// touched since the last drawing (or, when nothing is known of what the
+// buffer shows, the whole window) written row by row, a run of each changed
+// row in one call, scrolls moved in the buffer; then the cursor placed where
+// the model has it. On a window too small for the screen, the renderer's
+// plain form instead. The model stands at the window's top-left, rows beyond
+// the window not shown, exactly as the renderer lays it out on a terminal. The
+// caller clears `screen.changes`.
+void DrawOnConsole(WindowsConsole& console, Renderer& renderer, const Screen& screen);
+// The console back as the shell expects it after the screen: the cursor where
+// the model has it (under the plain form, while the window is too small) and
+// visible.
+void RestoreConsoleScreen(const WindowsConsole& console, const Renderer& renderer,
+                          const Screen& screen);
+// In haste, before a fatal fault ends the program: the cursor visible, at the
+// start of the row under `row` of the drawn screen.
+void RestoreConsoleInHaste(const WindowsConsole& console, int row);
 
 // Writes UTF-8 text to the console; false when it did not all go out.
 bool WriteConsoleBytes(const WindowsConsole& console, std::string_view bytes);

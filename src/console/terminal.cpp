@@ -99,7 +99,7 @@ void DrawChanges(Terminal& terminal, Screen& screen) {
   if (terminal.output_mode == OutputMode::kNone) return;
   if (terminal.output_mode == OutputMode::kScreen) {
     if (TakeResizeNotice()) TakeNewSize(terminal);
-    Render(terminal.renderer, screen, terminal.output);
+    PresentChanges(terminal, screen);
     UpdateEmergencyRestore(terminal, screen);
   }
   screen.changes.clear();

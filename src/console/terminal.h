@@ -145,6 +145,9 @@ bool TakeResizeNotice();
 void PrepareEmergencyRestore(const Terminal& terminal, std::string_view bytes);
 // The character takes exactly one column on this platform's terminals.
 bool TakesOneColumn(char32_t character);
+// Brings what the terminal shows to the model: the renderer's bytes put into
+// the step's output (a Windows console's buffer is written at once instead).
+void PresentChanges(Terminal& terminal, const Screen& screen);
 
 // ---- Shared code the device uses. ----
 

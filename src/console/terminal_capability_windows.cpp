@@ -5,16 +5,12 @@
 
 namespace skedwiz {
 
-// A console that takes the terminal sequences (Windows 10 and later) can show
-// the screen: asked by switching them on and giving the mode back at once.
+// Every console shows the screen: it is drawn with the buffer's own calls,
+// which need no terminal sequences.
 bool TerminalCanDrawScreen(int fd) {
   const HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  DWORD mode = 0;
-  if (output == INVALID_HANDLE_VALUE || !GetConsoleMode(output, &mode)) return false;
-  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
-  if (!SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) return false;
-  SetConsoleMode(output, mode);
-  return true;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  return output != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(output, &info) != 0;
 }
 
 bool TerminalShowsColour(int fd) {

@@ -320,6 +320,10 @@ bool TakeResizeNotice() {
   return TakeResize();
 }
 
+void PresentChanges(Terminal& terminal, const Screen& screen) {
+  Render(terminal.renderer, screen, terminal.output);
+}
+
 void PrepareEmergencyRestore(const Terminal& terminal, std::string_view bytes) {
   ArmEmergencyBytes(terminal.output_fd, bytes);
 }

@@ -48,9 +48,11 @@ struct Device {
   ConsoleInterruption interruption = ConsoleInterruption::kNone;
   bool hung_up = false;
   // The restore in haste after a fault: the bytes that give back the screen
-  // modes, prepared beforehand, and the filter that was there before.
+  // modes (or, on a console, the row the cursor goes under), prepared
+  // beforehand, and the filter that was there before.
   HANDLE emergency_output = INVALID_HANDLE_VALUE;
   std::string emergency_bytes;
+  int emergency_row = 0;
   LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
 };
 
@@ -71,6 +73,7 @@ bool IsConsoleHandle(HANDLE handle) {
 void TakeOutputModes(WindowsConsole& console) {
   DWORD mode = 0;
   if (!GetConsoleMode(console.output, &mode)) return;
+  PrepareConsoleDrawing(console);
   const DWORD screen_mode = ScreenOutputMode(mode);
   if (screen_mode != mode && !SetConsoleMode(console.output, screen_mode)) return;
   console.undo.push_back({ConsoleUndo::Kind::kOutputMode, mode});
@@ -249,7 +252,11 @@ DWORD StandardHandleOf(int fd) {
 // the shell that started it. Given back in haste, then the fault goes on to
 // end the program as it would have.
 LONG WINAPI OnFatalFault(EXCEPTION_POINTERS* fault) {
-  if (!g_device.emergency_bytes.empty()) {
+  if (g_device.emergency_row > 0) {
+    WindowsConsole console = g_device.console;
+    console.output = g_device.emergency_output;
+    RestoreConsoleInHaste(console, g_device.emergency_row);
+  } else if (!g_device.emergency_bytes.empty()) {
     WindowsConsole console = g_device.console;
     console.output = g_device.emergency_output;
     WriteConsoleBytes(console, g_device.emergency_bytes);
@@ -316,7 +323,12 @@ void OpenDevice(Terminal& terminal, const TerminalSetup& setup) {
 
 void CloseDevice(Terminal& terminal, Screen& screen) {
   if (!g_device.opened) return;
-  if (terminal.output_mode == OutputMode::kScreen) SendScreenRestore(terminal, screen);
+  if (terminal.output_mode == OutputMode::kScreen) {
+    if (g_device.output_is_console)
+      RestoreConsoleScreen(g_device.console, terminal.renderer, screen);
+    else
+      SendScreenRestore(terminal, screen);
+  }
   StopCancellingBlockedIo();
   SetUnhandledExceptionFilter(g_device.previous_filter);
   GiveBackConsoleModes(g_device.console);
@@ -353,7 +365,21 @@ bool TakeResizeNotice() {
 
 void PrepareEmergencyRestore(const Terminal& terminal, std::string_view bytes) {
   g_device.emergency_output = HandleOf(terminal.output_fd);
+  if (g_device.output_is_console) {
+    g_device.emergency_row = std::max(terminal.emergency_row, 1);
+    return;
+  }
   g_device.emergency_bytes.assign(bytes);
+}
+
+// A console's buffer is written directly; a screen drawn into a pipe or a
+// file (the tests draw so) gets the renderer's bytes.
+void PresentChanges(Terminal& terminal, const Screen& screen) {
+  if (!g_device.output_is_console) {
+    Render(terminal.renderer, screen, terminal.output);
+    return;
+  }
+  DrawOnConsole(g_device.console, terminal.renderer, screen);
 }
 
 Key ReadKey(Terminal& terminal, Screen& screen) {

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/keys.h"
@@ -168,16 +169,23 @@ TEST(ConsoleRecords, MeanTheSameKeysAsOnAPosixTerminal) {
   }
 }
 
-TEST(ConsoleModes, KeysComeAsRecordsAndTheScreenUnderstandsSequences) {
+TEST(ConsoleModes, KeysComeAsRecordsAndTheScreenNeedsNoSequences) {
   const DWORD cooked = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                        ENABLE_MOUSE_INPUT | ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE |
                        ENABLE_EXTENDED_FLAGS;
   EXPECT_EQ(RawInputMode(cooked), ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE |
                                       ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT);
   EXPECT_EQ(RawInputMode(ENABLE_VIRTUAL_TERMINAL_INPUT), ENABLE_WINDOW_INPUT);
-  EXPECT_EQ(ScreenOutputMode(ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT),
-            ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT |
-                ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN);
+  // The screen is drawn with the buffer's calls: the terminal sequences are
+  // left as found, on or off; only the beep needs processed output.
+  const std::vector<std::pair<DWORD, DWORD>> outputs = {
+      {ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT,
+       ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT},
+      {0, ENABLE_PROCESSED_OUTPUT},
+      {ENABLE_VIRTUAL_TERMINAL_PROCESSING,
+       ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING},
+  };
+  for (const auto& [found, screen] : outputs) EXPECT_EQ(ScreenOutputMode(found), screen) << found;
 }
 
 // A test program under Wine without a console of its own has no console

@@ -75,9 +75,7 @@ int CopyPlain() {
 int Probe(WindowsConsole& console) {
   const bool processed =
       (StateOf(console.input, console.output).input_mode & ENABLE_PROCESSED_INPUT) != 0;
-  // Drawn with the renderer's kind of sequences: bold on, bold off.
-  Say(console,
-      "\x1b[1mprobe\x1b[0m size " + SizeText(console) + (processed ? " processed" : " raw"));
+  Say(console, "probe size " + SizeText(console) + (processed ? " processed" : " raw"));
   for (;;) {
     const ConsoleRead read = skedwiz::ReadConsoleBytes(console, INFINITE);
     if (read.interruption == ConsoleInterruption::kInterrupt) {

@@ -3,9 +3,9 @@
 // Ctrl+C and a failure end with the key wait, and the exit statuses and the
 // terminal's settings are those of the Linux program.
 //
-// Wine breaks the rows of a drawn screen (its console counts the sequences'
-// bytes as characters), so the screen's layout is not compared here; only
-// texts at the start of what the program writes are waited for.
+// The screen itself, row by row, is compared with the Linux program's in
+// windows_screen_test.cpp; here only texts at the start of what the program
+// writes are waited for.
 #include <gtest/gtest.h>
 
 #include <optional>

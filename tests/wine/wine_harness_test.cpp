@@ -48,7 +48,6 @@ TEST_F(UnderWine, AProgramGetsItsHostPathsOnDriveZ) {
 // Each key is pressed once the one before it has shown, as an operator types.
 TEST_F(UnderWine, AProgramInAPaneGetsAConsoleOfTheTerminal) {
   ProgramInPane probe(80, 25, WineCommand(*setup_, kProbe));
-  // The bold sequences were understood, not shown.
   ASSERT_TRUE(probe.pane().WaitForRow(1, "probe size 25x80 raw")) << probe.Screen();
   EXPECT_EQ(probe.pane().Rows().front(), "probe size 25x80 raw");
   struct Case {
