@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,6 +33,10 @@ bool TerminalCanDrawScreen(int fd) {
 
 bool TerminalShowsColour(int fd) {
   return isatty(fd) == 1;
+}
+
+void WriteReport(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 }  // namespace skedwiz

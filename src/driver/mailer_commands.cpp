@@ -38,7 +38,7 @@ void ReportUnreadable(const std::string& name, const std::string& reason) {
 }
 
 void Write(std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  WriteReport(text);
   text.clear();
 }
 

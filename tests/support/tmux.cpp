@@ -88,14 +88,26 @@ void TmuxPane::Resize(int columns, int rows) {
   Tmux("resize-window -t test -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
-std::vector<std::string> TmuxPane::Rows() {
-  std::istringstream text(Tmux("capture-pane -p -t test"));
+namespace {
+
+std::vector<std::string> RowsOf(const std::string& captured) {
+  std::istringstream text(captured);
   std::vector<std::string> rows;
   for (std::string row; std::getline(text, row);) {
     row.erase(row.find_last_not_of(' ') + 1);
     rows.push_back(row);
   }
   return rows;
+}
+
+}  // namespace
+
+std::vector<std::string> TmuxPane::Rows() {
+  return RowsOf(Tmux("capture-pane -p -t test"));
+}
+
+std::vector<std::string> TmuxPane::ColouredRows() {
+  return RowsOf(Tmux("capture-pane -p -e -t test"));
 }
 
 int TmuxPane::CursorRow() {

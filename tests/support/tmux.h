@@ -24,6 +24,9 @@ class TmuxPane {
 
   // The pane's rows as shown, trailing blanks dropped.
   std::vector<std::string> Rows();
+  // The same with each cell's colours and attributes as tmux writes them
+  // (SGR sequences), so two panes showing the same colours give the same rows.
+  std::vector<std::string> ColouredRows();
   // The cursor, rows and columns from 1.
   int CursorRow();
   int CursorColumn();
