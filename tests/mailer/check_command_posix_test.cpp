@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mailer/event_reader.h"
 #include "support/program_run.h"
 
 namespace skedwiz {
@@ -22,6 +23,8 @@ ProgramRun Check(const TempFolder& folder, std::vector<std::string> files) {
   files.insert(files.begin(), "--check");
   return RunToEnd({.folder = folder.path(), .arguments = files, .error_apart = true}, "");
 }
+
+const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 const std::string kProblems =
     "; the schedule\n"
@@ -346,6 +349,45 @@ TEST(CheckCommand, TheMailerWhoseReadingIsFollowed) {
     EXPECT_EQ(run.output, c.output);
     EXPECT_EQ(run.error, c.error);
   }
+}
+
+// Under any memory limit the program starts with, the reports either come out
+// whole or say that memory ran out: never an abort.
+TEST(CheckCommand, OutOfMemoryIsSaidAtEveryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here";
+#else
+  TempFolder folder;
+  std::string file;
+  for (int i = 0; i < 30000; ++i) {
+    const int start = (i * 7) % 1439;
+    file += "Event " + std::string(kDays[i % 7]) + " " + ClockText(start) + " " +
+            ClockText(start + 1) + " B E1=" + std::to_string(i) + "\r\n";
+  }
+  WriteFileBytes(folder.path() + "/many.evt", file);
+  int started = 0;
+  for (const int kib : {2048, 2560, 3072, 3584, 4096, 6144, 8192, 12288, 16384, 32768}) {
+    const std::string limit = "ulimit -v " + std::to_string(kib) + "; exec \"$0\" \"$@\"";
+    const std::vector<std::string> shell = {"/bin/sh", "-c", limit, SKEDWIZ_PROGRAM};
+    const ProgramRun version =
+        RunToEnd({.folder = folder.path(), .arguments = {"--version"}}, "", shell);
+    if (version.exit_status != 0) continue;  // it does not start with so little
+    ++started;
+    for (const std::string command : {"--check", "--week"}) {
+      SCOPED_TRACE(command + " under " + std::to_string(kib) + " KiB");
+      const ProgramRun run = RunToEnd(
+          {.folder = folder.path(), .arguments = {command, "many.evt"}, .error_apart = true}, "",
+          shell);
+      if (run.exit_status == 2) {
+        EXPECT_EQ(run.error, "skedwiz: many.evt: Out of memory\n");
+      } else {
+        EXPECT_EQ(run.exit_status, command == "--check" ? 1 : 0) << run.error;
+        EXPECT_EQ(run.error, "");
+      }
+    }
+  }
+  EXPECT_GT(started, 0);
+#endif
 }
 
 // Address space for the whole program: far less than the largest file the
