@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/signals_posix.h"
 
 namespace skedwiz::fuzz {
 
@@ -21,6 +22,11 @@ void AttachConsoleKeepingSignals(std::span<const int> fuzzer_signals, int input_
   AttachConsoleAs(input_fd, output_fd, setup);
   for (std::size_t i = 0; i < fuzzer_signals.size(); ++i)
     sigaction(fuzzer_signals[i], &handlers[i], nullptr);
+  // The mask is this thread's only: a signal sent to the process (the timeout
+  // alarm) may meanwhile have reached one of the fuzzer's own threads, and
+  // through it the console's handler. What that handler noted is the
+  // fuzzer's, not something that ends the asks.
+  ClearSignalFlags();
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal.h"
+#include "console/console.h"
 #include "driver/mailer_commands.h"
 #include "driver/main_flow.h"
 #include "mailer/event_reader.h"
@@ -123,7 +123,7 @@ std::string Mistake(int returned, const char* word) {
 
 int main(int argc, char** argv) {
   // Before anything else opens a descriptor that could take a closed one's place.
-  skedwiz::OpenClosedStandardStreams();
+  skedwiz::TakeStandardStreams();
   std::vector<option> options;
   std::string short_options = ":";  // ':' first: a missing value is told apart
   for (const CommandOption& entry : kCommandOptions) {

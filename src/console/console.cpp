@@ -1,9 +1,11 @@
 #include "console/console.h"
 
-#include <time.h>
+#include <chrono>
+#include <thread>
 
 #include "console/answer_reader.h"
 #include "console/characters.h"
+#include "console/terminal_device.h"
 
 namespace skedwiz {
 namespace {
@@ -11,6 +13,9 @@ namespace {
 constexpr std::string_view kQuestionMark = "? ";
 constexpr std::string_view kRedoFromStart = "Redo from start";
 constexpr std::string_view kBreakText = "*Break*";
+// The pause before the key wait after a failure, so that a key pressed just
+// as the report appears does not end the wait unread.
+constexpr std::chrono::milliseconds kKeyWaitPause{500};
 
 Console& State() {
   static Console console;
@@ -44,6 +49,37 @@ struct AnswerLine {
   std::string text;
   std::size_t characters = 0;
 };
+
+// Printable ASCII always; where the terminal takes UTF-8 also every character
+// that takes exactly one column. Wide and zero-width ones would put the screen
+// and the model out of step.
+bool EntersAnswer(const Terminal& terminal, char32_t character) {
+  if (IsPrintableAscii(character)) return true;
+  return terminal.renderer.characters == CharacterSet::kUtf8 && TakesOneColumn(character);
+}
+
+// What a key is to the answer line: a character that can't enter an answer is
+// refused, and so is an editing key typed while the screen is too small to
+// show the answer.
+Key KeyForAnswerLine(const Terminal& terminal, const Key& key) {
+  if (key.kind == KeyKind::kCharacter && !EntersAnswer(terminal, key.character))
+    return Key{KeyKind::kRefused};
+  // While the terminal is too small to show the screen, an answer cannot be
+  // seen: typed editing keys are refused until it grows. Lines of redirected
+  // input are no one's typing and are taken as they stand.
+  if (terminal.output_mode == OutputMode::kScreen && TooSmall(terminal.renderer) &&
+      !InputIsText(terminal) && IsEditingKey(key.kind))
+    return Key{KeyKind::kRefused};
+  return key;
+}
+
+// The next key for the answer line; none once the input has ended.
+std::optional<Key> ReadAnswerKey() {
+  Terminal& terminal = TheTerminal();
+  const std::optional<Key> key = ReadKey(terminal, TheScreen());
+  if (!key) return std::nullopt;
+  return KeyForAnswerLine(terminal, *key);
+}
 
 void TypeCharacter(AnswerLine& line, char32_t character) {
   PutCharacter(TheScreen(), character);
@@ -130,17 +166,13 @@ KeyEffect TakeTypedKey(const Key& key, AnswerLine& line, UpKey up) {
   return KeyEffect::kEdits;
 }
 
-bool IsEndOfInput(const Interruption& interruption) {
-  return interruption.cause == Interruption::Cause::kEndOfInput;
-}
-
 // A typed answer line: its text, or the Up arrow that left it.
 struct TypedLine {
   std::string text;
   bool went_back = false;
 };
 
-// Step 2 of asking, from a keyboard: the answer line, echoed and edited as it
+// Reading an answer from a keyboard: the answer line, echoed and edited as it
 // is typed, until Enter (or Up, where it goes back); it starts with the answer
 // to edit, when one is waiting.
 TypedLine ReadTypedLine(UpKey up) {
@@ -152,11 +184,14 @@ TypedLine ReadTypedLine(UpKey up) {
   }
   KeyEffect effect = KeyEffect::kEdits;
   try {
-    while (effect == KeyEffect::kEdits)
-      effect = TakeTypedKey(ReadKey(TheTerminal(), TheScreen()), line, up);
+    while (effect == KeyEffect::kEdits) {
+      const std::optional<Key> key = ReadAnswerKey();
+      // A keyboard that ends (a terminal hung up) leaves the answer
+      // unconfirmed: without its Enter it is not taken, whatever was typed.
+      if (!key) throw Interruption{Interruption::Cause::kEndOfInput, 0};
+      effect = TakeTypedKey(*key, line, up);
+    }
   } catch (const Interruption& interruption) {
-    // A keyboard that ends (a terminal hung up) leaves the answer unconfirmed:
-    // without its Enter it is not taken, whatever was typed.
     EndAnswerLine(interruption, line.text);
     throw;
   }
@@ -190,20 +225,24 @@ bool TakeTextKey(const Key& key, TextLine& line) {
   return false;
 }
 
-// Step 2 of asking, from redirected input or the terminal's own line editing:
+// Reading an answer from redirected input or the terminal's own line editing:
 // the line as it stands, nothing in it edited, dropped or shortened.
 TextLine ReadTextLine() {
   TextLine line;
   try {
-    while (!TakeTextKey(ReadKey(TheTerminal(), TheScreen()), line)) {
+    for (;;) {
+      const std::optional<Key> key = ReadAnswerKey();
+      if (!key) {
+        // A last line without its newline still counts.
+        if (line.shown.characters > 0) return line;
+        throw Interruption{Interruption::Cause::kEndOfInput, 0};
+      }
+      if (TakeTextKey(*key, line)) return line;
     }
   } catch (const Interruption& interruption) {
-    // A last line without its newline still counts.
-    if (IsEndOfInput(interruption) && line.shown.characters > 0) return line;
     EndAnswerLine(interruption, line.shown.text);
     throw;
   }
-  return line;
 }
 
 // An answer given before, shown as if typed again.
@@ -213,7 +252,7 @@ TextLine ReplayedLine(const std::string& text) {
   return line;
 }
 
-// Step 2 of asking, from whichever input the console has. A typed line holds
+// Reading an answer from whichever input the console has. A typed line holds
 // only what the keys let in, so it is never refused as a whole.
 TextLine ReadAnswerLine(UpKey up) {
   EventAnswers& answers = TheEventAnswers();
@@ -227,7 +266,7 @@ TextLine ReadAnswerLine(UpKey up) {
   return line;
 }
 
-// Steps 1 to 3 of asking: prompt, answer line, line end. A line left with Up
+// One asking: the prompt, the answer line, the line end. A line left with Up
 // stays as it is: the event is drawn again from its first question.
 TextLine AskLine(std::string_view prompt, QuestionMark question_mark, UpKey up) {
   WriteAtCursor(prompt);
@@ -279,8 +318,8 @@ std::string_view RedoReason(Wanted wanted, ReadFailure failure, const TextLine& 
   return "Note: the answer could not be taken.";
 }
 
-// Step 6 of asking: the empty row, the message row if any, "Redo from start"
-// and the note that says why.
+// An answer that can't be used: the empty row, the message row if any, "Redo
+// from start" and the note that says why.
 void ReportBadAnswer(ReadFailure failure, std::string_view reason) {
   EndLine();
   const std::string_view message = FailureMessage(failure);
@@ -307,7 +346,8 @@ auto Ask(std::string_view prompt, QuestionMark question_mark, Wanted wanted, UpK
     const TextLine line = AskLine(prompt, question_mark, up);
     if (line.went_back) return std::nullopt;
     if (line.refused) {
-      ReportBadAnswer(ReadFailure::kRedoFromStart, RedoReason(wanted, ReadFailure::kRedoFromStart, line));
+      ReportBadAnswer(ReadFailure::kRedoFromStart,
+                      RedoReason(wanted, ReadFailure::kRedoFromStart, line));
       continue;
     }
     auto result = read(line.shown.text);
@@ -417,8 +457,7 @@ std::optional<std::string> AskTextOrBack(std::string_view prompt, QuestionMark q
   return read->value;
 }
 
-std::optional<std::int16_t> AskIntegerOrBack(std::string_view prompt,
-                                             QuestionMark question_mark) {
+std::optional<std::int16_t> AskIntegerOrBack(std::string_view prompt, QuestionMark question_mark) {
   const auto read =
       Ask(prompt, question_mark, Wanted::kInteger, UpKey::kGoesBack, ReadIntegerAnswer);
   if (!read) return std::nullopt;
@@ -453,8 +492,7 @@ void StopEventAnswers() {
 void WaitForKeyPress() {
   Terminal& terminal = TheTerminal();
   Flush(terminal, TheScreen());
-  const timespec pause{0, 500'000'000};
-  nanosleep(&pause, nullptr);
+  std::this_thread::sleep_for(kKeyWaitPause);
   DiscardTypedAhead(terminal);
   try {
     ReadKey(terminal, TheScreen());
@@ -465,6 +503,18 @@ void WaitForKeyPress() {
 
 bool ConsoleIsInteractive() {
   return IsInteractive(TheTerminal());
+}
+
+void TakeStandardStreams() {
+  OpenClosedStandardStreams();
+}
+
+bool StandardOutputIsTerminal() {
+  return IsTerminalDevice(kStandardOutput);
+}
+
+bool ConsoleOutputFailed() {
+  return OutputFailed(TheTerminal());
 }
 
 bool IsYes(std::string_view answer) {

@@ -104,8 +104,18 @@ void StopEventAnswers();
 // The key wait after a failure: a short pause, typed-ahead keys discarded, then
 // one key read and not shown. A run-ending event ends the wait too.
 void WaitForKeyPress();
-// Both standard input and output are the terminal.
+// Both standard input and output are the terminal, and the screen is drawn.
 bool ConsoleIsInteractive();
+
+// Standard input, output or error closed when the program starts is opened on
+// the null device, before anything else can take its number. The first thing
+// the program does.
+void TakeStandardStreams();
+// Standard output is a terminal (a failure is then said on the screen only).
+bool StandardOutputIsTerminal();
+// A transcript write failed for another reason than its reader going away (it
+// was said on standard error); the run's status is a failure's.
+bool ConsoleOutputFailed();
 
 // Text rules.
 bool IsYes(std::string_view answer);

@@ -42,24 +42,6 @@ bool IsLowSurrogate(wchar_t unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-void AppendUtf8(std::string& bytes, char32_t code) {
-  if (code < 0x80) {
-    bytes += static_cast<char>(code);
-  } else if (code < 0x800) {
-    bytes += static_cast<char>(0xC0 | (code >> 6));
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    bytes += static_cast<char>(0xE0 | (code >> 12));
-    bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xF0 | (code >> 18));
-    bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // The bytes of one UTF-16 unit, joining the halves of a pair. Half a pair
 // without its other half gives the bytes of that lone half, which are not
 // UTF-8: the key grammar refuses them with a beep rather than the key being
@@ -173,20 +155,20 @@ void Raise(ConsoleInterruption interruption) {
 bool SetModeRecorded(WindowsConsole& console, ConsoleUndo::Kind kind, HANDLE handle, DWORD old_mode,
                      DWORD new_mode) {
   if (new_mode != old_mode && !SetConsoleMode(handle, new_mode)) return false;
-  console.undo.push_back({kind, old_mode});
+  console.undo.push_back({kind, old_mode, nullptr});
   return true;
 }
 
 void UseUtf8CodePages(WindowsConsole& console) {
   const UINT input_page = GetConsoleCP();
   if (input_page != CP_UTF8 && SetConsoleCP(CP_UTF8))
-    console.undo.push_back({ConsoleUndo::Kind::kInputCodePage, input_page});
+    console.undo.push_back({ConsoleUndo::Kind::kInputCodePage, input_page, nullptr});
   const UINT output_page = GetConsoleOutputCP();
   if (output_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
-    console.undo.push_back({ConsoleUndo::Kind::kOutputCodePage, output_page});
+    console.undo.push_back({ConsoleUndo::Kind::kOutputCodePage, output_page, nullptr});
 }
 
-void Undo(const WindowsConsole& console, const ConsoleUndo& undo) {
+void Undo(const WindowsConsole& console, const ConsoleUndo& undo, const ScreenRestore& screen) {
   switch (undo.kind) {
     case ConsoleUndo::Kind::kInputMode:
       SetConsoleMode(console.input, undo.value);
@@ -208,6 +190,19 @@ void Undo(const WindowsConsole& console, const ConsoleUndo& undo) {
       SetConsoleCursorInfo(console.output, &shape);
       return;
     }
+    case ConsoleUndo::Kind::kCancelBlockedIo:
+      StopCancellingBlockedIo();
+      return;
+    case ConsoleUndo::Kind::kFaultFilter:
+      SetUnhandledExceptionFilter(undo.filter);
+      return;
+    case ConsoleUndo::Kind::kScreenModes:
+      if (screen.renderer != nullptr && screen.screen != nullptr) {
+        RestoreConsoleScreen(console, *screen.renderer, *screen.screen);
+      } else if (screen.row_in_haste > 0) {
+        RestoreConsoleInHaste(console, screen.row_in_haste);
+      }
+      return;
   }
 }
 
@@ -216,7 +211,7 @@ void Undo(const WindowsConsole& console, const ConsoleUndo& undo) {
 void RecordCursorShape(WindowsConsole& console) {
   CONSOLE_CURSOR_INFO shape{};
   if (GetConsoleCursorInfo(console.output, &shape))
-    console.undo.push_back({ConsoleUndo::Kind::kCursorShape, shape.dwSize});
+    console.undo.push_back({ConsoleUndo::Kind::kCursorShape, shape.dwSize, nullptr});
 }
 
 void NoteConsoleColours(WindowsConsole& console) {
@@ -478,7 +473,7 @@ bool EnterConsoleModes(WindowsConsole& console, HANDLE input, HANDLE output) {
   if (!GetConsoleMode(input, &input_mode) || !GetConsoleMode(output, &output_mode)) return false;
   TheControlState();  // its events exist before the handler can run
   if (SetConsoleCtrlHandler(OnConsoleControl, TRUE))
-    console.undo.push_back({ConsoleUndo::Kind::kControlHandler, 0});
+    console.undo.push_back({ConsoleUndo::Kind::kControlHandler, 0, nullptr});
   if (!SetModeRecorded(console, ConsoleUndo::Kind::kInputMode, input, input_mode,
                        RawInputMode(input_mode)))
     return false;
@@ -496,9 +491,16 @@ void PrepareConsoleDrawing(WindowsConsole& console) {
   RecordCursorShape(console);
 }
 
-void GiveBackConsoleModes(WindowsConsole& console) {
-  for (auto undo = console.undo.rbegin(); undo != console.undo.rend(); ++undo) Undo(console, *undo);
+void GiveBackConsoleModes(WindowsConsole& console, const ScreenRestore& screen) {
+  for (auto undo = console.undo.rbegin(); undo != console.undo.rend(); ++undo)
+    Undo(console, *undo, screen);
   console.undo.clear();
+}
+
+LPTOP_LEVEL_EXCEPTION_FILTER PreviousFaultFilter(const WindowsConsole& console) {
+  for (const ConsoleUndo& undo : console.undo)
+    if (undo.kind == ConsoleUndo::Kind::kFaultFilter) return undo.filter;
+  return nullptr;
 }
 
 ConsoleRead ReadConsoleBytes(WindowsConsole& console, DWORD timeout_ms) {

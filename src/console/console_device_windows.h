@@ -60,15 +60,28 @@ enum class ConsoleInterruption : std::uint8_t { kNone, kInterrupt, kHangUp };
 // One change made to the console, with what undoes it.
 struct ConsoleUndo {
   enum class Kind : std::uint8_t {
-    kInputMode,       // `value`: the old input mode
-    kOutputMode,      // `value`: the old output mode
-    kInputCodePage,   // `value`: the old code page
-    kOutputCodePage,  // `value`: the old code page
-    kControlHandler,  // the control handler installed
-    kCursorShape,     // `value`: the cursor's old size; it is made visible again
+    kInputMode,        // `value`: the old input mode
+    kOutputMode,       // `value`: the old output mode
+    kInputCodePage,    // `value`: the old code page
+    kOutputCodePage,   // `value`: the old code page
+    kControlHandler,   // the control handler installed
+    kCursorShape,      // `value`: the cursor's old size; it is made visible again
+    kCancelBlockedIo,  // control events cancel the blocking call (CancelBlockedIoOnControl)
+    kFaultFilter,      // the restore in haste installed; `filter`: the one it replaced
+    kScreenModes,      // the screen drawn into the console's buffer
   };
   Kind kind = Kind::kInputMode;
   DWORD value = 0;
+  LPTOP_LEVEL_EXCEPTION_FILTER filter = nullptr;
+};
+
+// How the screen's record is undone: at a close with the model and what the
+// console shows of it; in haste (a fault) knowing only the row the cursor goes
+// under; with neither, not at all.
+struct ScreenRestore {
+  const Renderer* renderer = nullptr;
+  const Screen* screen = nullptr;
+  int row_in_haste = 0;
 };
 
 // What the console's buffer is known to show of the model.
@@ -102,7 +115,9 @@ bool EnterConsoleModes(WindowsConsole& console, HANDLE input, HANDLE output);
 // the cursor's shape recorded with its undo. EnterConsoleModes does it too.
 void PrepareConsoleDrawing(WindowsConsole& console);
 // Undoes every recorded change, in reverse order. Safe to call again.
-void GiveBackConsoleModes(WindowsConsole& console);
+void GiveBackConsoleModes(WindowsConsole& console, const ScreenRestore& screen = {});
+// The fault filter the program's replaced (null for none).
+LPTOP_LEVEL_EXCEPTION_FILTER PreviousFaultFilter(const WindowsConsole& console);
 
 struct ConsoleRead {
   std::string bytes;

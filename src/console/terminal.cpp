@@ -1,20 +1,37 @@
 // What the terminal does the same way on every platform: the modes picked from
-// the descriptors, the step's output buffer, the transcript and the driving of
-// the renderer. The device's own calls are in the platform's file.
+// the descriptors, the key loop and acting on what the device saw, the step's
+// output and the transcript. The device's own calls are the platform's
+// (terminal_device.h).
 #include "console/terminal.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "console/terminal_capability.h"
+#include "console/terminal_device.h"
 
 namespace skedwiz {
 namespace {
+
+// A terminal that does not know its size (a serial line) is taken as the classic one.
+constexpr int kDefaultRows = 24;
+constexpr int kDefaultColumns = 80;
+// The number POSIX gives the signal a broken pipe sends, so that the exit
+// status is 128 + n on every platform.
+constexpr int kBrokenPipeSignal = 13;
+
+void AskSize(const Terminal& terminal, int& rows, int& columns) {
+  const TerminalSize size = AskDeviceSize(terminal);
+  rows = size.rows > 0 ? size.rows : kDefaultRows;
+  columns = size.columns > 0 ? size.columns : kDefaultColumns;
+}
 
 void StartScreen(Terminal& terminal, const TerminalSetup& setup) {
   int rows = setup.rows;
   int columns = setup.columns;
   terminal.size_from_device = rows <= 0 || columns <= 0;
-  if (terminal.size_from_device) AskTerminalSize(terminal, rows, columns);
+  if (terminal.size_from_device) AskSize(terminal, rows, columns);
   terminal.renderer = NewRenderer(rows, columns);
   terminal.renderer.characters = setup.characters;
   terminal.emergency_row = 0;
@@ -33,16 +50,101 @@ void UpdateEmergencyRestore(Terminal& terminal, const Screen& screen) {
 void TakeNewSize(Terminal& terminal) {
   int rows = terminal.renderer.rows;
   int columns = terminal.renderer.columns;
-  if (terminal.size_from_device) AskTerminalSize(terminal, rows, columns);
+  if (terminal.size_from_device) AskSize(terminal, rows, columns);
   ResizeTerminal(terminal, rows, columns);
 }
 
-// Printable ASCII always; in a UTF-8 locale also every character that takes
-// exactly one column. Wide and zero-width ones would put the screen and the
-// model out of step.
-bool EntersAnswer(const Terminal& terminal, char32_t character) {
-  if (IsPrintableAscii(character)) return true;
-  return terminal.characters == CharacterSet::kUtf8 && TakesOneColumn(character);
+// The terminal shows something the program did not draw: its size asked again
+// and everything drawn at the next flush.
+void ForgetShownScreen(Terminal& terminal) {
+  if (terminal.output_mode == OutputMode::kScreen) TakeNewSize(terminal);
+}
+
+// A transcript that can't be written is said once, on standard error: a script
+// that throws the transcript away must still learn that it was lost.
+void SayOutputFailed(int error) {
+  std::fprintf(stderr, "skedwiz: standard output: %s\n", std::strerror(error));
+  std::fflush(stderr);
+}
+
+void TakeOutputResult(Terminal& terminal, const OutputResult& result) {
+  if (result.state == OutputState::kFailed && terminal.output_mode != OutputMode::kTranscript) {
+    // A terminal that fails its writes is gone (a hang-up): its end comes as
+    // the signal that says so.
+    terminal.output_state = OutputState::kAbandoned;
+    return;
+  }
+  terminal.output_state = result.state;
+  if (result.state == OutputState::kFailed) SayOutputFailed(result.error);
+}
+
+// The step's drawing: what changed on the screen and the step's other output,
+// handed to the device in one piece.
+void SendStep(Terminal& terminal, Screen& screen) {
+  // With no output at all nothing takes the changes: they stay in the model's
+  // log for whoever attached the console that way to read (the benchmark does).
+  if (terminal.output_mode == OutputMode::kNone) return;
+  if (terminal.output_mode == OutputMode::kScreen) {
+    if (TakeDeviceResize()) TakeNewSize(terminal);
+    UpdateEmergencyRestore(terminal, screen);
+  }
+  if (terminal.output_state == OutputState::kWorking)
+    TakeOutputResult(terminal, PresentStep(terminal, screen));
+  terminal.output.clear();
+  screen.changes.clear();
+}
+
+// Ctrl+Z: the terminal as it was, the program stopped; taken back and drawn
+// again when it is continued.
+void Suspend(Terminal& terminal, Screen& screen) {
+  SendStep(terminal, screen);
+  SuspendDevice(terminal, screen);
+  ForgetShownScreen(terminal);
+  SendStep(terminal, screen);
+}
+
+// Acts on what the device saw since the last look; a run-ending event is thrown.
+void ActOnDeviceEvents(Terminal& terminal, Screen& screen) {
+  if (terminal.output_state == OutputState::kReaderGone) {
+    // Nobody reads the transcript any more: the run ends as the broken pipe
+    // would have ended it, but through the end processing, so no line is lost.
+    throw Interruption{Interruption::Cause::kSignal, kBrokenPipeSignal};
+  }
+  const DeviceEvents events = TakeDeviceEvents();
+  if (events.ending_signal != 0)
+    throw Interruption{Interruption::Cause::kSignal, events.ending_signal};
+  if (events.interrupted) throw Interruption{Interruption::Cause::kBreak, 0};
+  if (events.stop_asked) Suspend(terminal, screen);
+  if (events.continued) {
+    TakeBackDevice(terminal);
+    ForgetShownScreen(terminal);
+    SendStep(terminal, screen);
+  }
+  if (TakeDeviceResize()) {
+    TakeNewSize(terminal);
+    SendStep(terminal, screen);
+  }
+}
+
+// Turns a decoded key into the key the console gets; false when it gives none
+// (Ctrl+Z stopped the program).
+bool Accept(Terminal& terminal, Screen& screen, const Key& decoded, Key& key) {
+  if (decoded.kind != KeyKind::kSuspend) {
+    key = decoded;
+    return true;
+  }
+  if (terminal.can_suspend) {
+    Suspend(terminal, screen);
+    return false;
+  }
+  key = Key{KeyKind::kRefused};
+  return true;
+}
+
+// Inside a sequence, from a terminal, the wait for its next byte is short.
+int InputTimeout(const Terminal& terminal) {
+  const bool timed = InSequence(terminal.decoder) && terminal.input_mode != InputMode::kStream;
+  return timed ? kSequenceTimeoutMs : -1;
 }
 
 }  // namespace
@@ -76,66 +178,85 @@ void OpenTerminalAs(Terminal& terminal, int input_fd, int output_fd, const Termi
   terminal.output_fd = output_fd;
   terminal.input_mode = setup.input_mode;
   terminal.output_mode = setup.output_mode;
-  terminal.characters = setup.characters;
+  terminal.renderer.characters = setup.characters;
   terminal.decoder.input =
       setup.input_mode == InputMode::kRaw ? KeyInput::kKeyboard : KeyInput::kText;
-  OpenDevice(terminal, setup);
+  const bool can_stop = OpenDevice(terminal);
+  terminal.can_suspend = can_stop && setup.input_mode == InputMode::kRaw;
   if (setup.output_mode == OutputMode::kScreen) StartScreen(terminal, setup);
 }
 
 void CloseTerminal(Terminal& terminal, Screen& screen) {
-  // The last changes go out in one write with the restoring of the screen modes.
-  DrawChanges(terminal, screen);
-  CloseDevice(terminal, screen);
-  SendOutput(terminal);
+  // What a transcript still holds goes out while the device is as the run had
+  // it; on a screen the last changes go out in one write with the giving back
+  // of its modes.
+  if (terminal.output_mode == OutputMode::kScreen) {
+    if (TakeDeviceResize()) TakeNewSize(terminal);
+    CloseDevice(terminal, screen);
+    terminal.output.clear();
+    screen.changes.clear();
+  } else {
+    SendStep(terminal, screen);
+    CloseDevice(terminal, screen);
+  }
   // Nothing is drawn or read any more.
   terminal.output_mode = OutputMode::kNone;
   terminal.end_of_input = true;
 }
 
-void DrawChanges(Terminal& terminal, Screen& screen) {
-  // With no output at all nothing takes the changes: they stay in the model's
-  // log for whoever attached the console that way to read (the benchmark does).
-  if (terminal.output_mode == OutputMode::kNone) return;
-  if (terminal.output_mode == OutputMode::kScreen) {
-    if (TakeResizeNotice()) TakeNewSize(terminal);
-    PresentChanges(terminal, screen);
-    UpdateEmergencyRestore(terminal, screen);
-  }
-  screen.changes.clear();
-}
-
-void SendOutput(Terminal& terminal) {
-  if (terminal.output.empty()) return;
-  if (terminal.output_fd >= 0 && terminal.output_mode != OutputMode::kNone)
-    WriteToDevice(terminal, terminal.output);
-  terminal.output.clear();
-}
-
-void SendScreenRestore(Terminal& terminal, const Screen& screen) {
-  RenderRestore(terminal.renderer, screen, terminal.output);
-  SendOutput(terminal);
-}
-
-void ForgetShownScreen(Terminal& terminal) {
-  if (terminal.output_mode == OutputMode::kScreen) TakeNewSize(terminal);
-}
-
 void Flush(Terminal& terminal, Screen& screen) {
-  DrawChanges(terminal, screen);
-  SendOutput(terminal);
+  SendStep(terminal, screen);
+}
+
+std::optional<Key> ReadKey(Terminal& terminal, Screen& screen) {
+  SendStep(terminal, screen);
+  for (;;) {
+    ActOnDeviceEvents(terminal, screen);
+    Key decoded;
+    Key key;
+    if (NextKey(terminal.decoder, decoded)) {
+      if (Accept(terminal, screen, decoded, key)) return key;
+      continue;
+    }
+    if (terminal.end_of_input) {
+      if (EndSequence(terminal.decoder, decoded) && Accept(terminal, screen, decoded, key))
+        return key;
+      return std::nullopt;
+    }
+    switch (WaitForInput(terminal, InputTimeout(terminal), terminal.input)) {
+      case InputWait::kBytes:
+        PushBytes(terminal.decoder, terminal.input);
+        break;
+      case InputWait::kTimedOut:
+        if (EndSequence(terminal.decoder, decoded) && Accept(terminal, screen, decoded, key))
+          return key;
+        break;
+      case InputWait::kEnded:
+        terminal.end_of_input = true;
+        break;
+      case InputWait::kWoken:
+        break;
+    }
+  }
 }
 
 void Bell(Terminal& terminal) {
   if (terminal.output_mode == OutputMode::kScreen) terminal.output.push_back(kBell);
 }
 
-bool EchoesAnswers(const Terminal& terminal) {
-  return terminal.echoes_answers;
-}
-
 void TranscriptWrite(Terminal& terminal, std::string_view text) {
   if (terminal.output_mode == OutputMode::kTranscript) terminal.output.append(text);
+}
+
+void DiscardTypedAhead(Terminal& terminal) {
+  // Redirected input is the script of answers: nothing of it is thrown away.
+  if (terminal.input_mode == InputMode::kStream) return;
+  DiscardDeviceInput(terminal);
+  DiscardPending(terminal.decoder);
+}
+
+bool EchoesAnswers(const Terminal& terminal) {
+  return terminal.echoes_answers;
 }
 
 bool InputIsText(const Terminal& terminal) {
@@ -146,20 +267,12 @@ bool IsInteractive(const Terminal& terminal) {
   return terminal.input_mode == InputMode::kRaw && terminal.output_mode == OutputMode::kScreen;
 }
 
-void ResizeTerminal(Terminal& terminal, int rows, int columns) {
-  ForgetTerminal(terminal.renderer, rows, columns);
+bool OutputFailed(const Terminal& terminal) {
+  return terminal.output_state == OutputState::kFailed;
 }
 
-Key KeyForAnswerLine(const Terminal& terminal, const Key& decoded) {
-  if (decoded.kind == KeyKind::kCharacter && !EntersAnswer(terminal, decoded.character))
-    return Key{KeyKind::kRefused};
-  // While the terminal is too small to show the screen, an answer cannot be
-  // seen: typed editing keys are refused until it grows. Lines of redirected
-  // input are no one's typing and are taken as they stand.
-  if (terminal.output_mode == OutputMode::kScreen && TooSmall(terminal.renderer) &&
-      !InputIsText(terminal) && IsEditingKey(decoded.kind))
-    return Key{KeyKind::kRefused};
-  return decoded;
+void ResizeTerminal(Terminal& terminal, int rows, int columns) {
+  ForgetTerminal(terminal.renderer, rows, columns);
 }
 
 }  // namespace skedwiz

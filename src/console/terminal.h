@@ -1,5 +1,5 @@
-// The real device behind the console: the keyboard and the terminal (or the
-// streams standard input and output are redirected to).
+// The terminal under the console: the keyboard and the screen (or the streams
+// standard input and output are redirected to).
 //
 // On a terminal (both standard input and output) the keyboard is read raw and
 // the screen model is drawn cell for cell. With output redirected a plain
@@ -7,13 +7,12 @@
 // Every change made to the terminal is recorded with its undo and undone, in
 // reverse, on every way out.
 //
-// One header for every platform: terminal.cpp holds what is the same everywhere
-// (the step's output, the transcript, driving the renderer), terminal_posix.cpp
-// and terminal_windows.cpp the device itself: the functions below its line, and
-// ReadKey, DiscardTypedAhead and LocaleCharacterSet, which wait on it, flush
-// it and say what it takes.
+// terminal.cpp is the same on every platform; it calls down into the device
+// (terminal_device.h), which each platform provides.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -73,20 +72,29 @@ struct Interruption {
   int signal_number = 0;
 };
 
+// What became of the output. Once it is not working nothing more is sent.
+enum class OutputState : std::uint8_t {
+  kWorking,
+  kAbandoned,   // given up so that a run-ending event can end the run
+  kFailed,      // a write failed (said once on standard error)
+  kReaderGone,  // the transcript's reader has gone away: the run ends
+};
+
 struct Terminal {
   int input_fd = -1;
   int output_fd = -1;
   InputMode input_mode = InputMode::kStream;
   OutputMode output_mode = OutputMode::kNone;
-  CharacterSet characters = CharacterSet::kAscii;
+  OutputState output_state = OutputState::kWorking;
   std::string output;  // the bytes of the current step, sent in one write
+  std::string input;   // the bytes of the last read (kept, so a read allocates nothing)
   KeyDecoder decoder;
+  // What the terminal is known to show; its character set is also what enters
+  // an answer (the terminal shows what the locale lets in).
   Renderer renderer;
   bool size_from_device = true;
   bool end_of_input = false;  // once seen, every later read gives it again
-  bool output_failed = false;
-  bool output_closed = false;  // the transcript's reader has gone away
-  bool can_suspend = false;    // Ctrl+Z stops the program
+  bool can_suspend = false;   // Ctrl+Z stops the program
   // The plain mode on a terminal: its own line editing already shows each answer.
   bool echoes_answers = false;
   int emergency_row = 0;  // the row the emergency restore is prepared for
@@ -101,9 +109,11 @@ void CloseTerminal(Terminal& terminal, Screen& screen);
 
 // Sends everything that changed on the screen (and any transcript text) in one write.
 void Flush(Terminal& terminal, Screen& screen);
-// Flushes, then waits for the next key. A run-ending event (Ctrl+C, a signal
-// that ends the process, the end of redirected input) is thrown as an Interruption.
-Key ReadKey(Terminal& terminal, Screen& screen);
+// Flushes, then waits for the next key; none once the input has ended (the end
+// of redirected input, a keyboard gone). A run-ending event (Ctrl+C, a signal
+// that ends the process, the transcript's reader gone) is thrown as an
+// Interruption.
+std::optional<Key> ReadKey(Terminal& terminal, Screen& screen);
 void Bell(Terminal& terminal);
 // Text for the plain transcript; ignored unless the output is a transcript.
 void TranscriptWrite(Terminal& terminal, std::string_view text);
@@ -112,57 +122,14 @@ void DiscardTypedAhead(Terminal& terminal);
 // The terminal's line editing has shown the answer and its line end, so the
 // transcript leaves them out (the plain mode on a terminal that can't draw).
 bool EchoesAnswers(const Terminal& terminal);
-// Both standard input and output are terminals (the key wait is shown only then).
+// Both standard input and output are terminals and the screen is drawn.
 bool IsInteractive(const Terminal& terminal);
 // The input is lines of text (redirected, or the terminal's own line editing),
 // not keys to edit an answer with.
 bool InputIsText(const Terminal& terminal);
-// The character set of the environment's locale, decided once.
-CharacterSet LocaleCharacterSet();
+// A transcript write failed for another reason than its reader going away.
+bool OutputFailed(const Terminal& terminal);
 // The terminal has a new size: everything is drawn again at the next flush.
 void ResizeTerminal(Terminal& terminal, int rows, int columns);
-
-// ---- The device: one implementation per platform. ----
-
-// Standard input, output or error closed when the program starts is opened on
-// the null device, before anything else can take its number (a pipe taking
-// descriptor 0 would be read as the keyboard, a file taking 1 would get the
-// transcript). The first thing the program does.
-void OpenClosedStandardStreams();
-
-bool IsTerminalDevice(int fd);
-// Records and makes the changes the modes need (handlers, raw mode, screen modes).
-void OpenDevice(Terminal& terminal, const TerminalSetup& setup);
-// Undoes every recorded change, in reverse; the screen modes through `output`.
-void CloseDevice(Terminal& terminal, Screen& screen);
-// Sends `bytes`; a device that fails or blocks past a run-ending signal is given up.
-void WriteToDevice(Terminal& terminal, std::string_view bytes);
-// The size the terminal reports; the classic 24x80 when it does not know.
-void AskTerminalSize(const Terminal& terminal, int& rows, int& columns);
-// The window changed its size since the last look.
-bool TakeResizeNotice();
-// The bytes the restore in haste (a fatal fault) sends.
-void PrepareEmergencyRestore(const Terminal& terminal, std::string_view bytes);
-// The character takes exactly one column on this platform's terminals.
-bool TakesOneColumn(char32_t character);
-// Brings what the terminal shows to the model: the renderer's bytes put into
-// the step's output (a Windows console's buffer is written at once instead).
-void PresentChanges(Terminal& terminal, const Screen& screen);
-
-// ---- Shared code the device uses. ----
-
-// Renders what changed on the screen into the step's output, without sending it.
-void DrawChanges(Terminal& terminal, Screen& screen);
-// Sends the step's output.
-void SendOutput(Terminal& terminal);
-// The scroll region, the cursor's place and its visibility given back, sent.
-void SendScreenRestore(Terminal& terminal, const Screen& screen);
-// The terminal shows something the program did not draw: its size asked again
-// and everything drawn at the next flush.
-void ForgetShownScreen(Terminal& terminal);
-// What a decoded key is to the answer line: a character that can't enter an
-// answer is refused, and so is an editing key typed while the screen is too
-// small to show the answer. Ctrl+Z is left to the device.
-Key KeyForAnswerLine(const Terminal& terminal, const Key& decoded);
 
 }  // namespace skedwiz

@@ -16,8 +16,9 @@
 #include <cwchar>
 #include <vector>
 
-#include "console/signals.h"
-#include "console/terminal.h"
+#include "console/renderer.h"
+#include "console/signals_posix.h"
+#include "console/terminal_device.h"
 
 namespace skedwiz {
 namespace {
@@ -25,30 +26,30 @@ namespace {
 // Bytes taken from a terminal in one read. Redirected input is read a byte at a
 // time, so nothing after the answers is taken from a stream the program shares.
 constexpr std::size_t kTerminalReadSize = 64;
-constexpr int kDefaultRows = 24;
-constexpr int kDefaultColumns = 80;
 // Once a run-ending signal has come, the output waits this long at most for a
 // device that takes nothing (a transcript pipe nobody reads): the end
 // processing must not hang on it. A working terminal takes the bytes at once.
 // The signal's handler makes the output non-blocking as well, so a write
-// entered just after the signal cannot block either (signals.h).
+// entered just after the signal cannot block either (signals_posix.h).
 constexpr int kLastOutputWaitMs = 250;
 
-// One change made to the device, recorded in the order made.
-enum class Change : std::uint8_t {
-  kWakePipe,        // the pipe that wakes a key wait when a signal comes
-  kOutputFlags,     // the output made non-blocking by a run-ending signal
-  kHandlers,        // signal handlers installed; the old actions in `actions`
-  kLineDiscipline,  // the keyboard in raw mode; the old settings in `settings`
-  kScreenModes,     // the scroll region set; the cursor's visibility
+// One change made to the device, with what undoes it, in the order made.
+struct UndoRecord {
+  enum class Kind : std::uint8_t {
+    kWakePipe,        // the pipe that wakes a key wait when a signal comes
+    kOutputFlags,     // the output made non-blocking by a run-ending signal
+    kHandler,         // a signal handler installed; the action it replaced in `action`
+    kLineDiscipline,  // the keyboard in raw mode; the settings found in `settings`
+    kScreenModes,     // the scroll region set; the cursor's visibility
+  };
+  Kind kind = Kind::kWakePipe;
+  SavedAction action = {};
+  termios settings = {};
 };
 
 // The device's state: one terminal at a time, as the signals are the process's.
 struct Device {
-  std::vector<Change> changes;
-  std::vector<SavedAction> actions;
-  termios settings = {};      // as found
-  termios raw_settings = {};  // as the program uses them
+  std::vector<UndoRecord> undo;
   // A run-ending signal came while output was going out: every later write
   // waits only a short time for the device.
   bool hurried = false;
@@ -68,85 +69,118 @@ termios RawSettings(const termios& settings) {
   return raw;
 }
 
-void EnterRawMode(const Terminal& terminal) {
-  if (tcgetattr(terminal.input_fd, &g_device.settings) != 0) return;
-  g_device.raw_settings = RawSettings(g_device.settings);
-  // TCSANOW: keys typed ahead of the program stay to be read.
-  if (tcsetattr(terminal.input_fd, TCSANOW, &g_device.raw_settings) != 0) return;
-  g_device.changes.push_back(Change::kLineDiscipline);
-  ArmEmergencySettings(terminal.input_fd, g_device.settings);
+void Record(UndoRecord::Kind kind) {
+  UndoRecord undo;
+  undo.kind = kind;
+  g_device.undo.push_back(undo);
 }
 
-void InstallHandlers(Terminal& terminal, bool raw) {
-  InstallEndingHandlers(g_device.actions);
+void RecordHandlers(const std::vector<SavedAction>& actions) {
+  for (const SavedAction& action : actions) {
+    UndoRecord undo;
+    undo.kind = UndoRecord::Kind::kHandler;
+    undo.action = action;
+    g_device.undo.push_back(undo);
+  }
+}
+
+void EnterRawMode(const Terminal& terminal) {
+  UndoRecord undo;
+  undo.kind = UndoRecord::Kind::kLineDiscipline;
+  if (tcgetattr(terminal.input_fd, &undo.settings) != 0) return;
+  const termios raw = RawSettings(undo.settings);
+  // TCSANOW: keys typed ahead of the program stay to be read.
+  if (tcsetattr(terminal.input_fd, TCSANOW, &raw) != 0) return;
+  g_device.undo.push_back(undo);
+  ArmEmergencySettings(terminal.input_fd, undo.settings);
+}
+
+// True when Ctrl+Z may stop the program.
+bool InstallHandlers(const Terminal& terminal, bool raw) {
+  std::vector<SavedAction> actions;
+  InstallEndingHandlers(actions);
+  bool can_stop = false;
   // Handlers that matter only once the terminal has been changed.
   if (raw || terminal.output_mode == OutputMode::kScreen) {
-    InstallFatalHandlers(g_device.actions);
-    terminal.can_suspend = InstallStopHandlers(g_device.actions);
+    InstallFatalHandlers(actions);
+    can_stop = InstallStopHandlers(actions);
   }
-  if (terminal.output_mode == OutputMode::kScreen) InstallResizeHandler(g_device.actions);
-  if (terminal.output_mode == OutputMode::kTranscript) IgnoreBrokenPipe(g_device.actions);
-  g_device.changes.push_back(Change::kHandlers);
+  if (terminal.output_mode == OutputMode::kScreen) InstallResizeHandler(actions);
+  if (terminal.output_mode == OutputMode::kTranscript) IgnoreBrokenPipe(actions);
+  RecordHandlers(actions);
+  return can_stop;
 }
 
-// The terminal as it was found, every change walked in reverse. The records
-// stay: the take-back walks them again after a stop.
-void GiveBack(Terminal& terminal, const Screen& screen) {
-  for (auto change = g_device.changes.rbegin(); change != g_device.changes.rend(); ++change) {
-    if (*change == Change::kScreenModes) SendScreenRestore(terminal, screen);
-    if (*change == Change::kLineDiscipline)
-      tcsetattr(terminal.input_fd, TCSANOW, &g_device.settings);
+// Waits until the device takes bytes or a signal comes; false when the wait
+// is over without the device being ready.
+bool WaitForOutputRoom(int fd, int timeout_ms) {
+  std::array<pollfd, 2> fds = {pollfd{fd, POLLOUT, 0}, pollfd{WakeFd(), POLLIN, 0}};
+  const nfds_t count = WakeFd() >= 0 && timeout_ms < 0 ? 2 : 1;
+  const int ready = poll(fds.data(), count, timeout_ms);
+  if (count == 2 && (fds[1].revents & POLLIN) != 0) DrainWakePipe();
+  return ready > 0 && (fds[0].revents & POLLOUT) != 0;
+}
+
+// Sends all of `bytes`: one write unless the device takes less at a time.
+OutputResult WriteToDevice(const Terminal& terminal, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (RunEndingPending()) g_device.hurried = true;
+    if (g_device.hurried && !WaitForOutputRoom(terminal.output_fd, kLastOutputWaitMs)) {
+      // The pending output is abandoned so that the run can end.
+      return {OutputState::kAbandoned, 0};
+    }
+    const ssize_t n = write(terminal.output_fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EAGAIN) {
+      // A device non-blocking from the start waits for room, or for a signal
+      // (the wake pipe); once in a hurry, the wait above is bounded.
+      if (!RunEndingPending()) WaitForOutputRoom(terminal.output_fd, -1);
+    } else if (n < 0 && errno == EPIPE) {
+      return {OutputState::kReaderGone, 0};
+    } else if (!(n < 0 && errno == EINTR)) {
+      // The terminal is gone (a hang-up), or the file cannot take more.
+      return {OutputState::kFailed, n < 0 ? errno : EIO};
+    }
+  }
+  return {};
+}
+
+// The scroll region, the cursor's place and its visibility given back, sent
+// with whatever the step still holds.
+void GiveBackScreenModes(Terminal& terminal, const Screen& screen) {
+  if (terminal.output_state != OutputState::kWorking) return;
+  Render(terminal.renderer, screen, terminal.output);
+  RenderRestore(terminal.renderer, screen, terminal.output);
+  terminal.output_state = WriteToDevice(terminal, terminal.output).state;
+  terminal.output.clear();
+}
+
+void Undo(Terminal& terminal, const Screen& screen, const UndoRecord& undo) {
+  switch (undo.kind) {
+    case UndoRecord::Kind::kScreenModes:
+      GiveBackScreenModes(terminal, screen);
+      return;
+    case UndoRecord::Kind::kLineDiscipline:
+      tcsetattr(terminal.input_fd, TCSANOW, &undo.settings);
+      return;
+    case UndoRecord::Kind::kHandler:
+      PutBack(undo.action);
+      return;
+    case UndoRecord::Kind::kOutputFlags:
+      DisarmOutputUnblocking();
+      return;
+    case UndoRecord::Kind::kWakePipe:
+      CloseWakePipe();
+      ClearSignalFlags();
+      return;
   }
 }
 
-// The terminal as the program uses it again, with everything drawn anew: the
-// shell has written on it meanwhile.
-void TakeBack(Terminal& terminal) {
-  for (const Change change : g_device.changes) {
-    if (change == Change::kLineDiscipline)
-      tcsetattr(terminal.input_fd, TCSANOW, &g_device.raw_settings);
-    if (change == Change::kScreenModes) ForgetShownScreen(terminal);
-  }
-}
-
-// What Flush does, for the device's own steps.
-void DrawAndSend(Terminal& terminal, Screen& screen) {
-  DrawChanges(terminal, screen);
-  SendOutput(terminal);
-}
-
-void PutBackHandlers() {
-  for (auto saved = g_device.actions.rbegin(); saved != g_device.actions.rend(); ++saved)
-    PutBack(*saved);
-  g_device.actions.clear();
-}
-
-// Ctrl+Z: the terminal as it was, the program stopped; taken back and drawn
-// again when it is continued.
-void Suspend(Terminal& terminal, Screen& screen) {
-  DrawAndSend(terminal, screen);
-  GiveBack(terminal, screen);
-  StopProgram();
-  TakeBack(terminal);
-  DrawAndSend(terminal, screen);
-}
-
-// Acts on the signals that came since the last look; a run-ending one is thrown.
-void ActOnSignals(Terminal& terminal, Screen& screen) {
-  if (terminal.output_closed) {
-    // Nobody reads the transcript any more: the run ends as the broken pipe
-    // would have ended it, but through the end processing, so no line is lost.
-    throw Interruption{Interruption::Cause::kSignal, SIGPIPE};
-  }
-  if (EndingSignal() != 0) throw Interruption{Interruption::Cause::kSignal, EndingSignal()};
-  if (TakeInterrupt()) throw Interruption{Interruption::Cause::kBreak, 0};
-  if (TakeStop()) Suspend(terminal, screen);
-  // Continued after a stop the program did not ask for (SIGSTOP).
-  if (TakeContinue()) {
-    TakeBack(terminal);
-    DrawAndSend(terminal, screen);
-  }
-  if (ResizePending()) DrawAndSend(terminal, screen);
+// What a stop gives back and takes again: the terminal's own state, not the
+// handlers that wait for the continue.
+bool IsTerminalState(UndoRecord::Kind kind) {
+  return kind == UndoRecord::Kind::kScreenModes || kind == UndoRecord::Kind::kLineDiscipline;
 }
 
 // The locale the width of a character is asked in: the environment's when it
@@ -171,62 +205,14 @@ int CharacterColumns(char32_t character) {
   return columns;
 }
 
-// Turns a decoded key into the key the console gets; false when it gives none.
-bool Accept(Terminal& terminal, Screen& screen, const Key& decoded, Key& key) {
-  if (decoded.kind == KeyKind::kSuspend) {
-    if (terminal.input_mode == InputMode::kRaw && terminal.can_suspend) {
-      Suspend(terminal, screen);
-      return false;
-    }
-    key = Key{KeyKind::kRefused};
-    return true;
-  }
-  key = KeyForAnswerLine(terminal, decoded);
-  return true;
-}
-
-enum class InputWait : std::uint8_t { kBytes, kTimedOut, kWoken, kEnded };
-
-InputWait ReadInput(Terminal& terminal) {
+InputWait ReadInput(const Terminal& terminal, std::string& bytes) {
   const std::size_t size = terminal.input_mode == InputMode::kStream ? 1 : kTerminalReadSize;
-  std::array<char, kTerminalReadSize> bytes;
+  bytes.resize(kTerminalReadSize);
   const ssize_t n = read(terminal.input_fd, bytes.data(), size);
-  if (n > 0) {
-    PushBytes(terminal.decoder, std::string_view(bytes.data(), static_cast<std::size_t>(n)));
-    return InputWait::kBytes;
-  }
+  bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  if (n > 0) return InputWait::kBytes;
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return InputWait::kWoken;
   return InputWait::kEnded;
-}
-
-// Waits for input, a signal, or (inside a sequence, from a terminal) the end of
-// the short wait for the sequence's next byte.
-InputWait WaitForInput(Terminal& terminal) {
-  if (terminal.input_fd < 0) return InputWait::kEnded;
-  const bool timed = InSequence(terminal.decoder) && terminal.input_mode != InputMode::kStream;
-  std::array<pollfd, 2> fds = {pollfd{terminal.input_fd, POLLIN, 0}, pollfd{WakeFd(), POLLIN, 0}};
-  const nfds_t count = WakeFd() >= 0 ? 2 : 1;
-  const int ready = poll(fds.data(), count, timed ? kSequenceTimeoutMs : -1);
-  if (ready == 0) return InputWait::kTimedOut;
-  if (ready < 0) return errno == EINTR ? InputWait::kWoken : InputWait::kEnded;
-  if (count == 2 && (fds[1].revents & POLLIN) != 0) DrainWakePipe();
-  if (fds[0].revents != 0) return ReadInput(terminal);
-  return InputWait::kWoken;
-}
-
-// Waits until the device takes bytes or a signal comes; false when the wait
-// is over without the device being ready.
-bool WaitForOutputRoom(int fd, int timeout_ms) {
-  std::array<pollfd, 2> fds = {pollfd{fd, POLLOUT, 0}, pollfd{WakeFd(), POLLIN, 0}};
-  const nfds_t count = WakeFd() >= 0 && timeout_ms < 0 ? 2 : 1;
-  const int ready = poll(fds.data(), count, timeout_ms);
-  if (count == 2 && (fds[1].revents & POLLIN) != 0) DrainWakePipe();
-  return ready > 0 && (fds[0].revents & POLLOUT) != 0;
-}
-
-void GiveUpOutput(Terminal& terminal, bool reader_gone) {
-  terminal.output_failed = true;
-  terminal.output_closed = reader_gone;
 }
 
 }  // namespace
@@ -251,113 +237,6 @@ bool IsTerminalDevice(int fd) {
   return isatty(fd) == 1;
 }
 
-void OpenDevice(Terminal& terminal, const TerminalSetup& setup) {
-  g_device = Device{};
-  ClearSignalFlags();
-  if (OpenWakePipe()) g_device.changes.push_back(Change::kWakePipe);
-  if (terminal.output_fd >= 0) {
-    ArmOutputUnblocking(terminal.output_fd);
-    g_device.changes.push_back(Change::kOutputFlags);
-  }
-  const bool raw = setup.input_mode == InputMode::kRaw && IsTerminalDevice(terminal.input_fd);
-  InstallHandlers(terminal, raw);
-  if (raw) EnterRawMode(terminal);
-  if (setup.output_mode == OutputMode::kScreen) g_device.changes.push_back(Change::kScreenModes);
-}
-
-void CloseDevice(Terminal& terminal, Screen& screen) {
-  if (g_device.changes.empty()) return;
-  GiveBack(terminal, screen);
-  DisarmEmergencyBytes();
-  DisarmEmergencySettings();
-  for (auto change = g_device.changes.rbegin(); change != g_device.changes.rend(); ++change) {
-    if (*change == Change::kHandlers) PutBackHandlers();
-    if (*change == Change::kOutputFlags) DisarmOutputUnblocking();
-    if (*change == Change::kWakePipe) {
-      CloseWakePipe();
-      ClearSignalFlags();
-    }
-  }
-  g_device = Device{};
-}
-
-// Sends all of `bytes`: one write unless the device takes less at a time.
-void WriteToDevice(Terminal& terminal, std::string_view bytes) {
-  while (!bytes.empty() && !terminal.output_failed) {
-    if (RunEndingPending()) g_device.hurried = true;
-    if (g_device.hurried && !WaitForOutputRoom(terminal.output_fd, kLastOutputWaitMs)) {
-      // The pending output is abandoned so that the run can end.
-      GiveUpOutput(terminal, false);
-      return;
-    }
-    const ssize_t n = write(terminal.output_fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EAGAIN) {
-      // A device non-blocking from the start waits for room, or for a signal
-      // (the wake pipe); once in a hurry, the wait above is bounded.
-      if (!RunEndingPending()) WaitForOutputRoom(terminal.output_fd, -1);
-    } else if (!(n < 0 && errno == EINTR)) {
-      // The terminal is gone (a hang-up), the file cannot take more, or the
-      // transcript's reader has gone away.
-      GiveUpOutput(terminal, n < 0 && errno == EPIPE);
-    }
-  }
-}
-
-void AskTerminalSize(const Terminal& terminal, int& rows, int& columns) {
-  winsize size = {};
-  if (ioctl(terminal.output_fd, TIOCGWINSZ, &size) != 0 &&
-      ioctl(terminal.input_fd, TIOCGWINSZ, &size) != 0) {
-    size = {};
-  }
-  // A terminal that does not know its size (a serial line) is taken as the classic one.
-  rows = size.ws_row > 0 ? size.ws_row : kDefaultRows;
-  columns = size.ws_col > 0 ? size.ws_col : kDefaultColumns;
-}
-
-bool TakeResizeNotice() {
-  return TakeResize();
-}
-
-void PresentChanges(Terminal& terminal, const Screen& screen) {
-  Render(terminal.renderer, screen, terminal.output);
-}
-
-void PrepareEmergencyRestore(const Terminal& terminal, std::string_view bytes) {
-  ArmEmergencyBytes(terminal.output_fd, bytes);
-}
-
-Key ReadKey(Terminal& terminal, Screen& screen) {
-  DrawAndSend(terminal, screen);
-  for (;;) {
-    ActOnSignals(terminal, screen);
-    Key decoded;
-    Key key;
-    if (NextKey(terminal.decoder, decoded)) {
-      if (Accept(terminal, screen, decoded, key)) return key;
-      continue;
-    }
-    if (terminal.end_of_input) {
-      if (EndSequence(terminal.decoder, decoded) && Accept(terminal, screen, decoded, key))
-        return key;
-      throw Interruption{Interruption::Cause::kEndOfInput, 0};
-    }
-    switch (WaitForInput(terminal)) {
-      case InputWait::kTimedOut:
-        if (EndSequence(terminal.decoder, decoded) && Accept(terminal, screen, decoded, key))
-          return key;
-        break;
-      case InputWait::kEnded:
-        terminal.end_of_input = true;
-        break;
-      case InputWait::kBytes:
-      case InputWait::kWoken:
-        break;
-    }
-  }
-}
-
 CharacterSet LocaleCharacterSet() {
   // Asked of the locale the environment names for LC_CTYPE, as setlocale(LC_CTYPE,
   // "") would pick it, without making it the program's own.
@@ -371,11 +250,94 @@ CharacterSet LocaleCharacterSet() {
   return characters;
 }
 
-void DiscardTypedAhead(Terminal& terminal) {
-  // Redirected input is the script of answers: nothing of it is thrown away.
-  if (terminal.input_mode == InputMode::kStream) return;
+bool OpenDevice(const Terminal& terminal) {
+  g_device = Device{};
+  ClearSignalFlags();
+  if (OpenWakePipe()) Record(UndoRecord::Kind::kWakePipe);
+  if (terminal.output_fd >= 0) {
+    ArmOutputUnblocking(terminal.output_fd);
+    Record(UndoRecord::Kind::kOutputFlags);
+  }
+  const bool raw = terminal.input_mode == InputMode::kRaw && IsTerminalDevice(terminal.input_fd);
+  const bool can_stop = InstallHandlers(terminal, raw);
+  if (raw) EnterRawMode(terminal);
+  if (terminal.output_mode == OutputMode::kScreen) Record(UndoRecord::Kind::kScreenModes);
+  return can_stop;
+}
+
+void CloseDevice(Terminal& terminal, const Screen& screen) {
+  for (auto undo = g_device.undo.rbegin(); undo != g_device.undo.rend(); ++undo)
+    Undo(terminal, screen, *undo);
+  // Every handler is back: no fault can reach the restore in haste any more.
+  DisarmEmergencyBytes();
+  DisarmEmergencySettings();
+  g_device = Device{};
+}
+
+void SuspendDevice(Terminal& terminal, const Screen& screen) {
+  for (auto undo = g_device.undo.rbegin(); undo != g_device.undo.rend(); ++undo)
+    if (IsTerminalState(undo->kind)) Undo(terminal, screen, *undo);
+  StopProgram();
+  TakeBackDevice(terminal);
+}
+
+void TakeBackDevice(const Terminal& terminal) {
+  for (const UndoRecord& undo : g_device.undo) {
+    if (undo.kind != UndoRecord::Kind::kLineDiscipline) continue;
+    const termios raw = RawSettings(undo.settings);
+    tcsetattr(terminal.input_fd, TCSANOW, &raw);
+  }
+}
+
+OutputResult PresentStep(Terminal& terminal, const Screen& screen) {
+  if (terminal.output_mode == OutputMode::kScreen)
+    Render(terminal.renderer, screen, terminal.output);
+  if (terminal.output.empty() || terminal.output_fd < 0) return {};
+  return WriteToDevice(terminal, terminal.output);
+}
+
+DeviceEvents TakeDeviceEvents() {
+  DeviceEvents events;
+  events.ending_signal = EndingSignal();
+  events.interrupted = TakeInterrupt();
+  events.stop_asked = TakeStop();
+  events.continued = TakeContinue();
+  return events;
+}
+
+bool TakeDeviceResize() {
+  return TakeResize();
+}
+
+// Waits for input, a signal, or the end of the wait given.
+InputWait WaitForInput(const Terminal& terminal, int timeout_ms, std::string& bytes) {
+  bytes.clear();
+  if (terminal.input_fd < 0) return InputWait::kEnded;
+  std::array<pollfd, 2> fds = {pollfd{terminal.input_fd, POLLIN, 0}, pollfd{WakeFd(), POLLIN, 0}};
+  const nfds_t count = WakeFd() >= 0 ? 2 : 1;
+  const int ready = poll(fds.data(), count, timeout_ms);
+  if (ready == 0) return InputWait::kTimedOut;
+  if (ready < 0) return errno == EINTR ? InputWait::kWoken : InputWait::kEnded;
+  if (count == 2 && (fds[1].revents & POLLIN) != 0) DrainWakePipe();
+  if (fds[0].revents != 0) return ReadInput(terminal, bytes);
+  return InputWait::kWoken;
+}
+
+void DiscardDeviceInput(const Terminal& terminal) {
   tcflush(terminal.input_fd, TCIFLUSH);
-  DiscardPending(terminal.decoder);
+}
+
+TerminalSize AskDeviceSize(const Terminal& terminal) {
+  winsize size = {};
+  if (ioctl(terminal.output_fd, TIOCGWINSZ, &size) != 0 &&
+      ioctl(terminal.input_fd, TIOCGWINSZ, &size) != 0) {
+    return {};
+  }
+  return {size.ws_row, size.ws_col};
+}
+
+void PrepareEmergencyRestore(const Terminal& terminal, std::string_view bytes) {
+  ArmEmergencyBytes(terminal.output_fd, bytes);
 }
 
 }  // namespace skedwiz

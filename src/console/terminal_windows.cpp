@@ -12,12 +12,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "console/console_device_windows.h"
-#include "console/terminal.h"
+#include "console/renderer.h"
+#include "console/terminal_device.h"
 
 namespace skedwiz {
 namespace {
@@ -25,12 +28,9 @@ namespace {
 // Bytes taken from a console in one read. Redirected input is read a byte at
 // a time, so nothing after the answers is taken from a stream the program shares.
 constexpr std::size_t kConsoleReadSize = 64;
-constexpr int kDefaultRows = 24;
-constexpr int kDefaultColumns = 80;
-// The numbers POSIX gives the signals a hang-up and a broken pipe send, so
-// that the exit statuses are the same as there (128 + n).
+// The number POSIX gives the signal a hang-up sends, so that the exit status
+// is the same as there (128 + n).
 constexpr int kHangUpSignal = 1;
-constexpr int kBrokenPipeSignal = 13;
 // After an empty read of a console's line input (Ctrl+C ends the read), the
 // control handler, which runs on a thread of its own, may not have recorded
 // the event yet: it gets this long before the read is made again.
@@ -49,11 +49,9 @@ struct Device {
   bool hung_up = false;
   // The restore in haste after a fault: the bytes that give back the screen
   // modes (or, on a console, the row the cursor goes under), prepared
-  // beforehand, and the filter that was there before.
-  HANDLE emergency_output = INVALID_HANDLE_VALUE;
+  // beforehand.
   std::string emergency_bytes;
   int emergency_row = 0;
-  LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
 };
 
 Device g_device;
@@ -76,7 +74,7 @@ void TakeOutputModes(WindowsConsole& console) {
   PrepareConsoleDrawing(console);
   const DWORD screen_mode = ScreenOutputMode(mode);
   if (screen_mode != mode && !SetConsoleMode(console.output, screen_mode)) return;
-  console.undo.push_back({ConsoleUndo::Kind::kOutputMode, mode});
+  console.undo.push_back({ConsoleUndo::Kind::kOutputMode, mode, nullptr});
 }
 
 // A run with a console but not in raw mode still gets Ctrl+C and the close as
@@ -84,34 +82,13 @@ void TakeOutputModes(WindowsConsole& console) {
 // before the end processing.
 void InstallControlHandler(WindowsConsole& console) {
   if (SetConsoleCtrlHandler(OnConsoleControl, TRUE))
-    console.undo.push_back({ConsoleUndo::Kind::kControlHandler, 0});
+    console.undo.push_back({ConsoleUndo::Kind::kControlHandler, 0, nullptr});
 }
 
 // Takes the interruption the console recorded, keeping a hang-up.
 void NoteInterruption(ConsoleInterruption interruption) {
   if (interruption == ConsoleInterruption::kHangUp) g_device.hung_up = true;
   if (interruption != ConsoleInterruption::kNone) g_device.interruption = interruption;
-}
-
-void DrawAndSend(Terminal& terminal, Screen& screen) {
-  DrawChanges(terminal, screen);
-  SendOutput(terminal);
-}
-
-// Acts on the events that came since the last look; a run-ending one is thrown.
-void ActOnEvents(Terminal& terminal, Screen& screen) {
-  if (terminal.output_closed) {
-    // Nobody reads the transcript any more: the run ends as a broken pipe
-    // ends it on POSIX, through the end processing, so no line is lost.
-    throw Interruption{Interruption::Cause::kSignal, kBrokenPipeSignal};
-  }
-  NoteInterruption(TakeConsoleInterruption());
-  if (g_device.hung_up) throw Interruption{Interruption::Cause::kSignal, kHangUpSignal};
-  if (g_device.interruption == ConsoleInterruption::kInterrupt) {
-    g_device.interruption = ConsoleInterruption::kNone;
-    throw Interruption{Interruption::Cause::kBreak, 0};
-  }
-  if (g_device.resized) DrawAndSend(terminal, screen);
 }
 
 // Beyond printable ASCII, the characters of the scripts whose every letter
@@ -131,25 +108,15 @@ constexpr CharacterRange kOneColumnCharacters[] = {
     {0x1E00, 0x1EFF},                                      // Latin Extended Additional
 };
 
-// Turns a decoded key into the key the console gets. Ctrl+Z stops nothing on
-// Windows: it is refused as any other control key.
-Key Accept(const Terminal& terminal, const Key& decoded) {
-  if (decoded.kind == KeyKind::kSuspend) return Key{KeyKind::kRefused};
-  return KeyForAnswerLine(terminal, decoded);
-}
-
-enum class InputWait : std::uint8_t { kBytes, kTimedOut, kWoken, kEnded };
-
 // Keys as records of the console in raw mode.
-InputWait ReadRawConsole(Terminal& terminal) {
-  const bool timed = InSequence(terminal.decoder);
-  const ConsoleRead read =
-      ReadConsoleBytes(g_device.console, timed ? DWORD{kSequenceTimeoutMs} : INFINITE);
+InputWait ReadRawConsole(int timeout_ms, std::string& bytes) {
+  ConsoleRead read = ReadConsoleBytes(g_device.console,
+                                      timeout_ms >= 0 ? static_cast<DWORD>(timeout_ms) : INFINITE);
   NoteInterruption(read.interruption);
   if (read.failed) return InputWait::kEnded;
   if (read.resized) g_device.resized = true;
   if (!read.bytes.empty()) {
-    PushBytes(terminal.decoder, read.bytes);
+    bytes = std::move(read.bytes);
     return InputWait::kBytes;
   }
   if (read.interruption != ConsoleInterruption::kNone || read.resized) return InputWait::kWoken;
@@ -158,7 +125,7 @@ InputWait ReadRawConsole(Terminal& terminal) {
 
 // A line of the console's own line editing, as UTF-8. Ctrl+C ends the read
 // on Windows itself; the control event's cancel ends it everywhere.
-InputWait ReadConsoleLine(Terminal& terminal) {
+InputWait ReadConsoleLine(const Terminal& terminal, std::string& bytes) {
   std::array<wchar_t, kConsoleReadSize> units;
   DWORD count = 0;
   BOOL read = FALSE;
@@ -177,15 +144,14 @@ InputWait ReadConsoleLine(Terminal& terminal) {
   }
   const int size = WideCharToMultiByte(CP_UTF8, 0, units.data(), static_cast<int>(count), nullptr,
                                        0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  bytes.assign(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
   WideCharToMultiByte(CP_UTF8, 0, units.data(), static_cast<int>(count), bytes.data(), size,
                       nullptr, nullptr);
-  PushBytes(terminal.decoder, bytes);
   return InputWait::kBytes;
 }
 
 // Redirected input, a byte at a time. A control event cancels the read.
-InputWait ReadStream(Terminal& terminal) {
+InputWait ReadStream(const Terminal& terminal, std::string& bytes) {
   char byte = 0;
   DWORD count = 0;
   BOOL read = FALSE;
@@ -196,22 +162,8 @@ InputWait ReadStream(Terminal& terminal) {
   if (!read)
     return GetLastError() == ERROR_OPERATION_ABORTED ? InputWait::kWoken : InputWait::kEnded;
   if (count == 0) return InputWait::kEnded;
-  PushBytes(terminal.decoder, std::string_view(&byte, 1));
+  bytes.assign(1, byte);
   return InputWait::kBytes;
-}
-
-// A keyboard read from a pipe (tests feed keys so) is read as a stream.
-InputWait WaitForInput(Terminal& terminal) {
-  if (terminal.input_fd < 0) return InputWait::kEnded;
-  if (!g_device.input_is_console || terminal.input_mode == InputMode::kStream)
-    return ReadStream(terminal);
-  if (terminal.input_mode == InputMode::kCanonical) return ReadConsoleLine(terminal);
-  return ReadRawConsole(terminal);
-}
-
-void GiveUpOutput(Terminal& terminal, bool reader_gone) {
-  terminal.output_failed = true;
-  terminal.output_closed = reader_gone;
 }
 
 // A pipe whose reader has gone away.
@@ -219,7 +171,13 @@ bool IsReaderGone(DWORD error) {
   return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
 }
 
-void WriteToFile(Terminal& terminal, std::string_view bytes) {
+// The C library's number for the reason a write failed, for the message.
+int ErrorNumberOf(DWORD error) {
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return ENOSPC;
+  return EIO;
+}
+
+OutputResult WriteToFile(const Terminal& terminal, std::string_view bytes) {
   const HANDLE output = HandleOf(terminal.output_fd);
   while (!bytes.empty()) {
     DWORD written = 0;
@@ -233,11 +191,23 @@ void WriteToFile(Terminal& terminal, std::string_view bytes) {
       wrote = WriteFile(output, bytes.data(), size, &written, nullptr);
     }
     if (!wrote || written == 0) {
-      GiveUpOutput(terminal, IsReaderGone(GetLastError()));
-      return;
+      const DWORD error = GetLastError();
+      if (IsReaderGone(error)) return {OutputState::kReaderGone, 0};
+      if (error == ERROR_OPERATION_ABORTED) return {OutputState::kAbandoned, 0};
+      return {OutputState::kFailed, ErrorNumberOf(error)};
     }
     bytes.remove_prefix(written);
   }
+  return {};
+}
+
+OutputResult WriteToDevice(const Terminal& terminal, std::string_view bytes) {
+  if (bytes.empty()) return {};
+  if (!g_device.output_is_console) return WriteToFile(terminal, bytes);
+  WindowsConsole console = g_device.console;
+  console.output = HandleOf(terminal.output_fd);
+  if (!WriteConsoleBytes(console, bytes)) return {OutputState::kFailed, EIO};
+  return {};
 }
 
 // The standard handle a C runtime descriptor stands for.
@@ -252,17 +222,13 @@ DWORD StandardHandleOf(int fd) {
 // the shell that started it. Given back in haste, then the fault goes on to
 // end the program as it would have.
 LONG WINAPI OnFatalFault(EXCEPTION_POINTERS* fault) {
-  if (g_device.emergency_row > 0) {
-    WindowsConsole console = g_device.console;
-    console.output = g_device.emergency_output;
-    RestoreConsoleInHaste(console, g_device.emergency_row);
-  } else if (!g_device.emergency_bytes.empty()) {
-    WindowsConsole console = g_device.console;
-    console.output = g_device.emergency_output;
-    WriteConsoleBytes(console, g_device.emergency_bytes);
-  }
-  GiveBackConsoleModes(g_device.console);
-  if (g_device.previous_filter != nullptr) return g_device.previous_filter(fault);
+  const LPTOP_LEVEL_EXCEPTION_FILTER previous = PreviousFaultFilter(g_device.console);
+  if (!g_device.output_is_console && !g_device.emergency_bytes.empty())
+    WriteConsoleBytes(g_device.console, g_device.emergency_bytes);
+  ScreenRestore screen;
+  screen.row_in_haste = g_device.emergency_row;
+  GiveBackConsoleModes(g_device.console, screen);
+  if (previous != nullptr) return previous(fault);
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -297,7 +263,14 @@ bool IsTerminalDevice(int fd) {
   return IsConsoleHandle(HandleOf(fd));
 }
 
-void OpenDevice(Terminal& terminal, const TerminalSetup& setup) {
+// Keys come from the console as UTF-16 and go to it as UTF-8 turned into
+// UTF-16: the program's texts are UTF-8 whatever the console's code page.
+CharacterSet LocaleCharacterSet() {
+  return CharacterSet::kUtf8;
+}
+
+// Ctrl+Z stops nothing on Windows: it is refused as any other control key.
+bool OpenDevice(const Terminal& terminal) {
   g_device = Device{};
   g_device.opened = true;
   TakeConsoleInterruption();
@@ -306,117 +279,108 @@ void OpenDevice(Terminal& terminal, const TerminalSetup& setup) {
   const HANDLE output = HandleOf(terminal.output_fd);
   g_device.input_is_console = IsConsoleHandle(input);
   g_device.output_is_console = IsConsoleHandle(output);
-  const bool raw = setup.input_mode == InputMode::kRaw && g_device.input_is_console &&
-                   setup.output_mode == OutputMode::kScreen && g_device.output_is_console;
+  const bool screen = terminal.output_mode == OutputMode::kScreen && g_device.output_is_console;
+  const bool raw = terminal.input_mode == InputMode::kRaw && g_device.input_is_console && screen;
   if (raw) {
     EnterConsoleModes(console, input, output);
   } else {
     console.input = input;
     console.output = output;
-    if (setup.output_mode == OutputMode::kScreen && g_device.output_is_console)
-      TakeOutputModes(console);
+    if (screen) TakeOutputModes(console);
     InstallControlHandler(console);
   }
   CancelBlockedIoOnControl();
-  g_device.previous_filter = SetUnhandledExceptionFilter(OnFatalFault);
+  console.undo.push_back({ConsoleUndo::Kind::kCancelBlockedIo, 0, nullptr});
+  console.undo.push_back(
+      {ConsoleUndo::Kind::kFaultFilter, 0, SetUnhandledExceptionFilter(OnFatalFault)});
+  if (screen) console.undo.push_back({ConsoleUndo::Kind::kScreenModes, 0, nullptr});
+  return false;
 }
 
-void CloseDevice(Terminal& terminal, Screen& screen) {
+void CloseDevice(Terminal& terminal, const Screen& screen) {
   if (!g_device.opened) return;
-  if (terminal.output_mode == OutputMode::kScreen) {
-    if (g_device.output_is_console)
-      RestoreConsoleScreen(g_device.console, terminal.renderer, screen);
-    else
-      SendScreenRestore(terminal, screen);
+  if (terminal.output_mode == OutputMode::kScreen &&
+      terminal.output_state == OutputState::kWorking) {
+    if (g_device.output_is_console) {
+      DrawOnConsole(g_device.console, terminal.renderer, screen);
+    } else {
+      // A screen drawn into a pipe or a file has no console to give back:
+      // the renderer's bytes do.
+      Render(terminal.renderer, screen, terminal.output);
+      RenderRestore(terminal.renderer, screen, terminal.output);
+    }
+    WriteToDevice(terminal, terminal.output);
   }
-  StopCancellingBlockedIo();
-  SetUnhandledExceptionFilter(g_device.previous_filter);
-  GiveBackConsoleModes(g_device.console);
+  terminal.output.clear();
+  ScreenRestore restore;
+  restore.renderer = &terminal.renderer;
+  restore.screen = &screen;
+  GiveBackConsoleModes(g_device.console, restore);
   // The end processing is over: a close of the console waiting for it may now
   // let the system end the process.
   ConsoleRunEnded();
   g_device = Device{};
 }
 
-void WriteToDevice(Terminal& terminal, std::string_view bytes) {
-  if (bytes.empty() || terminal.output_failed) return;
-  if (!g_device.output_is_console) {
-    WriteToFile(terminal, bytes);
-    return;
+void SuspendDevice(Terminal&, const Screen&) {}
+
+void TakeBackDevice(const Terminal&) {}
+
+// A console's buffer is written directly; a screen drawn into a pipe or a
+// file (the tests draw so) gets the renderer's bytes.
+OutputResult PresentStep(Terminal& terminal, const Screen& screen) {
+  if (terminal.output_mode == OutputMode::kScreen && g_device.output_is_console)
+    DrawOnConsole(g_device.console, terminal.renderer, screen);
+  else if (terminal.output_mode == OutputMode::kScreen)
+    Render(terminal.renderer, screen, terminal.output);
+  if (terminal.output.empty() || terminal.output_fd < 0) return {};
+  return WriteToDevice(terminal, terminal.output);
+}
+
+DeviceEvents TakeDeviceEvents() {
+  NoteInterruption(TakeConsoleInterruption());
+  DeviceEvents events;
+  if (g_device.hung_up) events.ending_signal = kHangUpSignal;
+  if (g_device.interruption == ConsoleInterruption::kInterrupt) {
+    g_device.interruption = ConsoleInterruption::kNone;
+    events.interrupted = true;
   }
-  WindowsConsole console = g_device.console;
-  console.output = HandleOf(terminal.output_fd);
-  if (!WriteConsoleBytes(console, bytes)) GiveUpOutput(terminal, false);
+  return events;
 }
 
-void AskTerminalSize(const Terminal& terminal, int& rows, int& columns) {
-  WindowsConsole console;
-  console.output = HandleOf(terminal.output_fd);
-  const ConsoleSize size = ConsoleWindowSize(console);
-  rows = size.rows > 0 ? size.rows : kDefaultRows;
-  columns = size.columns > 0 ? size.columns : kDefaultColumns;
-}
-
-bool TakeResizeNotice() {
+bool TakeDeviceResize() {
   const bool resized = g_device.resized;
   g_device.resized = false;
   return resized;
 }
 
+// A keyboard read from a pipe (tests feed keys so) is read as a stream.
+InputWait WaitForInput(const Terminal& terminal, int timeout_ms, std::string& bytes) {
+  bytes.clear();
+  if (terminal.input_fd < 0) return InputWait::kEnded;
+  if (!g_device.input_is_console || terminal.input_mode == InputMode::kStream)
+    return ReadStream(terminal, bytes);
+  if (terminal.input_mode == InputMode::kCanonical) return ReadConsoleLine(terminal, bytes);
+  return ReadRawConsole(timeout_ms, bytes);
+}
+
+void DiscardDeviceInput(const Terminal& terminal) {
+  FlushConsoleInputBuffer(HandleOf(terminal.input_fd));
+}
+
+TerminalSize AskDeviceSize(const Terminal& terminal) {
+  WindowsConsole console;
+  console.output = HandleOf(terminal.output_fd);
+  const ConsoleSize size = ConsoleWindowSize(console);
+  return {size.rows, size.columns};
+}
+
 void PrepareEmergencyRestore(const Terminal& terminal, std::string_view bytes) {
-  g_device.emergency_output = HandleOf(terminal.output_fd);
   if (g_device.output_is_console) {
     g_device.emergency_row = std::max(terminal.emergency_row, 1);
     return;
   }
   g_device.emergency_bytes.assign(bytes);
-}
-
-// A console's buffer is written directly; a screen drawn into a pipe or a
-// file (the tests draw so) gets the renderer's bytes.
-void PresentChanges(Terminal& terminal, const Screen& screen) {
-  if (!g_device.output_is_console) {
-    Render(terminal.renderer, screen, terminal.output);
-    return;
-  }
-  DrawOnConsole(g_device.console, terminal.renderer, screen);
-}
-
-Key ReadKey(Terminal& terminal, Screen& screen) {
-  DrawAndSend(terminal, screen);
-  for (;;) {
-    ActOnEvents(terminal, screen);
-    Key decoded;
-    if (NextKey(terminal.decoder, decoded)) return Accept(terminal, decoded);
-    if (terminal.end_of_input) {
-      if (EndSequence(terminal.decoder, decoded)) return Accept(terminal, decoded);
-      throw Interruption{Interruption::Cause::kEndOfInput, 0};
-    }
-    switch (WaitForInput(terminal)) {
-      case InputWait::kTimedOut:
-        if (EndSequence(terminal.decoder, decoded)) return Accept(terminal, decoded);
-        break;
-      case InputWait::kEnded:
-        terminal.end_of_input = true;
-        break;
-      case InputWait::kBytes:
-      case InputWait::kWoken:
-        break;
-    }
-  }
-}
-
-// Keys come from the console as UTF-16 and go to it as UTF-8 turned into
-// UTF-16: the program's texts are UTF-8 whatever the console's code page.
-CharacterSet LocaleCharacterSet() {
-  return CharacterSet::kUtf8;
-}
-
-void DiscardTypedAhead(Terminal& terminal) {
-  // Redirected input is the script of answers: nothing of it is thrown away.
-  if (terminal.input_mode == InputMode::kStream) return;
-  FlushConsoleInputBuffer(HandleOf(terminal.input_fd));
-  DiscardPending(terminal.decoder);
 }
 
 }  // namespace skedwiz

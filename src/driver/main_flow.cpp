@@ -138,7 +138,7 @@ void RunSession() {
 // "skedwiz: MESSAGE: PATH: SYSTEM REASON" (the parts there are).
 void DiagnoseOnStandardError(const std::string& message, const std::string& path,
                              const std::string& system_reason) {
-  if (IsTerminalDevice(kStandardOutput)) return;
+  if (StandardOutputIsTerminal()) return;
   std::string line = "skedwiz: " + message;
   if (!path.empty()) line += ": " + path;
   if (!system_reason.empty()) line += ": " + system_reason;
@@ -254,6 +254,9 @@ int RunMainFlowOnConsole() {
     status = EndFailedRun(kInternalError);
   }
   DetachConsole();
+  // A transcript that could not be written is a failure, said on standard error
+  // when it happened; the questions went on and the lines are in the file.
+  if (status == kExitNormal && ConsoleOutputFailed()) status = kExitFailure;
   return status;
 }
 

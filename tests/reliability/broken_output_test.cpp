@@ -31,6 +31,8 @@ std::string BothLines() {
   return testing::CallingEvent().line + testing::ReceiveOnlyEvent().line;
 }
 
+// The questions go on and every line is written, but the run says once why
+// its transcript is lost and ends as a failure.
 TEST(BrokenOutput, TranscriptToAFullDeviceStillAppendsEveryLine) {
   TempFolder folder;
   const std::string input = testing::AnswersBefore(
@@ -38,7 +40,9 @@ TEST(BrokenOutput, TranscriptToAFullDeviceStillAppendsEveryLine) {
   const testing::ProgramRun run =
       testing::RunToEnd(ProgramOptions{folder.path(), {}, "/dev/full"}, input);
   ASSERT_TRUE(run.ended);
-  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_EQ(run.exit_status, 1) << run.output;
+  // Standard error, the only output left, holds that one line.
+  EXPECT_EQ(run.output, "skedwiz: standard output: No space left on device\n");
   EXPECT_EQ(Shown(ReadFileBytes(folder.EventFilePath())), Shown(BothLines()));
 }
 

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/console_device_windows.h"
 #include "console/terminal_capability.h"
+#include "console/terminal_device.h"
 #include "support/console_fixture.h"
 
 namespace skedwiz {
