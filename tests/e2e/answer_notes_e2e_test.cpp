@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/bytes.h"
 #include "support/program_run.h"
 #include "support/session_script.h"
 
@@ -47,9 +48,10 @@ class NoteAfterAnswer : public ::testing::TestWithParam<NoteCase> {};
 TEST_P(NoteAfterAnswer, StandsUnderItBeforeTheNextQuestion) {
   const NoteCase& c = GetParam();
   TempFolder folder;
+  EventScript typed = c.event;
+  typed.questions = testing::AnsweredWith(c.event.questions, c.question, c.typed);
   const std::string input =
-      folder.Answer() + "\n" +
-      testing::Typed(testing::AnsweredWith(c.event.questions, c.question, c.typed)) + "y\nn\n";
+      testing::Typed(testing::SessionQuestions(folder.Answer(), {{typed, true, false}}));
   const ProgramRun run = RunToEnd({.folder = folder.path()}, input);
   EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_NE(run.output.find(c.transcript), std::string::npos) << run.output;
@@ -58,7 +60,10 @@ TEST_P(NoteAfterAnswer, StandsUnderItBeforeTheNextQuestion) {
 
 const EventScript kCalling = testing::CallingEvent();
 const EventScript kReceiveOnly = testing::ReceiveOnlyEvent();
-const std::string kCallingTail = " B  D A=60  T=2,10 X  E1=50 E2=60 E3=70 E4=80,TIC\r\n";
+// The calling event's line with one of its fields given another value.
+std::string Calling(std::string_view from, std::string_view to) {
+  return testing::Replaced(kCalling.line, from, to);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, NoteAfterAnswer,
@@ -67,22 +72,22 @@ INSTANTIATE_TEST_SUITE_P(
                  P(prompt::kDays) + "Weekdays\n" +
                      "Note: the mailer skips this event: \"Weekdays\" is not a day name.\n" +
                      kDayNames + "Enter the starting and ending times",
-                 "Event Weekdays 22:00 23:30 C M L>0  " + kCallingTail},
+                 Calling("Tue|Thu", "Weekdays")},
         NoteCase{"a time with am", kCalling, prompt::kStart, "8am",
                  P(prompt::kStart) + "8am\nNote: the mailer cannot read \"8am\" as a time.\n" +
                      kTimeForm + P(prompt::kEnd),
-                 "Event Tue|Thu 8am 23:30 C M L>0  " + kCallingTail},
+                 Calling("22:00 23:30", "8am 23:30")},
         NoteCase{"a time past midnight", kCalling, prompt::kStart, "25:00",
                  P(prompt::kStart) +
                      "25:00\nNote: the mailer skips this event: \"25:00\" is not in 0:00 to "
                      "24:00.\n" +
                      P(prompt::kEnd),
-                 "Event Tue|Thu 25:00 23:30 C M L>0  " + kCallingTail},
+                 Calling("22:00 23:30", "25:00 23:30")},
         NoteCase{"no end time", kCalling, prompt::kEnd, "",
                  P(prompt::kEnd) +
                      "\nNote: with no end time the mailer runs this event one hour, to 23:00.\n" +
                      P(prompt::kCrashMail),
-                 "Event Tue|Thu 22:00  C M L>0  " + kCallingTail},
+                 Calling("22:00 23:30", "22:00 ")},
         NoteCase{"yes at a flag question", kReceiveOnly, prompt::kCrashMail, "yes",
                  P(prompt::kCrashMail) +
                      "yes\nNote: \"yes\" counts as no here; only y means yes.\n\nDo you want this "
@@ -92,13 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                  P(prompt::kIgnoreCm) +
                      "no\nNote: \"no\" counts as no here; only y means yes.\n\n" +
                      P(prompt::kLongDistance),
-                 "Event Tue|Thu 22:00 23:30 C  L>0  " + kCallingTail},
+                 Calling("C M L>0", "C  L>0")},
         NoteCase{"no at the force-call question", kCalling, prompt::kForceCall, "no",
                  P(prompt::kForceCall) +
                      "no\nNote: \"no\" counts as yes here; only n means no.\n\n" +
                      P(prompt::kInbound),
-                 "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10   E1=50 E2=60 E3=70 "
-                 "E4=80,TIC\r\n"},
+                 Calling("T=2,10 X", "T=2,10 ")},
         NoteCase{"an answer to the last flag question", kCalling, prompt::kForced, "x",
                  P(prompt::kForced) + "x\nNote: \"x\" counts as no here; only y means yes.\n" +
                      "SKEDWIZ will now create the errorlevel tags",
@@ -107,24 +111,21 @@ INSTANTIATE_TEST_SUITE_P(
                  P(prompt::kWait) +
                      "2000\nNote: the mailer skips this event: the wait must be 0 to 1800 "
                      "seconds.\n\n",
-                 "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=2000  T=2,10 X  E1=50 E2=60 E3=70 "
-                 "E4=80,TIC\r\n"},
+                 Calling("A=60", "A=2000")},
         NoteCase{"no tries", kCalling, prompt::kAttempts, "0,5",
                  P(prompt::kAttempts) +
                      "0,5\nNote: the mailer skips this event: the first number must be 1 to 8.\n\n",
-                 "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=0,5 X  E1=50 E2=60 E3=70 "
-                 "E4=80,TIC\r\n"},
+                 Calling("T=2,10", "T=0,5")},
         NoteCase{"negative errorlevels", kReceiveOnly, prompt::kLevel, "-1",
                  P(prompt::kLevel) +
                      "-1\nNote: the mailer skips this event: an errorlevel must be 0 or more.\n" +
                      "Enter the errorlevel for E2=",
-                 "Event Sat 12:00 13:00     R B        E1=-1 E2=-1\r\n"},
+                 testing::Replaced(kReceiveOnly.line, "E1=10 E2=20", "E1=-1 E2=-1")},
         NoteCase{"a long extension", kCalling, prompt::kExtension, "tick",
                  P(prompt::kExtension) +
                      "tick\nNote: the mailer reads the extension as \"TIC\": it takes 3 "
                      "characters.\n\nThis is what the event line looks like:",
-                 "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X  E1=50 E2=60 E3=70 "
-                 "E4=80,TICK\r\n"}));
+                 Calling(",TIC", ",TICK")}));
 
 // A refused answer says why under "Redo from start", and the question comes again.
 INSTANTIATE_TEST_SUITE_P(

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/bytes.h"
 #include "support/program_pane.h"
 #include "support/program_run.h"
 #include "support/session_script.h"
@@ -26,22 +27,17 @@ using testing::Question;
 constexpr auto kDeadline = std::chrono::seconds(20);
 constexpr auto kPollEvery = std::chrono::milliseconds(20);
 
-std::string TrimmedRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 // The text of the cursor's row up to the cursor, once the cursor stands right
 // after `text` (the question asked and the answer line as it is).
 bool WaitForAnswerLine(testing::TmuxPane& pane, const std::string& text) {
   const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-  const std::string wanted = TrimmedRight(text);
+  const std::string wanted = testing::AsRow(text);
   for (;;) {
     const std::vector<std::string> rows = pane.Rows();
     const int row = pane.CursorRow();
     const int column = pane.CursorColumn();
-    if (row >= 1 && row <= static_cast<int>(rows.size()) && TrimmedRight(rows[row - 1]) == wanted &&
-        column == static_cast<int>(text.size()) + 1)
+    if (row >= 1 && row <= static_cast<int>(rows.size()) &&
+        testing::AsRow(rows[row - 1]) == wanted && column == static_cast<int>(text.size()) + 1)
       return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(kPollEvery);
@@ -94,8 +90,8 @@ TEST(GoingBack, WalksBackToTheDaysQuestionThroughTheCallingBranch) {
   ProgramInPane program(80, 25);
   ASSERT_NO_FATAL_FAILURE(program.PassTheFolderQuestion());
   const std::vector<std::string> rows = QuestionRows(kCalling);
-  const std::size_t attempts = 7;  // days, start, end, crash mail, #CM, long distance, wait
-  ASSERT_EQ(kCalling[attempts].prompt, prompt::kAttempts);
+  const std::size_t attempts = testing::IndexOf(kCalling, prompt::kAttempts);
+  ASSERT_LT(attempts, kCalling.size());
   AnswerAll(program, kCalling, 0, attempts);
   ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[attempts])) << program.Screen();
   for (std::size_t back = attempts; back-- > 0;) {
@@ -127,8 +123,8 @@ TEST(GoingBack, WalksBackToTheDaysQuestionThroughTheCallingBranch) {
 TEST(GoingBack, AChangedCrashMailAnswerLeadsToTheOtherBranch) {
   ProgramInPane program(80, 25);
   ASSERT_NO_FATAL_FAILURE(program.PassTheFolderQuestion());
-  const std::size_t long_distance = 5;
-  ASSERT_EQ(kCalling[long_distance].prompt, prompt::kLongDistance);
+  const std::size_t long_distance = testing::IndexOf(kCalling, prompt::kLongDistance);
+  ASSERT_LT(long_distance, kCalling.size());
   AnswerAll(program, kCalling, 0, long_distance);
   ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kLongDistance)))
       << program.Screen();
@@ -138,16 +134,20 @@ TEST(GoingBack, AChangedCrashMailAnswerLeadsToTheOtherBranch) {
   ASSERT_TRUE(WaitForAnswerLine(program.pane(), crash_mail + "y")) << program.Screen();
   // The page is drawn again down to the question gone back to: rows 3 on.
   const std::vector<std::string> shown = program.pane().Rows();
-  EXPECT_EQ(TrimmedRight(shown[2]), TrimmedRight(crash_mail + "y")) << program.Screen();
+  EXPECT_EQ(testing::AsRow(shown[2]), testing::AsRow(crash_mail + "y")) << program.Screen();
   for (int row = 4; row <= 18; ++row) EXPECT_EQ(shown[row - 1], "") << row;
   program.pane().Press("BSpace");
   ASSERT_TRUE(WaitForAnswerLine(program.pane(), crash_mail)) << program.Screen();
   program.Answer("n");
   const std::string receive_only = std::string(prompt::kReceiveOnly);
   ASSERT_TRUE(WaitForAnswerLine(program.pane(), receive_only)) << program.Screen();
-  for (const char* answer : {"y", "y", "y", "n", "2", "10", "20", "y", "n"}) program.Answer(answer);
+  // The receive-only event's answers from there on, and its line with the days and times typed.
+  const testing::EventScript receive_only_event = testing::ReceiveOnlyEvent();
+  const std::vector<Question> rest = testing::EventQuestions({receive_only_event, true, false});
+  AnswerAll(program, rest, testing::IndexOf(rest, prompt::kReceiveOnly), rest.size());
   ASSERT_EQ(program.WaitForEnd(), 0) << program.Screen();
-  EXPECT_EQ(program.EventFile(), "Event Tue|Thu 22:00 23:30     R B        E1=10 E2=20\r\n");
+  EXPECT_EQ(program.EventFile(),
+            testing::Replaced(receive_only_event.line, "Sat 12:00 13:00", "Tue|Thu 22:00 23:30"));
 }
 
 // From the write question back to the last extension, edited with Esc: the
@@ -167,15 +167,15 @@ TEST(GoingBack, FromTheWriteQuestionToTheLastAnswerAndOn) {
   ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows.back())) << program.Screen();
   program.Answer("pkt");
   ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kWrite))) << program.Screen();
-  ASSERT_TRUE(program.pane().WaitForText(" E1=50 E2=60 E3=70 E4=80,PKT")) << program.Screen();
+  ASSERT_TRUE(program.pane().WaitForText(
+      testing::Replaced(testing::PreviewRows(testing::CallingEvent()).back(), ",TIC", ",PKT")))
+      << program.Screen();
   program.Answer("y");
   ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kAddAnother)))
       << program.Screen();
   program.Answer("n");
   ASSERT_EQ(program.WaitForEnd(), 0) << program.Screen();
-  EXPECT_EQ(program.EventFile(),
-            "Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X  E1=50 E2=60 E3=70 "
-            "E4=80,PKT\r\n");
+  EXPECT_EQ(program.EventFile(), testing::Replaced(testing::CallingEvent().line, ",TIC", ",PKT"));
 }
 
 // Up beeps at the folder question, at the days question and at the

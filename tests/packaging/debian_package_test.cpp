@@ -18,13 +18,10 @@ namespace {
 
 using testing::ProgramRun;
 using testing::ReadFileBytes;
+using testing::RunShell;
 using testing::RunToEnd;
 using testing::TempFolder;
 using testing::WriteFileBytes;
-
-ProgramRun Shell(const std::string& folder, const std::string& script) {
-  return RunToEnd({.folder = folder, .error_apart = true}, "", {"bash", "-c", script});
-}
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -60,7 +57,7 @@ std::set<std::string> FilesUnder(const std::string& root) {
 class DebianPackage : public ::testing::Test {
  protected:
   void SetUp() override {
-    const ProgramRun arch = Shell(folder_.path(), "dpkg --print-architecture");
+    const ProgramRun arch = RunShell(folder_.path(), "dpkg --print-architecture");
     ASSERT_EQ(arch.exit_status, 0) << arch.error;
     package_ = std::string(SKEDWIZ_BUILD_DIR) + "/skedwiz_" SKEDWIZ_VERSION "_" +
                Trimmed(arch.output) + ".deb";
@@ -71,7 +68,7 @@ class DebianPackage : public ::testing::Test {
 };
 
 TEST_F(DebianPackage, HoldsTheProgramItsDocumentsAndTheCompletion) {
-  const ProgramRun list = Shell(folder_.path(), "dpkg-deb -c '" + package_ + "'");
+  const ProgramRun list = RunShell(folder_.path(), "dpkg-deb -c '" + package_ + "'");
   ASSERT_EQ(list.exit_status, 0) << list.error;
   std::set<std::string> files;
   std::istringstream lines(list.output);
@@ -91,27 +88,27 @@ TEST_F(DebianPackage, HoldsTheProgramItsDocumentsAndTheCompletion) {
 }
 
 TEST_F(DebianPackage, DependsOnWhatTheProgramLinks) {
-  const ProgramRun depends = Shell(folder_.path(), "dpkg-deb -f '" + package_ + "' Depends");
+  const ProgramRun depends = RunShell(folder_.path(), "dpkg-deb -f '" + package_ + "' Depends");
   ASSERT_EQ(depends.exit_status, 0) << depends.error;
   for (const char* library : {"libc6 (>= ", "libtinfo6"})
     EXPECT_NE(depends.output.find(library), std::string::npos) << depends.output;
-  const ProgramRun info = Shell(folder_.path(), "dpkg-deb -I '" + package_ + "'");
+  const ProgramRun info = RunShell(folder_.path(), "dpkg-deb -I '" + package_ + "'");
   for (const char* field : {"Package: skedwiz\n", "Version: " SKEDWIZ_VERSION "\n",
                             "Maintainer: ", "Section: ", "Description: "})
     EXPECT_NE(info.output.find(field), std::string::npos) << field << " not in\n" << info.output;
 }
 
 TEST_F(DebianPackage, LintianFindsNoError) {
-  if (Shell(folder_.path(), "command -v lintian").exit_status != 0)
+  if (RunShell(folder_.path(), "command -v lintian").exit_status != 0)
     GTEST_SKIP() << "lintian is not installed (make test installs it)";
-  const ProgramRun lintian = Shell(folder_.path(), "lintian '" + package_ + "'");
+  const ProgramRun lintian = RunShell(folder_.path(), "lintian '" + package_ + "'");
   EXPECT_EQ(lintian.output.find("E: "), std::string::npos) << lintian.output;
   EXPECT_EQ(lintian.exit_status, 0) << lintian.output << lintian.error;
 }
 
 TEST_F(DebianPackage, UnpackedProgramRunsAndItsFilesAreTheSources) {
   const std::string root = folder_.path() + "/root";
-  const ProgramRun unpack = Shell(folder_.path(), "dpkg -x '" + package_ + "' root");
+  const ProgramRun unpack = RunShell(folder_.path(), "dpkg -x '" + package_ + "' root");
   ASSERT_EQ(unpack.exit_status, 0) << unpack.error;
   const ProgramRun version =
       RunToEnd({.arguments = {"--version"}}, "", {root + "/usr/bin/skedwiz"});
@@ -119,7 +116,7 @@ TEST_F(DebianPackage, UnpackedProgramRunsAndItsFilesAreTheSources) {
   EXPECT_EQ(version.output, "skedwiz " SKEDWIZ_VERSION "\n");
 
   // Stripped: no symbol table left.
-  const ProgramRun sections = Shell(root, "readelf -S usr/bin/skedwiz");
+  const ProgramRun sections = RunShell(root, "readelf -S usr/bin/skedwiz");
   ASSERT_EQ(sections.exit_status, 0) << sections.error;
   EXPECT_EQ(sections.output.find(".symtab"), std::string::npos);
   EXPECT_EQ(sections.output.find(".debug_info"), std::string::npos);
@@ -138,14 +135,14 @@ TEST_F(DebianPackage, UnpackedProgramRunsAndItsFilesAreTheSources) {
            {"usr/share/doc/skedwiz/README.md", "cat ", "README.md"},
            {"usr/share/bash-completion/completions/skedwiz", "cat ",
             "packaging/skedwiz.bash-completion"}}) {
-    const ProgramRun text = Shell(root, document.read + document.installed);
+    const ProgramRun text = RunShell(root, document.read + document.installed);
     EXPECT_EQ(text.exit_status, 0) << document.installed << ": " << text.error;
     EXPECT_TRUE(text.output == ReadFileBytes(SKEDWIZ_SOURCE_DIR "/" + document.source))
         << document.installed << " is not " << document.source << " (make deb again?)";
   }
   // The manual page as man reads it: no warning from its formatter.
   const ProgramRun manual =
-      Shell(root, "gzip -dc usr/share/man/man1/skedwiz.1.gz | groff -man -Tutf8 -ww >/dev/null");
+      RunShell(root, "gzip -dc usr/share/man/man1/skedwiz.1.gz | groff -man -Tutf8 -ww >/dev/null");
   EXPECT_EQ(manual.exit_status, 0);
   EXPECT_EQ(manual.error, "");
 }
@@ -153,7 +150,7 @@ TEST_F(DebianPackage, UnpackedProgramRunsAndItsFilesAreTheSources) {
 TEST(MakeInstall, InstallsThePackagesFilesUnderThePrefix) {
   TempFolder folder;
   const std::string prefix = folder.path() + "/prefix";
-  const ProgramRun install = Shell(
+  const ProgramRun install = RunShell(
       SKEDWIZ_SOURCE_DIR,
       "make --no-print-directory install BUILD='" SKEDWIZ_BUILD_DIR "' PREFIX='" + prefix + "'");
   ASSERT_EQ(install.exit_status, 0) << install.output << install.error;
@@ -189,7 +186,7 @@ TEST(BashCompletion, OffersTheOptionsAndFilesWhereTheyFit) {
     std::string words = "skedwiz";
     for (const std::string& word : row.words) words += " '" + word + "'";
     SCOPED_TRACE(words);
-    const ProgramRun run = Shell(
+    const ProgramRun run = RunShell(
         folder.path(), "source '" SKEDWIZ_SOURCE_DIR
                        "/packaging/skedwiz.bash-completion'\n"
                        "COMP_WORDS=(" +

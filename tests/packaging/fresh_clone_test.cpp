@@ -13,12 +13,8 @@ namespace {
 
 using testing::ProgramRun;
 using testing::ReadFileBytes;
-using testing::RunToEnd;
+using testing::RunShell;
 using testing::TempFolder;
-
-ProgramRun Shell(const std::string& folder, const std::string& script) {
-  return RunToEnd({.folder = folder, .error_apart = true}, "", {"bash", "-c", script});
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -36,7 +32,7 @@ class FreshClone : public ::testing::Test {
  protected:
   void SetUp() override {
     const ProgramRun clone =
-        Shell(folder_.path(), "git clone -q '" SKEDWIZ_SOURCE_DIR "' clone 2>&1");
+        RunShell(folder_.path(), "git clone -q '" SKEDWIZ_SOURCE_DIR "' clone 2>&1");
     ASSERT_EQ(clone.exit_status, 0) << clone.output;
     path_ = folder_.path() + "/clone";
   }
@@ -47,7 +43,7 @@ class FreshClone : public ::testing::Test {
 // What `make run` would run on a machine that has nothing yet: the program's
 // own packages and build, nothing of the tests'.
 TEST_F(FreshClone, MakeRunInstallsAndBuildsOnlyTheProgram) {
-  const ProgramRun plan = Shell(path_, "make -n run");
+  const ProgramRun plan = RunShell(path_, "make -n run");
   ASSERT_EQ(plan.exit_status, 0) << plan.error;
   for (const char* test_only : {"libgtest", "libgmock", "googletest", "libvterm", "tmux", "clang",
                                 "strace", "mingw", "wine", "lintian", "ctest", "fuzz", "bench",
@@ -83,10 +79,10 @@ TEST_F(FreshClone, ReadmePipedExampleWorksAsPrinted) {
   }
   ASSERT_GE(printed.size(), 3u);
   const ProgramRun built =
-      Shell(path_, "mkdir -p build && ln -s '" SKEDWIZ_PROGRAM "' build/skedwiz");
+      RunShell(path_, "mkdir -p build && ln -s '" SKEDWIZ_PROGRAM "' build/skedwiz");
   ASSERT_EQ(built.exit_status, 0) << built.error;
 
-  const ProgramRun run = Shell(path_, script);
+  const ProgramRun run = RunShell(path_, script);
   EXPECT_EQ(run.error, "");
   std::vector<std::vector<std::string>> got(1);
   for (const std::string& line : Lines(run.output)) {

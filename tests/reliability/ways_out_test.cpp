@@ -83,8 +83,8 @@ TEST(WaysOut, OutOfMemoryIsReportedAndKeepsTheConfirmedLine) {
   // The second event asks for the largest number of errorlevel tags, each
   // with the longest extension: its field outgrows the address space left.
   std::string input = FirstEventAndAnother(folder);
-  const std::vector<Question> second = testing::CallingEvent().questions;
-  for (std::size_t i = 0; i < 13; ++i) input += second[i].answer + "\n";
+  input += testing::Typed(
+      testing::QuestionsBefore(testing::CallingEvent().questions, testing::prompt::kTagCount));
   input += "32767\n";
   const std::string extension(255, 'x');
   for (int tag = 1; tag <= 20000; ++tag) input += tag <= 3 ? "1\n" : "1\n" + extension + "\n";

@@ -2,7 +2,21 @@
 
 #include <unistd.h>
 
+#include <cctype>
+
 namespace skedwiz::testing {
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string TestName(std::string_view what) {
+  std::string name;
+  for (const char c : what) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
 
 std::string Shown(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";

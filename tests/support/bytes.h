@@ -10,6 +10,14 @@ namespace skedwiz::testing {
 // backslash) as \xNN, so blanks, line ends and escape sequences read in a message.
 std::string Shown(std::string_view bytes);
 
+// `what` as the name of a test case: every character but a letter or a digit
+// made '_'.
+std::string TestName(std::string_view what);
+
+// `text` with the first `from` in it made `to` (as it was when there is none):
+// an expected text told as a change to another.
+std::string Replaced(std::string text, std::string_view from, std::string_view to);
+
 // How often `part` stands in `text`, overlapping ones counted.
 int CountOf(std::string_view text, std::string_view part);
 

@@ -340,6 +340,10 @@ ProgramRun Finish(PipedProgram& program) {
   return Finished(program, ended);
 }
 
+ProgramRun RunShell(const std::string& folder, const std::string& script) {
+  return RunToEnd({.folder = folder, .error_apart = true}, "", {"bash", "-c", script});
+}
+
 // --- A terminal ---
 
 void StartInTerminal(TerminalProgram& program, const std::string& folder,

@@ -121,6 +121,9 @@ ProgramRun Finish(PipedProgram& program);
 ProgramRun RunToEnd(const ProgramOptions& options, std::string_view input,
                     const std::vector<std::string>& command = {});
 
+// A bash command line run to its end in `folder`, its standard error kept apart.
+ProgramRun RunShell(const std::string& folder, const std::string& script);
+
 // --- The program with a pseudo-terminal as its controlling terminal ---
 
 inline constexpr int kTerminalRows = 25;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "support/bytes.h"
+
 namespace skedwiz::testing {
 
 std::vector<Question> TagQuestions(const std::vector<std::string>& levels,
@@ -29,12 +31,6 @@ EventScript Scripted(std::string name, std::vector<Question> questions,
   return {std::move(name), std::move(questions), line + "\r\n", std::move(preview)};
 }
 
-std::string Replaced(std::string text, std::string_view from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
 }  // namespace
 
 std::string PreviewText(const EventScript& event) {
@@ -54,14 +50,16 @@ std::vector<std::string> PreviewRows(const EventScript& event) {
   return rows;
 }
 
+std::size_t IndexOf(const std::vector<Question>& questions, std::string_view prompt) {
+  std::size_t index = 0;
+  while (index < questions.size() && questions[index].prompt != prompt) ++index;
+  return index;
+}
+
 std::vector<Question> QuestionsBefore(const std::vector<Question>& questions,
                                       std::string_view prompt) {
-  std::vector<Question> before;
-  for (const Question& question : questions) {
-    if (question.prompt == prompt) break;
-    before.push_back(question);
-  }
-  return before;
+  return {questions.begin(),
+          questions.begin() + static_cast<std::ptrdiff_t>(IndexOf(questions, prompt))};
 }
 
 EventScript CallingEvent() {

@@ -73,6 +73,9 @@ std::string PreviewText(const EventScript& event);
 std::string AsRow(std::string_view text);
 // The preview's rows as a screen shows them, without trailing blanks.
 std::vector<std::string> PreviewRows(const EventScript& event);
+// The place of the first question with this prompt (the count of them when
+// none has it).
+std::size_t IndexOf(const std::vector<Question>& questions, std::string_view prompt);
 // The questions before the first one with this prompt (all when none has it).
 std::vector<Question> QuestionsBefore(const std::vector<Question>& questions,
                                       std::string_view prompt);

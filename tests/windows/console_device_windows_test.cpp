@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/keys.h"
+#include "support/bytes.h"
 
 namespace skedwiz {
 namespace {
@@ -121,10 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {OfType(MOUSE_EVENT), OfType(FOCUS_EVENT), OfType(MENU_EVENT)},
                    ""}),
     [](const ::testing::TestParamInfo<RecordCase>& info) {
-      std::string name;
-      for (const char c : info.param.what)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
+      return testing::TestName(info.param.what);
     });
 
 // The keys the bytes of the records mean, read by the key grammar of every

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/event_file_system.h"
+#include "support/bytes.h"
 #include "windows/windows_folder.h"
 
 namespace skedwiz {
@@ -284,10 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const WindowsFolder&) { return MissingDrive() + "\\binkley.evt"; },
                 "Path not found", "Path not found"}),
     [](const ::testing::TestParamInfo<Refusal>& info) {
-      std::string name;
-      for (const char c : info.param.what)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
+      return testing::TestName(info.param.what);
     });
 
 TEST(EventFileWindows, AReadOnlyFileIsAnAccessError) {

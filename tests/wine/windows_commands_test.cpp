@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bytes.h"
 #include "support/program_run.h"
 #include "wine/wine_program.h"
 
@@ -93,10 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"unknown short option among others", "", {"--check", "-xy"}, 2},
         CommandCase{"help", "", {"--help"}, 0}, CommandCase{"version", "", {"--version"}, 0}),
     [](const ::testing::TestParamInfo<CommandCase>& info) {
-      std::string name;
-      for (const char c : info.param.what)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
+      return testing::TestName(info.param.what);
     });
 
 TEST_F(WindowsCommands, AMissingFileIsUnreadable) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/program_run.h"
+#include "support/session_script.h"
 #include "wine/wine_program.h"
 
 namespace skedwiz::testing {
@@ -94,7 +95,7 @@ TEST_F(WindowsPackage, UnpackedProgramRunsUnderWine) {
 
   // One event through a pipe, into the current folder: the file the Linux
   // program writes for the same answers.
-  const std::string answers = "\nAll\n0:00\n06:00\nn\ny\ny\nn\nn\n0\ny\nn\n";
+  const std::string answers = Typed(SessionQuestions("", {{ShortEvent(), true, false}}));
   TempFolder on_linux;
   TempFolder on_windows;
   const ProgramRun linux_run = RunToEnd({.folder = on_linux.path()}, answers);
@@ -103,7 +104,7 @@ TEST_F(WindowsPackage, UnpackedProgramRunsUnderWine) {
   EXPECT_EQ(linux_run.exit_status, 0) << linux_run.output;
   EXPECT_EQ(windows_run.exit_status, 0) << windows_run.output;
   const std::string written = ReadFileBytes(on_windows.EventFilePath());
-  EXPECT_EQ(written.rfind("Event All 0:00 06:00", 0), 0u) << written;
+  EXPECT_EQ(written, ShortEvent().line);
   EXPECT_EQ(written, ReadFileBytes(on_linux.EventFilePath()));
 }
 

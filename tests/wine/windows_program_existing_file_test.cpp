@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/bytes.h"
 #include "support/program_run.h"
 #include "support/session_script.h"
 #include "wine/wine_program.h"
@@ -72,10 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Event All 0:00 06:00\r\n\x1aold text\r\n"},
         ExistingCase{"name in capitals", "BINKLEY.EVT", "Event Sun 1:00 2:00\r\n"}),
     [](const ::testing::TestParamInfo<ExistingCase>& info) {
-      std::string name;
-      for (const char c : info.param.what)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
+      return testing::TestName(info.param.what);
     });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bytes.h"
 #include "support/program_run.h"
 #include "support/session_script.h"
 #include "wine/wine_program.h"
@@ -87,10 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         PipedCase{"end of input", Answered(CallingEvent(), true, true) + "Tue", "", 1,
                   "Input past end of file in module SKEDWIZ  at address "}),
     [](const ::testing::TestParamInfo<PipedCase>& info) {
-      std::string name;
-      for (const char c : info.param.what)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
+      return testing::TestName(info.param.what);
     });
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/bytes.h"
 #include "support/program_pane.h"
 #include "support/program_run.h"
 #include "support/session_script.h"
@@ -47,21 +48,12 @@ std::string Picture(const Shown& shown) {
   return text;
 }
 
-std::string Trimmed(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
-}
-
 // The end of a prompt, without its trailing blanks: what the row it ends on
 // holds before the answer, wherever the prompt began.
 std::string Tail(std::string_view prompt) {
-  const std::string text = Trimmed(prompt);
+  const std::string text = AsRow(prompt);
   constexpr std::size_t kTail = kScreenWidth - 1;
   return text.size() > kTail ? text.substr(text.size() - kTail) : text;
-}
-
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 // One step of a session: keys sent to both programs, and what the Linux
@@ -103,7 +95,7 @@ Step AfterTheEnd(const std::string& last_answer) {
 std::vector<Step> QuestionSteps(const std::vector<Question>& questions) {
   std::vector<Step> steps;
   for (std::size_t i = 0; i + 1 < questions.size(); ++i) {
-    steps.push_back(At("at " + Trimmed(questions[i + 1].prompt), questions[i].answer, "Enter",
+    steps.push_back(At("at " + AsRow(questions[i + 1].prompt), questions[i].answer, "Enter",
                        Tail(questions[i + 1].prompt)));
   }
   return steps;
@@ -212,7 +204,7 @@ class WindowsScreen : public ::testing::TestWithParam<ScreenCase> {
     }
     if (step.cursor_row_ends.empty()) return true;
     if (now.cursor_row < 1 || now.cursor_row > static_cast<int>(now.rows.size())) return false;
-    return EndsWith(Trimmed(now.rows[now.cursor_row - 1]), step.cursor_row_ends);
+    return AsRow(now.rows[now.cursor_row - 1]).ends_with(step.cursor_row_ends);
   }
 
   // Sends the step's keys, waits for the Linux program to show the step, then
@@ -282,10 +274,8 @@ std::vector<ScreenCase> Cases() {
 
 INSTANTIATE_TEST_SUITE_P(Sessions, WindowsScreen, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) {
-                           std::string name;
-                           for (const char c : info.param.session.name)
-                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name + "_" + std::to_string(info.param.columns) + "x" +
+                           return TestName(info.param.session.name) + "_" +
+                                  std::to_string(info.param.columns) + "x" +
                                   std::to_string(info.param.rows);
                          });
 

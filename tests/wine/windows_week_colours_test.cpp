@@ -24,7 +24,7 @@ TEST(WindowsWeekChart, ShowsTheLinuxProgramsColoursOnTheConsole) {
   const std::optional<WineSetup> setup = FindWineSetup();
   if (const std::string why = WhyNoWindowsProgram(setup); !why.empty()) GTEST_SKIP() << why;
   TempFolder folder;
-  WriteFileBytes(folder.path() + "/binkley.evt",
+  WriteFileBytes(folder.EventFilePath(),
                  CallingEvent().line + ReceiveOnlyEvent().line + ShortEvent().line);
   const std::string arguments = " --week binkley.evt";
   ProgramInPane linux_chart(100, 40,
