@@ -115,22 +115,6 @@ void ReadWholeLines(EventFileFeed& feed, bool at_end, std::vector<EventFileLine>
 
 // --- --check ---
 
-std::string_view KindWord(FindingKind kind) {
-  switch (kind) {
-    case FindingKind::kSkipped:
-      return "skipped";
-    case FindingKind::kMisread:
-      return "misread";
-    case FindingKind::kShadowed:
-      return "shadowed";
-    case FindingKind::kIgnored:
-      return "ignored";
-    case FindingKind::kRestricted:
-      return "restricted";
-  }
-  return "misread";
-}
-
 bool HasKind(const std::vector<Finding>& findings, FindingKind kind) {
   for (const Finding& finding : findings)
     if (finding.kind == kind) return true;
@@ -563,20 +547,20 @@ std::string WeekChart(std::string_view name, std::string_view bytes, ChartColour
   return FinishWeek(report, colour);
 }
 
-std::string Visible(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (const char byte : text) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (c >= 0x20 && c < 0x7F) {
-      shown.push_back(byte);
-      continue;
-    }
-    char code[8];
-    std::snprintf(code, sizeof code, "\\x%02X", c);
-    shown += code;
+std::string_view KindWord(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kSkipped:
+      return "skipped";
+    case FindingKind::kMisread:
+      return "misread";
+    case FindingKind::kShadowed:
+      return "shadowed";
+    case FindingKind::kIgnored:
+      return "ignored";
+    case FindingKind::kRestricted:
+      return "restricted";
   }
-  return shown;
+  return "misread";
 }
 
 char EventSymbol(std::size_t index) {

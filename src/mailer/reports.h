@@ -102,9 +102,7 @@ std::string WeekChart(std::string_view name, std::string_view bytes, ChartColour
 // The symbol of the event read at this index in file order.
 char EventSymbol(std::size_t index);
 
-// A text from a file or from outside (a file name, a field of a line) as it may
-// be shown on a terminal: every byte but printable ASCII as \xHH, so no control
-// byte, escape sequence or stray byte of a broken character reaches it.
-std::string Visible(std::string_view text);
+// "skipped", "misread", ...: the word of a finding's kind in a report.
+std::string_view KindWord(FindingKind kind);
 
 }  // namespace skedwiz
