@@ -153,9 +153,9 @@ fuzz: fuzz-build
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_BUILD ?= build-sanitize
 
-$(SANITIZE_BUILD)/build.ninja: CMakeLists.txt
-	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DSKEDWIZ_WERROR=$(WERROR) -DSKEDWIZ_SANITIZE=address,undefined
-
-test-sanitize: deps $(SANITIZE_BUILD)/build.ninja
+# Its package tests check the package of $(BUILD), which `make deb` builds.
+test-sanitize: deps deb
+	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DSKEDWIZ_WERROR=$(WERROR) \
+	  -DSKEDWIZ_SANITIZE=address,undefined -DSKEDWIZ_PACKAGE_DIR=$(CURDIR)/$(BUILD) >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)

@@ -94,14 +94,14 @@ std::array<int, kDaysPerWeek> LateStarts(const WeekMinutes& above, const MailerE
 }
 
 void AddToCoverage(Coverage& coverage, const ReadEvent& event) {
-  if (event.event.dated || IsDynamic(event.event)) return;
+  if (event.event.dated || IsDynamic(event.event) || !CanRun(event.event)) return;
   coverage.lines.push_back(event.line_number);
   coverage.windows.push_back(DaysAndWindowText(event.event));
   MarkFirstHolder(coverage.holders, event.event, static_cast<int>(coverage.lines.size() - 1));
 }
 
 std::vector<long> ShadowingLines(const Coverage& coverage, const MailerEvent& event) {
-  if (event.dated || IsForced(event)) return {};
+  if (event.dated || IsForced(event) || !CanRun(event)) return {};
   const Window window = WindowOf(event);
   if (window.first >= window.end || event.days == 0) return {};
   // First whether some minute is free (the common case, and cheap), then who

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/existing_events.h"
+#include "mailer/schedule.h"
 
 namespace skedwiz {
 namespace {
@@ -473,6 +474,26 @@ TEST(EventReader, ACursorRefilledWindowByWindowReadsAsTheWholeFile) {
     }
     EXPECT_EQ(windowed, whole);
   }
+}
+
+// A cost event is a table of costs to XE: it never runs, so it neither keeps
+// the events below it from running nor is kept from running itself.
+TEST(EventReader, XeNeverRunsACostEvent) {
+  const std::string file =
+      "Event All 0:00 24:00 !=10,20\nEvent All 1:00 2:00 B\nEvent All 0:00 24:00\n"
+      "Event All 3:00 4:00 !=5\n";
+  const std::vector<EventFileLine> lines = ReadEventFileText(file, MailerKind::kXe);
+  const std::vector<ReadEvent> events = EventsRead(lines);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].line_number, 2);
+  EXPECT_EQ(events[1].line_number, 3);
+  Coverage coverage;
+  std::vector<std::vector<long>> shadowing;
+  for (const EventFileLine& line : lines) {
+    shadowing.push_back(ShadowingLines(coverage, line.reading.event));
+    AddToCoverage(coverage, {line.number, line.reading.event});
+  }
+  EXPECT_EQ(shadowing, (std::vector<std::vector<long>>{{}, {}, {}, {}}));
 }
 
 TEST(EventReader, LinesOnlyXeReadsOrWrites) {

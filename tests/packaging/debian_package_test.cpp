@@ -59,7 +59,7 @@ class DebianPackage : public ::testing::Test {
   void SetUp() override {
     const ProgramRun arch = RunShell(folder_.path(), "dpkg --print-architecture");
     ASSERT_EQ(arch.exit_status, 0) << arch.error;
-    package_ = std::string(SKEDWIZ_BUILD_DIR) + "/skedwiz_" SKEDWIZ_VERSION "_" +
+    package_ = std::string(SKEDWIZ_PACKAGE_DIR) + "/skedwiz_" SKEDWIZ_VERSION "_" +
                Trimmed(arch.output) + ".deb";
     ASSERT_TRUE(std::filesystem::exists(package_)) << package_ << " missing: make deb";
   }

@@ -85,11 +85,15 @@ TEST_F(WindowsPackage, HoldsTheProgramAndItsTextsWithCrLf) {
 }
 
 TEST_F(WindowsPackage, UnpackedProgramRunsUnderWine) {
+  // Standard error apart: a Wine client can add a line of its own there when
+  // it meets its server on the way out ("wine client error"); the program's
+  // output is standard output.
   WineSetup from_zip = *setup_;
   from_zip.build = unpacked_.path();
-  const ProgramRun version =
-      RunToEnd(WineOptions(from_zip, {.folder = unpacked_.path(), .arguments = {"--version"}}), "",
-               WineProgram(from_zip));
+  const ProgramRun version = RunToEnd(
+      WineOptions(from_zip,
+                  {.folder = unpacked_.path(), .arguments = {"--version"}, .error_apart = true}),
+      "", WineProgram(from_zip));
   EXPECT_EQ(version.exit_status, 0);
   EXPECT_EQ(WithoutCarriageReturns(version.output), "skedwiz " + version_ + "\n");
 
@@ -99,10 +103,11 @@ TEST_F(WindowsPackage, UnpackedProgramRunsUnderWine) {
   TempFolder on_linux;
   TempFolder on_windows;
   const ProgramRun linux_run = RunToEnd({.folder = on_linux.path()}, answers);
-  const ProgramRun windows_run = RunToEnd(WineOptions(from_zip, {.folder = on_windows.path()}),
-                                          answers, WineProgram(from_zip));
+  const ProgramRun windows_run =
+      RunToEnd(WineOptions(from_zip, {.folder = on_windows.path(), .error_apart = true}), answers,
+               WineProgram(from_zip));
   EXPECT_EQ(linux_run.exit_status, 0) << linux_run.output;
-  EXPECT_EQ(windows_run.exit_status, 0) << windows_run.output;
+  EXPECT_EQ(windows_run.exit_status, 0) << windows_run.output << windows_run.error;
   const std::string written = ReadFileBytes(on_windows.EventFilePath());
   EXPECT_EQ(written, ShortEvent().line);
   EXPECT_EQ(written, ReadFileBytes(on_linux.EventFilePath()));
