@@ -461,4 +461,13 @@ bool EventFileWasCreated() {
   return file.open && file.created;
 }
 
+std::optional<EventFileState> OpenEventFileState() {
+  const EventFile& file = TheEventFile();
+  if (!file.open || !file.regular) return std::nullopt;
+  const SystemResult<FileIdentity> identity = IdentityOf(file.file.get());
+  const SystemResult<std::uint64_t> length = LengthOf(file.file.get());
+  if (identity.error != 0 || length.error != 0) return std::nullopt;
+  return EventFileState{identity.value.device, identity.value.file, length.value};
+}
+
 }  // namespace skedwiz

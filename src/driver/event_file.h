@@ -40,6 +40,17 @@ bool EventFileIsOpen();
 std::string OpenedEventFileName();
 // Whether this run created the open event file (it was missing at the open).
 bool EventFileWasCreated();
+// Which file is open now (the run reopens a path another program replaced) and
+// how long it is: while two looks give the same state and this run wrote
+// nothing in between, the file holds the bytes it held at the first look.
+// Nothing when no regular file is open.
+struct EventFileState {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  std::uint64_t length = 0;
+  bool operator==(const EventFileState&) const = default;
+};
+std::optional<EventFileState> OpenEventFileState();
 // The bytes of the open event file when it is a regular file of at most `most`
 // bytes; nothing otherwise. Read through the run's own descriptor: closing a
 // second one of the same file would drop the run's record lock.

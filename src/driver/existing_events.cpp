@@ -7,6 +7,10 @@ namespace skedwiz {
 namespace {
 
 constexpr std::size_t kNoteWidth = 80;
+constexpr char kEndOfFileMarker = 0x1A;
+// The open looks for the marker only this far from the end.
+constexpr std::size_t kTailSize = 128;
+constexpr std::string_view kMailersFileName = "binkley.evt";
 
 std::string_view NotePrefix(FindingKind kind) {
   switch (kind) {
@@ -40,6 +44,54 @@ long PhysicalLines(std::string_view bytes) {
   return ends + (read.empty() || read.back() == '\n' ? 0 : 1);
 }
 
+// The first 0x1A in the file, found where --check counts lines: on the line
+// after as many line ends as stand before it.
+void FindMarker(std::string_view bytes, ExistingEvents& existing) {
+  const std::size_t marker = bytes.find(kEndOfFileMarker);
+  if (marker == std::string_view::npos) return;
+  const std::size_t tail_start = bytes.size() > kTailSize ? bytes.size() - kTailSize : 0;
+  existing.marker_in_tail = bytes.find(kEndOfFileMarker, tail_start) != std::string_view::npos;
+  if (marker >= tail_start) return;
+  const std::string_view before = bytes.substr(0, marker);
+  existing.marker_line = static_cast<long>(std::count(before.begin(), before.end(), '\n')) + 1;
+}
+
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsMailersName(std::string_view name) {
+  if (name.size() != kMailersFileName.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (LowerAscii(name[i]) != kMailersFileName[i]) return false;
+  return true;
+}
+
+// A path or name for a note: control bytes as '?', cut at the front with
+// "..." so the note keeps to `room` columns (the last part is what matters).
+std::string ShownInNote(std::string_view text, std::size_t room) {
+  std::string shown;
+  for (const char c : text)
+    shown.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
+  std::size_t columns = 0;
+  for (const char c : shown) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  std::size_t start = 0;
+  while (columns > room && start < shown.size()) {
+    if ((static_cast<unsigned char>(shown[start]) & 0xC0) != 0x80) --columns;
+    ++start;
+    while (start < shown.size() && (static_cast<unsigned char>(shown[start]) & 0xC0) == 0x80)
+      ++start;
+  }
+  if (start == 0) return shown;
+  // Room for the dots: three more characters go.
+  for (int dropped = 0; dropped < 3 && start < shown.size(); ++dropped) {
+    ++start;
+    while (start < shown.size() && (static_cast<unsigned char>(shown[start]) & 0xC0) == 0x80)
+      ++start;
+  }
+  return "..." + shown.substr(start);
+}
+
 // The reading of the line's first 254 characters, the event the mailer keeps.
 const LineReading* FirstReading(const NewLine& line) {
   if (line.readings.empty() || !line.readings.front().reading.is_event) return nullptr;
@@ -55,6 +107,7 @@ ExistingEvents ReadExistingEvents(const std::optional<std::string>& bytes) {
   for (const ReadEvent& event : EventsRead(ReadEventFileText(*bytes)))
     AddToCoverage(existing.coverage, event);
   existing.next_line = PhysicalLines(*bytes) + 1;
+  FindMarker(*bytes, existing);
   return existing;
 }
 
@@ -77,10 +130,37 @@ std::vector<std::string> MailerNotes(const NewLine& line, const ExistingEvents& 
     for (const Finding& finding : part.reading.findings)
       notes.push_back(std::string(NotePrefix(finding.kind)) + finding.reason + ".");
   if (!existing.known) return notes;
+  if (existing.marker_line) {
+    notes.push_back("Note: the mailer never reads this event: a 0x1A byte on line " +
+                    std::to_string(*existing.marker_line) + " ends the file.");
+    return notes;
+  }
   const LineReading* reading = FirstReading(line);
   if (reading == nullptr || reading->skipped) return notes;
   const std::vector<long> above = ShadowingLines(existing.coverage, reading->event);
   if (!above.empty()) notes.push_back(ShadowNote(above));
+  return notes;
+}
+
+std::vector<std::string> FileNotes(const std::string& path, bool created) {
+  std::vector<std::string> notes;
+  const std::string_view prefix = "Note: ";
+  if (created) {
+    const std::string_view suffix = " is a new file.";
+    notes.push_back(std::string(prefix) +
+                    ShownInNote(path, kNoteWidth - prefix.size() - suffix.size()) +
+                    std::string(suffix));
+  }
+  const std::size_t separator = path.find_last_of("/\\");
+  const std::string_view name =
+      std::string_view(path).substr(separator == std::string::npos ? 0 : separator + 1);
+  if (!IsMailersName(name)) {
+    const std::string_view before = "Note: the mailer never reads ";
+    const std::string_view after = ": it reads binkley.evt.";
+    notes.push_back(std::string(before) +
+                    ShownInNote(name, kNoteWidth - before.size() - after.size()) +
+                    std::string(after));
+  }
   return notes;
 }
 

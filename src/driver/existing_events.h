@@ -1,5 +1,6 @@
-// The events already in the event file, read once after the folder answer so
-// that the notes under a preview can say when the new event would never run.
+// The events already in the event file, read from its bytes so that the notes
+// under a preview can say when the new event would never run or never be read,
+// with the line numbers --check gives for the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,12 @@ struct ExistingEvents {
   bool known = false;  // the file was read (it may be empty)
   Coverage coverage;
   long next_line = 1;  // the line number the next appended line gets
+  // A 0x1A the open leaves alone (further than 128 bytes from the end) stands
+  // before the next line and ends what the mailer reads: the line it is on.
+  std::optional<long> marker_line;
+  // A 0x1A among the last 128 bytes: the next write turns it into a line end or
+  // writes over it, so the lines after that write are counted afresh.
+  bool marker_in_tail = false;
 };
 
 // The events of the event file's bytes; nothing is known without them (a file
@@ -42,6 +49,11 @@ void AddWrittenLine(ExistingEvents& existing, const NewLine& line);
 // The notes under the preview of a line: one for each way the mailer skips or
 // misreads it, and one when the events above would keep it from ever running.
 // Each begins "Note: " and fits 80 columns; none for a line read as written.
+// A line that follows a 0x1A gets that note instead of the one about the events above.
 std::vector<std::string> MailerNotes(const NewLine& line, const ExistingEvents& existing);
+
+// The notes about the file itself, under every preview: a file this run
+// created (named by its path as opened), and a name the mailer never reads.
+std::vector<std::string> FileNotes(const std::string& path, bool created);
 
 }  // namespace skedwiz

@@ -46,10 +46,49 @@ std::string AskForEventFileName() {
   return EventFileName(folder);
 }
 
-// What the mailer will make of the line, between the preview and the empty row
-// before the write question. A line it reads as written gets no note.
-void ShowMailerNotes(const NewLine& line, const ExistingEvents& existing) {
-  for (const std::string& note : MailerNotes(line, existing)) PrintLine(note);
+// The event file as the notes under a preview see it: its events, read again
+// whenever the file is not as this run last saw it (another program appended,
+// the path was reopened, a 0x1A was turned into a line end), so that every
+// line number is the one --check gives for the file as it is then.
+struct FileView {
+  ExistingEvents events;
+  std::optional<EventFileState> state;  // when the events were read or last added to
+  bool stale = false;
+};
+
+void ReadFileView(FileView& view) {
+  view.state = OpenEventFileState();
+  view.events = ReadExistingEvents(ReadOpenEventFile(kLargestFileRead));
+  view.stale = false;
+}
+
+void RefreshFileView(FileView& view) {
+  if (view.stale || OpenEventFileState() != view.state) ReadFileView(view);
+}
+
+// After a line was appended: counted in when nothing but this run's line
+// changed the file, otherwise read again at the next preview.
+void AddToFileView(FileView& view, const std::optional<EventFileState>& before,
+                   const NewLine& line) {
+  const std::optional<EventFileState> after = OpenEventFileState();
+  const bool same_file = before && after && before->device == after->device &&
+                         before->file == after->file;
+  if (before != view.state || !same_file || view.events.marker_in_tail) {
+    view.stale = true;
+    return;
+  }
+  AddWrittenLine(view.events, line);
+  view.state = after;
+}
+
+// What the mailer will make of the line, and what it will make of the file,
+// between the preview and the empty row before the write question. A line it
+// reads as written, going into a file that was there before, gets no note.
+void ShowMailerNotes(const NewLine& line, FileView& view) {
+  RefreshFileView(view);
+  for (const std::string& note : MailerNotes(line, view.events)) PrintLine(note);
+  for (const std::string& note : FileNotes(OpenedEventFileName(), EventFileWasCreated()))
+    PrintLine(note);
 }
 
 // Steps 11 to 14: the questions of one event, the preview and its notes, and
@@ -60,7 +99,7 @@ struct AskedEvent {
   std::string write_answer;
 };
 
-std::optional<AskedEvent> AskEvent(const ExistingEvents& existing) {
+std::optional<AskedEvent> AskEvent(FileView& view) {
   AskedEvent asked;
   EventLine& event = asked.event;
   event.keyword = "Event";
@@ -79,7 +118,7 @@ std::optional<AskedEvent> AskEvent(const ExistingEvents& existing) {
   PrintLine("");
   ShowEventLine(event);
   asked.reading = ReadNewLine(EventLineText(event));
-  ShowMailerNotes(asked.reading, existing);
+  ShowMailerNotes(asked.reading, view);
   PrintLine("");
   std::optional<std::string> write_answer =
       AskTextOrBack("Should I write it to the BINKLEY.EVT  file (y,n)", QuestionMark::kShown);
@@ -91,12 +130,12 @@ std::optional<AskedEvent> AskEvent(const ExistingEvents& existing) {
 // The event's questions, asked again as often as the operator goes back: the
 // answers before the question gone back to are replayed as if typed, and its
 // own answer stands ready to edit. Nothing is written before the last answer.
-AskedEvent AskEventGoingBack(const ExistingEvents& existing) {
+AskedEvent AskEventGoingBack(FileView& view) {
   std::vector<std::string> replayed;
   std::optional<std::string> to_edit;
   for (;;) {
     StartEventAnswers(replayed, to_edit);
-    std::optional<AskedEvent> asked = AskEvent(existing);
+    std::optional<AskedEvent> asked = AskEvent(view);
     if (asked) {
       StopEventAnswers();
       return std::move(*asked);
@@ -109,12 +148,13 @@ AskedEvent AskEventGoingBack(const ExistingEvents& existing) {
 }
 
 // Steps 11 to 20: one event. Returns the add-another answer.
-std::string RunEventPass(ExistingEvents& existing) {
-  const AskedEvent asked = AskEventGoingBack(existing);
+std::string RunEventPass(FileView& view) {
+  const AskedEvent asked = AskEventGoingBack(view);
   PrintNotes(YesNoNotes(YesNoQuestion::kWrite, asked.write_answer));
   if (IsYes(asked.write_answer)) {
+    const std::optional<EventFileState> before = OpenEventFileState();
     WriteEventLine(EventLineText(asked.event));
-    AddWrittenLine(existing, asked.reading);
+    AddToFileView(view, before, asked.reading);
     PrintLine("");
   }
   PrintLine("");
@@ -123,10 +163,11 @@ std::string RunEventPass(ExistingEvents& existing) {
 
 void RunSession() {
   OpenEventFile(AskForEventFileName());
-  ExistingEvents existing = ReadExistingEvents(ReadOpenEventFile(kLargestFileRead));
+  FileView view;
+  ReadFileView(view);
   std::string add_another;
   do {
-    add_another = RunEventPass(existing);
+    add_another = RunEventPass(view);
   } while (IsYes(add_another));
   CloseEventFile();
   ClearScreen();

@@ -156,8 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
                      P(prompt::kAttempts) + "2,10\n",
                  kCalling.line}));
 
-TEST(NoteAfterAnswer, NoneOnTheRoadOfOneEvent) {
+TEST(NoteAfterAnswer, NoneOnTheRoadOfOneEventIntoAnExistingFile) {
   TempFolder folder;
+  testing::WriteFileBytes(folder.path() + "/binkley.evt", "");
   const ProgramRun run =
       RunToEnd({.folder = folder.path()},
                folder.Answer() + "\n" + testing::Typed(kCalling.questions) + "y\nn\n");

@@ -42,8 +42,10 @@ ProgramRun RunWizard(const TempFolder& folder, const std::string& input) {
   return RunToEnd({.folder = folder.path(), .error_apart = true}, folder.Answer() + "\n" + input);
 }
 
+// The event file is there before the run (a file the run creates gets a note).
 TEST(WizardNotes, NoNoteForTheRoadOfOneEventInAnEmptyFile) {
   TempFolder folder;
+  WriteFileBytes(folder.EventFilePath(), "");
   const ProgramRun run = RunWizard(folder, Answered(kRoad, true, false));
   EXPECT_EQ(run.exit_status, 0) << run.output;
   EXPECT_NE(run.output.find("\n\n" + PreviewText(kRoad) + "\n" + kWriteQuestion + "y\n"),
@@ -54,6 +56,7 @@ TEST(WizardNotes, NoNoteForTheRoadOfOneEventInAnEmptyFile) {
 
 TEST(WizardNotes, ALineTheMailerSkipsGetsItsNoteBeforeTheWriteQuestion) {
   TempFolder folder;
+  WriteFileBytes(folder.EventFilePath(), "");
   const ProgramRun run = RunWizard(folder, Answered(kSkipped, true, false));
   EXPECT_EQ(run.exit_status, 0) << run.output;
   const std::string expected = PreviewText(kSkipped) + kSkipNote + "\n\n" + kWriteQuestion + "y\n";
@@ -88,6 +91,7 @@ TEST(WizardNotes, AnEventThatTheEventsInTheFileKeepFromRunning) {
 
 TEST(WizardNotes, AnEventWrittenEarlierInTheRunCountsToo) {
   TempFolder folder;
+  WriteFileBytes(folder.EventFilePath(), "");
   const ProgramRun run = RunWizard(folder, ShortEventAt("1:00", "2:00", true, true) +
                                                ShortEventAt("1:30", "2:00", false, true) +
                                                ShortEventAt("22:60", "23:30", false, false));
@@ -114,6 +118,7 @@ TEST(WizardNotes, AFileOverOneMebibyteIsNotReadForTheShadowNote) {
 
 TEST(WizardNotes, TheNoteOnARealTerminal) {
   ProgramInPane program(80, 25);
+  WriteFileBytes(program.path() + "/binkley.evt", "");
   ASSERT_NO_FATAL_FAILURE(program.PassTheFolderQuestion());
   for (const Question& question : kSkipped.questions) program.Answer(question.answer);
   ASSERT_TRUE(program.pane().WaitForRow(18, testing::AsRow(prompt::kWrite))) << program.Screen();

@@ -68,12 +68,16 @@ class WindowsProgramLineEditing : public ::testing::Test {
 
 TEST_F(WindowsProgramLineEditing, TheTranscriptIsTheLinuxProgramsForTheSameAnswers) {
   const std::vector<SessionEvent> passes = {{CallingEvent(), true, false}};
+  // Both into an existing file: a new one is named under the preview by its
+  // path as each system opened it.
+  WriteFileBytes(program_->path() + "/binkley.evt", "");
   const std::vector<Question> questions = SessionQuestions(Folder(), passes);
   for (std::size_t i = 0; i < questions.size(); ++i) ASSERT_NO_FATAL_FAILURE(Answer(questions, i));
   ASSERT_EQ(program_->WaitForEnd(), 0) << program_->Screen();
   EXPECT_EQ(program_->EventFile(), CallingEvent().line);
 
   TempFolder on_linux;
+  WriteFileBytes(on_linux.path() + "/binkley.evt", "");
   const ProgramRun linux_run =
       RunToEnd({.folder = on_linux.path()}, Typed(SessionQuestions(on_linux.Answer(), passes)));
   EXPECT_EQ(Replaced(Transcript(), Folder(), on_linux.Answer()), linux_run.output);

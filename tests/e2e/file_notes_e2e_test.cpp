@@ -1,0 +1,217 @@
+// The notes under the preview about the file the line goes to: a file the run
+// created, a name the mailer never reads, a 0x1A the mailer stops at before the
+// new line, and line numbers that are those of the file as it is when the note
+// is shown, the ones --check prints.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+#include "support/session_script.h"
+
+namespace skedwiz {
+namespace {
+
+namespace prompt = testing::prompt;
+using testing::ProgramRun;
+using testing::ReadFileBytes;
+using testing::RunToEnd;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+const std::string kWriteQuestion(prompt::kWrite);
+
+// Every day, receive-only with every flag off, no errorlevels, from `start` to
+// `end`, written, and whether another event follows.
+std::string ShortEvent(const std::string& start, const std::string& end, bool another) {
+  return testing::Typed(testing::EventQuestions({testing::ShortEventAt(start, end), true, another}));
+}
+
+// The notes between the preview and the write question, one per row.
+std::vector<std::string> NotesBeforeWriteQuestions(const std::string& transcript) {
+  std::vector<std::string> notes;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t question = transcript.find(kWriteQuestion, at);
+    if (question == std::string::npos) return notes;
+    // Back from the question over the empty row before it, row by row, to
+    // the preview: `end` is the line end of the row looked at.
+    std::size_t end = question - 2;
+    std::vector<std::string> these;
+    for (;;) {
+      const std::size_t start = transcript.rfind('\n', end - 1) + 1;
+      const std::string row = transcript.substr(start, end - start);
+      if (row.rfind("Note: ", 0) != 0) break;
+      these.insert(these.begin(), row);
+      end = start - 1;
+    }
+    notes.insert(notes.end(), these.begin(), these.end());
+    at = question + kWriteQuestion.size();
+  }
+}
+
+std::string CheckOutput(const std::string& path) {
+  return RunToEnd({}, "", {SKEDWIZ_PROGRAM, "--check", path}).output;
+}
+
+TEST(FileNotes, ANewFileIsNamedUnderEveryPreviewOfTheRun) {
+  TempFolder folder;
+  const std::string path = folder.Answer() + "binkley.evt";
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path()},
+               folder.Answer() + "\n" + ShortEvent("1:00", "2:00", true) +
+                   ShortEvent("3:00", "4:00", false));
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  const std::string note = "Note: " + path + " is a new file.";
+  EXPECT_EQ(NotesBeforeWriteQuestions(run.output), (std::vector<std::string>{note, note}))
+      << run.output;
+}
+
+struct NameCase {
+  const char* what;
+  std::string folder_end;  // after the test folder's path
+  std::string existing;    // a file made first, in the test folder; none when empty
+  std::vector<std::string> notes;  // with PATH for the path as opened
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class FileName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FileName, GetsTheNotesItsNameCallsFor) {
+  const NameCase& c = GetParam();
+  TempFolder folder;
+  if (!c.existing.empty()) WriteFileBytes(folder.path() + "/" + c.existing, "");
+  const ProgramRun run = RunToEnd(
+      {.folder = folder.path()}, folder.path() + c.folder_end + "\n" + ShortEvent("1:00", "2:00", false));
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  std::vector<std::string> expected;
+  for (std::string note : c.notes) {
+    const std::size_t at = note.find("PATH");
+    if (at != std::string::npos) note.replace(at, 4, folder.path());
+    expected.push_back(note);
+  }
+  EXPECT_EQ(NotesBeforeWriteQuestions(run.output), expected) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileName,
+    ::testing::Values(
+        NameCase{"an existing file", "/", "binkley.evt", {}},
+        NameCase{"an existing file in capitals", "/", "BINKLEY.EVT", {}},
+        NameCase{"a prefix joined to the name", "/BINK", "",
+                 {"Note: PATH/BINKbinkley.evt is a new file.",
+                  "Note: the mailer never reads BINKbinkley.evt: it reads binkley.evt."}},
+        NameCase{"an existing file with a prefix", "/old", "oldbinkley.evt",
+                 {"Note: the mailer never reads oldbinkley.evt: it reads binkley.evt."}}));
+
+TEST(FileNotes, ALongPathIsCutAtItsFront) {
+  TempFolder folder;
+  std::string deep = folder.path();
+  for (int level = 0; level < 8; ++level) {
+    deep += "/a-rather-long-folder-name";
+    std::filesystem::create_directory(deep);
+  }
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path()}, deep + "/\n" + ShortEvent("1:00", "2:00", false));
+  const std::vector<std::string> notes = NotesBeforeWriteQuestions(run.output);
+  ASSERT_EQ(notes.size(), 1u) << run.output;
+  EXPECT_EQ(notes[0].size(), 80u) << notes[0];
+  EXPECT_EQ(notes[0].rfind("Note: ...", 0), 0u) << notes[0];
+  EXPECT_NE(notes[0].find("/a-rather-long-folder-name/binkley.evt is a new file."),
+            std::string::npos)
+      << notes[0];
+}
+
+struct MarkerCase {
+  const char* what;
+  std::string bytes;  // the file before the run
+  std::vector<std::string> notes;
+};
+
+void PrintTo(const MarkerCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class EndMarker : public ::testing::TestWithParam<MarkerCase> {};
+
+// A DOS editor's save ends in 0x1A; lines appended after it with >> are never
+// read, nor is the wizard's line. A marker among the last 128 bytes is the
+// open's to write over or to turn into a line end, and gets no note.
+TEST_P(EndMarker, BeforeTheNewLineIsNoted) {
+  TempFolder folder;
+  WriteFileBytes(folder.EventFilePath(), GetParam().bytes);
+  const ProgramRun run = RunToEnd({.folder = folder.path()},
+                                  folder.Answer() + "\n" + ShortEvent("1:00", "2:00", false));
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_EQ(NotesBeforeWriteQuestions(run.output), GetParam().notes) << run.output;
+}
+
+const std::string kAppended =
+    "; appended later, after the editor's end marker, by a script of the operator's\r\n"
+    "Event Sat 05:00 06:00 B\r\n"
+    "; and one more line, so that the marker stands well before the last 128 bytes\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EndMarker,
+    ::testing::Values(
+        MarkerCase{"far from the end",
+                   "Event All 20:00 21:00 B\r\n; saved by a DOS editor\r\n\x1A" + kAppended,
+                   {"Note: the mailer never reads this event: a 0x1A byte on line 3 ends the "
+                    "file."}},
+        MarkerCase{"in the middle of a line",
+                   "Event All 20:00 21:00 B\r\nxx\x1Ayy\r\n" + kAppended,
+                   {"Note: the mailer never reads this event: a 0x1A byte on line 2 ends the "
+                    "file."}},
+        MarkerCase{"at the end, padded", "Event All 20:00 21:00 B\r\n\x1A\x1A\x1A", {}},
+        MarkerCase{"near the end, before text", "Event All 20:00 21:00 B\r\n\x1A; x\r\n", {}}));
+
+TEST(FileNotes, TheMarkerLineIsTheOneCheckCounts) {
+  TempFolder folder;
+  WriteFileBytes(folder.EventFilePath(), "; one\r\n; two\n\x1A" + kAppended);
+  const ProgramRun run = RunToEnd({.folder = folder.path()},
+                                  folder.Answer() + "\n" + ShortEvent("1:00", "2:00", false));
+  EXPECT_EQ(NotesBeforeWriteQuestions(run.output),
+            std::vector<std::string>{
+                "Note: the mailer never reads this event: a 0x1A byte on line 3 ends the file."})
+      << run.output;
+  // --check skips the event lines after it, from line 3 on: the marker's line
+  // is the first of them.
+  const std::string check = CheckOutput(folder.EventFilePath());
+  EXPECT_NE(check.find(":4: skipped: it follows a 0x1A byte"), std::string::npos) << check;
+  EXPECT_EQ(check.find(":2: "), std::string::npos) << check;
+}
+
+// Another program appends to the file while the wizard asks: the shadow note
+// names the line as it now stands in the file, as --check does.
+TEST(FileNotes, AShadowNoteAfterAnotherProgramAppendedNamesTheLineAsCheckDoes) {
+  TempFolder folder;
+  WriteFileBytes(folder.EventFilePath(), "");
+  testing::PipedProgram program;
+  testing::ProgramGuard guard{program};
+  testing::StartProgram(program, {.folder = folder.path()});
+  ASSERT_TRUE(testing::Type(program, folder.Answer() + "\n" + ShortEvent("05:00", "06:00", true)));
+  ASSERT_TRUE(testing::WaitForOutput(program, prompt::kDays, 2)) << program.output;
+  {
+    std::ofstream other(folder.EventFilePath(), std::ios::app | std::ios::binary);
+    other << "; added by another program\r\nEvent All 0:00 24:00\r\n";
+  }
+  ASSERT_TRUE(testing::Type(program, ShortEvent("1:30", "2:00", false)));
+  const ProgramRun run = testing::Finish(program);
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  const std::vector<std::string> notes = NotesBeforeWriteQuestions(run.output);
+  ASSERT_EQ(notes.size(), 1u) << run.output;
+  EXPECT_EQ(notes[0], "Note: the mailer never runs this event: line 3 above holds all its times.");
+  const std::string check = CheckOutput(folder.EventFilePath());
+  EXPECT_NE(check.find(":4: shadowed: line 3 above holds all its times"), std::string::npos)
+      << check;
+}
+
+}  // namespace
+}  // namespace skedwiz
