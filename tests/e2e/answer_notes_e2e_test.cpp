@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NoteAfterAnswer, NoneOnTheRoadOfOneEventIntoAnExistingFile) {
   TempFolder folder;
-  testing::WriteFileBytes(folder.path() + "/binkley.evt", "");
+  testing::WriteFileBytes(folder.EventFilePath(), "");
   const ProgramRun run =
       RunToEnd({.folder = folder.path()},
                folder.Answer() + "\n" + testing::Typed(kCalling.questions) + "y\nn\n");

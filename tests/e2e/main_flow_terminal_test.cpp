@@ -46,7 +46,7 @@ TEST(ProgramInTerminal, RoadOfOneEventOnTheScreenAndInTheFile) {
   const testing::EventScript event = testing::CallingEvent();
   ProgramInPane program(80, 25);
   // Into an existing file: a file the run creates gets a note under the preview.
-  testing::WriteFileBytes(program.path() + "/binkley.evt", "");
+  testing::WriteFileBytes(program.EventFilePath(), "");
   ASSERT_NO_FATAL_FAILURE(program.PassTheFolderQuestion());
   AnswerTheCallingEvent(program);
   ASSERT_TRUE(program.pane().WaitForRow(18, kWritePrompt)) << program.Screen();

@@ -118,7 +118,7 @@ TEST(WizardNotes, AFileOverOneMebibyteIsNotReadForTheShadowNote) {
 
 TEST(WizardNotes, TheNoteOnARealTerminal) {
   ProgramInPane program(80, 25);
-  WriteFileBytes(program.path() + "/binkley.evt", "");
+  WriteFileBytes(program.EventFilePath(), "");
   ASSERT_NO_FATAL_FAILURE(program.PassTheFolderQuestion());
   for (const Question& question : kSkipped.questions) program.Answer(question.answer);
   ASSERT_TRUE(program.pane().WaitForRow(18, testing::AsRow(prompt::kWrite))) << program.Screen();

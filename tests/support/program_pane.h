@@ -34,6 +34,8 @@ class ProgramInPane {
   int PressUntilEnd(const std::string& key);
   std::string SettingsBefore() const;
   std::string SettingsAfter() const;
+  // The event file the folder answer gives: its path, and what it holds.
+  std::string EventFilePath() const { return work_.EventFilePath(); }
   std::string EventFile() const;
   // Waits for the folder question, then answers it with the pane's folder.
   void PassTheFolderQuestion();

@@ -70,14 +70,14 @@ TEST_F(WindowsProgramLineEditing, TheTranscriptIsTheLinuxProgramsForTheSameAnswe
   const std::vector<SessionEvent> passes = {{CallingEvent(), true, false}};
   // Both into an existing file: a new one is named under the preview by its
   // path as each system opened it.
-  WriteFileBytes(program_->path() + "/binkley.evt", "");
+  WriteFileBytes(program_->EventFilePath(), "");
   const std::vector<Question> questions = SessionQuestions(Folder(), passes);
   for (std::size_t i = 0; i < questions.size(); ++i) ASSERT_NO_FATAL_FAILURE(Answer(questions, i));
   ASSERT_EQ(program_->WaitForEnd(), 0) << program_->Screen();
   EXPECT_EQ(program_->EventFile(), CallingEvent().line);
 
   TempFolder on_linux;
-  WriteFileBytes(on_linux.path() + "/binkley.evt", "");
+  WriteFileBytes(on_linux.EventFilePath(), "");
   const ProgramRun linux_run =
       RunToEnd({.folder = on_linux.path()}, Typed(SessionQuestions(on_linux.Answer(), passes)));
   EXPECT_EQ(Replaced(Transcript(), Folder(), on_linux.Answer()), linux_run.output);
