@@ -28,12 +28,12 @@ enum class KeyKind {
   kCharacter,  // one character, in `character`: printable ASCII or any other
                // valid UTF-8 form (whether it enters an answer the terminal decides)
   kEnter,
-  kBackspace,   // Backspace, Ctrl+H
-  kEraseLine,   // Esc, Ctrl+U
-  kBreak,       // Ctrl+C
-  kSuspend,     // Ctrl+Z
-  kUp,          // the Up arrow: back to the question before, where there is one
-  kRefused,     // a key the answer line does not take: beep
+  kBackspace,  // Backspace, Ctrl+H
+  kEraseLine,  // Esc, Ctrl+U
+  kBreak,      // Ctrl+C
+  kSuspend,    // Ctrl+Z
+  kUp,         // the Up arrow: back to the question before, where there is one
+  kRefused,    // a key the answer line does not take: beep
 };
 
 // The keys that change the answer line (refused while it cannot be seen).

@@ -71,8 +71,8 @@ void RefreshFileView(FileView& view) {
 void AddToFileView(FileView& view, const std::optional<EventFileState>& before,
                    const NewLine& line) {
   const std::optional<EventFileState> after = OpenEventFileState();
-  const bool same_file = before && after && before->device == after->device &&
-                         before->file == after->file;
+  const bool same_file =
+      before && after && before->device == after->device && before->file == after->file;
   if (before != view.state || !same_file || view.events.marker_in_tail) {
     view.stale = true;
     return;

@@ -117,14 +117,7 @@ Scanned ScanDecimal(std::string_view line, std::size_t pos) {
   return number;
 }
 
-// %d:%d, as the reader takes a time.
-struct Clock {
-  bool ok = false;
-  long long hours = 0;
-  long long minutes = 0;
-  std::size_t end = 0;
-  long long Value() const { return hours * 60 + minutes; }
-};
+}  // namespace
 
 Clock ScanClock(std::string_view line, std::size_t pos) {
   const Scanned hours = ScanDecimal(line, pos);
@@ -133,6 +126,8 @@ Clock ScanClock(std::string_view line, std::size_t pos) {
   if (!minutes.ok) return {};
   return {true, hours.value, minutes.value, minutes.end};
 }
+
+namespace {
 
 bool InDay(long long value) {
   return value >= 0 && value <= kMinutesPerDay;

@@ -200,4 +200,16 @@ std::string Shown(std::string_view text, std::size_t limit);
 // "HH:MM" for minutes after midnight.
 std::string ClockText(int minutes);
 
+// A time as the mailer reads it: C's "%d:%d" from `pos` (blanks before each
+// number and a sign are taken, values too large saturate, the minutes are not
+// checked on their own).
+struct Clock {
+  bool ok = false;
+  long long hours = 0;
+  long long minutes = 0;
+  std::size_t end = 0;  // just past the minutes
+  long long Value() const { return hours * 60 + minutes; }
+};
+Clock ScanClock(std::string_view text, std::size_t pos);
+
 }  // namespace skedwiz

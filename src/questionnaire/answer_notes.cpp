@@ -1,27 +1,18 @@
 #include "questionnaire/answer_notes.h"
 
-#include <array>
-
 #include "console/characters.h"
+#include "mailer/event_reader.h"
 
 namespace skedwiz {
 namespace {
 
 constexpr std::size_t kNoteWidth = 80;
-constexpr long long kMinutesPerDay = 1440;
-constexpr long long kSaturated = 1'000'000'000'000LL;
-constexpr long kLongestWait = 1800;
-constexpr int kMostConnects = 8;
 constexpr int kHighestTag = 9;
 constexpr std::size_t kExtensionLength = 3;
 
 constexpr std::string_view kTimeForm = "Note: a time is hours:minutes, 0:00 to 24:00.";
 constexpr std::string_view kDayNamesNote =
     "Note: the day names are Sun Mon Tue Wed Thu Fri Sat Week WkEnd All, joined by |.";
-
-constexpr std::array<std::string_view, 10> kDayNames = {
-    "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Week", "WkEnd", "All",
-};
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -33,10 +24,6 @@ bool IsDigit(char c) {
 
 char Upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-char At(std::string_view text, std::size_t pos) {
-  return pos < text.size() ? text[pos] : '\0';
 }
 
 std::size_t SkipBlanks(std::string_view text, std::size_t pos) {
@@ -71,47 +58,6 @@ std::string NoteNaming(std::string_view before, std::string_view text, std::stri
   const std::size_t fixed = CharacterCount(before) + CharacterCount(after);
   const std::size_t room = fixed < kNoteWidth ? kNoteWidth - fixed : 0;
   return std::string(before) + Quoted(text, room) + std::string(after);
-}
-
-// C's %d: blanks skipped, an optional sign, at least one digit. Large values
-// saturate, so they fall outside every range the mailer takes.
-struct Scanned {
-  bool ok = false;
-  long long value = 0;
-  std::size_t end = 0;
-};
-
-Scanned ScanDecimal(std::string_view text, std::size_t pos) {
-  pos = SkipBlanks(text, pos);
-  bool negative = false;
-  if (At(text, pos) == '+' || At(text, pos) == '-') negative = text[pos++] == '-';
-  const std::size_t digits = pos;
-  long long value = 0;
-  for (; pos < text.size() && IsDigit(text[pos]); ++pos)
-    if (value < kSaturated) value = value * 10 + (text[pos] - '0');
-  if (pos == digits) return {};
-  return {true, negative ? -value : value, pos};
-}
-
-struct Clock {
-  bool ok = false;
-  long long hours = 0;
-  long long minutes = 0;
-  std::size_t end = 0;
-  long long Value() const { return hours * 60 + minutes; }
-};
-
-Clock ScanClock(std::string_view text, std::size_t pos) {
-  const Scanned hours = ScanDecimal(text, pos);
-  if (!hours.ok || At(text, hours.end) != ':') return {};
-  const Scanned minutes = ScanDecimal(text, hours.end + 1);
-  if (!minutes.ok) return {};
-  return {true, hours.value, minutes.value, minutes.end};
-}
-
-std::string ClockText(long long minutes) {
-  return std::to_string(minutes / 60) + ":" + (minutes % 60 < 10 ? "0" : "") +
-         std::to_string(minutes % 60);
 }
 
 // A time answer as the mailer reads it: the field up to the first blank, and
@@ -150,15 +96,15 @@ TimeReading ReadTime(std::string_view answer, bool digit_first) {
     reading.clock = clock;
     const std::size_t read_end = std::min(clock.end, field_end);
     if (clock.minutes < 0 || clock.minutes > 59)
-      reading.notes.push_back(NoteNaming("Note: the mailer reads ",
-                                         answer.substr(first, read_end - first),
-                                         " as " + ClockText(clock.Value()) + "."));
+      reading.notes.push_back(
+          NoteNaming("Note: the mailer reads ", answer.substr(first, read_end - first),
+                     " as " + ClockText(static_cast<int>(clock.Value())) + "."));
     // What follows the minutes in the same field is passed over (a date after a
     // comma apart).
     if (clock.end < field_end && answer[clock.end] != ',')
-      reading.notes.push_back(NoteNaming("Note: the mailer passes over ",
-                                         answer.substr(clock.end, field_end - clock.end),
-                                         " and reads " + ClockText(clock.Value()) + "."));
+      reading.notes.push_back(NoteNaming(
+          "Note: the mailer passes over ", answer.substr(clock.end, field_end - clock.end),
+          " and reads " + ClockText(static_cast<int>(clock.Value())) + "."));
   }
   NoteFieldsAfterBlank(answer, field_end, reading.notes);
   return reading;
@@ -170,7 +116,8 @@ bool IsDayNames(std::string_view piece) {
   std::size_t i = 0;
   while (i < piece.size()) {
     const std::string_view* found = nullptr;
-    for (const std::string_view& name : kDayNames) {
+    for (const DayName& day : kDayNames) {
+      const std::string_view& name = day.name;
       const std::string_view part = piece.substr(i, name.size());
       bool same = part.size() == name.size();
       for (std::size_t k = 0; same && k < part.size(); ++k) same = Upper(part[k]) == Upper(name[k]);
@@ -195,7 +142,8 @@ Notes DayPieceNotes(std::string_view days) {
     const std::string_view piece = days.substr(start, last ? std::string_view::npos : bar - start);
     // One '|' may end the days; anywhere else it must stand between two names.
     if (piece.empty() && !(last && start > 0)) {
-      notes.emplace_back("Note: the mailer skips this event: a | must stand between two day names.");
+      notes.emplace_back(
+          "Note: the mailer skips this event: a | must stand between two day names.");
     } else if (!piece.empty() && !IsDayNames(piece)) {
       notes.push_back(
           NoteNaming("Note: the mailer skips this event: ", piece, " is not a day name."));
@@ -244,10 +192,10 @@ Notes DaysNotes(std::string_view days) {
 
 Notes StartTimeNotes(std::string_view start) {
   TimeReading reading = ReadTime(start, false);
-  if (reading.empty)
-    return {"Note: the mailer needs a start time: hours:minutes, 0:00 to 24:00."};
+  if (reading.empty) return {"Note: the mailer needs a start time: hours:minutes, 0:00 to 24:00."};
   if (reading.clock.ok && reading.clock.Value() == kMinutesPerDay)
-    reading.notes.emplace_back("Note: a start of 24:00 never comes: the mailer never runs this event.");
+    reading.notes.emplace_back(
+        "Note: a start of 24:00 never comes: the mailer never runs this event.");
   return reading.notes;
 }
 
@@ -264,7 +212,7 @@ Notes EndTimeNotes(std::string_view start, std::string_view end) {
     if (from + 60 >= kMinutesPerDay)
       return {"Note: with no end time the mailer runs this event until midnight."};
     return {"Note: with no end time the mailer runs this event one hour, to " +
-            ClockText(from + 60) + "."};
+            ClockText(static_cast<int>(from + 60)) + "."};
   }
   if (reading.clock.ok && start_known && reading.clock.Value() < start_reading.clock.Value())
     reading.notes.insert(reading.notes.begin(),

@@ -125,8 +125,8 @@ bool AskForceCall(FlagSlots& slots) {
 
 bool AskCallingQuestions(FlagSlots& slots) {
   slots[kCrashMail] = "C";
-  return AskIgnoreCmFlag(slots) && AskLongDistance(slots) && AskWait(slots) &&
-         AskAttempts(slots) && AskDynamic(slots) && AskForceCall(slots);
+  return AskIgnoreCmFlag(slots) && AskLongDistance(slots) && AskWait(slots) && AskAttempts(slots) &&
+         AskDynamic(slots) && AskForceCall(slots);
 }
 
 bool AskReceiveOnlyQuestion(FlagSlots& slots) {
@@ -154,8 +154,9 @@ bool AskHumanCallers(FlagSlots& slots) {
 bool AskForced(FlagSlots& slots) {
   BlankLine();
   PrintLine("Is this a FORCED event. Should be used with a zero length event (start &");
-  const std::optional<std::string> forced = AskTextOrBack(
-      "stop times the same). USUALLY YOU DO NOT NEED TO USE THIS FLAG. (y,n)", QuestionMark::kShown);
+  const std::optional<std::string> forced =
+      AskTextOrBack("stop times the same). USUALLY YOU DO NOT NEED TO USE THIS FLAG. (y,n)",
+                    QuestionMark::kShown);
   if (!forced) return false;
   HoldLines(YesNoNotes(YesNoQuestion::kFlag, *forced));
   slots[kForced] = FlagIf(IsYes(*forced), "F");

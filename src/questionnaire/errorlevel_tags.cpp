@@ -48,8 +48,7 @@ std::optional<std::string> AskExtension(int tag_number, std::string_view tag_nam
 }
 
 // Tags 1 to 3 have no extension part; every later tag asks for its own.
-std::optional<std::string> AskExtensionPart(int tag_number, std::string_view tag_name,
-                                            bool last) {
+std::optional<std::string> AskExtensionPart(int tag_number, std::string_view tag_name, bool last) {
   if (tag_number <= kLastTagWithoutExtension) return std::string();
   return AskExtension(tag_number, tag_name, last);
 }

@@ -28,7 +28,8 @@ const std::string kWriteQuestion(prompt::kWrite);
 // Every day, receive-only with every flag off, no errorlevels, from `start` to
 // `end`, written, and whether another event follows.
 std::string ShortEvent(const std::string& start, const std::string& end, bool another) {
-  return testing::Typed(testing::EventQuestions({testing::ShortEventAt(start, end), true, another}));
+  return testing::Typed(
+      testing::EventQuestions({testing::ShortEventAt(start, end), true, another}));
 }
 
 // The notes between the preview and the write question, one per row.
@@ -61,10 +62,9 @@ std::string CheckOutput(const std::string& path) {
 TEST(FileNotes, ANewFileIsNamedUnderEveryPreviewOfTheRun) {
   TempFolder folder;
   const std::string path = folder.Answer() + "binkley.evt";
-  const ProgramRun run =
-      RunToEnd({.folder = folder.path()},
-               folder.Answer() + "\n" + ShortEvent("1:00", "2:00", true) +
-                   ShortEvent("3:00", "4:00", false));
+  const ProgramRun run = RunToEnd({.folder = folder.path()}, folder.Answer() + "\n" +
+                                                                 ShortEvent("1:00", "2:00", true) +
+                                                                 ShortEvent("3:00", "4:00", false));
   EXPECT_EQ(run.exit_status, 0) << run.output;
   const std::string note = "Note: " + path + " is a new file.";
   EXPECT_EQ(NotesBeforeWriteQuestions(run.output), (std::vector<std::string>{note, note}))
@@ -73,8 +73,8 @@ TEST(FileNotes, ANewFileIsNamedUnderEveryPreviewOfTheRun) {
 
 struct NameCase {
   const char* what;
-  std::string folder_end;  // after the test folder's path
-  std::string existing;    // a file made first, in the test folder; none when empty
+  std::string folder_end;          // after the test folder's path
+  std::string existing;            // a file made first, in the test folder; none when empty
   std::vector<std::string> notes;  // with PATH for the path as opened
 };
 
@@ -88,8 +88,8 @@ TEST_P(FileName, GetsTheNotesItsNameCallsFor) {
   const NameCase& c = GetParam();
   TempFolder folder;
   if (!c.existing.empty()) WriteFileBytes(folder.path() + "/" + c.existing, "");
-  const ProgramRun run = RunToEnd(
-      {.folder = folder.path()}, folder.path() + c.folder_end + "\n" + ShortEvent("1:00", "2:00", false));
+  const ProgramRun run = RunToEnd({.folder = folder.path()}, folder.path() + c.folder_end + "\n" +
+                                                                 ShortEvent("1:00", "2:00", false));
   EXPECT_EQ(run.exit_status, 0) << run.output;
   std::vector<std::string> expected;
   for (std::string note : c.notes) {
@@ -105,10 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NameCase{"an existing file", "/", "binkley.evt", {}},
         NameCase{"an existing file in capitals", "/", "BINKLEY.EVT", {}},
-        NameCase{"a prefix joined to the name", "/BINK", "",
+        NameCase{"a prefix joined to the name",
+                 "/BINK",
+                 "",
                  {"Note: PATH/BINKbinkley.evt is a new file.",
                   "Note: the mailer never reads BINKbinkley.evt: it reads binkley.evt."}},
-        NameCase{"an existing file with a prefix", "/old", "oldbinkley.evt",
+        NameCase{"an existing file with a prefix",
+                 "/old",
+                 "oldbinkley.evt",
                  {"Note: the mailer never reads oldbinkley.evt: it reads binkley.evt."}}));
 
 TEST(FileNotes, ALongPathIsCutAtItsFront) {

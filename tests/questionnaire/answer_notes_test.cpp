@@ -56,18 +56,18 @@ INSTANTIATE_TEST_SUITE_P(
                   YesNoNotes(YesNoQuestion::kForceCall, "no"),
                   {"Note: \"no\" counts as yes here; only n means no."}},
         NotesCase{"N at the force-call question", YesNoNotes(YesNoQuestion::kForceCall, "N"), {}},
-        NotesCase{"yes at the write question",
-                  YesNoNotes(YesNoQuestion::kWrite, "yes"),
-                  {"Note: \"yes\" counts as no here; only y means yes.",
-                   "Note: nothing was written."}},
+        NotesCase{
+            "yes at the write question",
+            YesNoNotes(YesNoQuestion::kWrite, "yes"),
+            {"Note: \"yes\" counts as no here; only y means yes.", "Note: nothing was written."}},
         NotesCase{"yes at the add-another question",
                   YesNoNotes(YesNoQuestion::kAddAnother, "yes"),
                   {"Note: \"yes\" counts as no here; only y means yes.",
                    "Note: no other event follows."}},
-        NotesCase{"a long answer is cut to fit",
-                  YesNoNotes(YesNoQuestion::kFlag, std::string(100, 'x')),
-                  {"Note: \"" + std::string(32, 'x') +
-                   "...\" counts as no here; only y means yes."}}));
+        NotesCase{
+            "a long answer is cut to fit",
+            YesNoNotes(YesNoQuestion::kFlag, std::string(100, 'x')),
+            {"Note: \"" + std::string(32, 'x') + "...\" counts as no here; only y means yes."}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Days, AnswerNotes,
@@ -75,9 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         NotesCase{"one name", DaysNotes("Tue|Thu"), {}},
         NotesCase{"lower case and a trailing bar", DaysNotes("mon|wed|fri|"), {}},
         NotesCase{"names run together", DaysNotes("SunMon"), {}},
-        NotesCase{"a long name",
-                  DaysNotes("Weekdays"),
-                  {"Note: the mailer skips this event: \"Weekdays\" is not a day name.", kDayNames}},
+        NotesCase{
+            "a long name",
+            DaysNotes("Weekdays"),
+            {"Note: the mailer skips this event: \"Weekdays\" is not a day name.", kDayNames}},
         NotesCase{"every unknown name",
                   DaysNotes("Sunday|Tue|Weekend"),
                   {"Note: the mailer skips this event: \"Sunday\" is not a day name.",
@@ -90,9 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                   DaysNotes("|Mon"),
                   {"Note: the mailer skips this event: a | must stand between two day names.",
                    kDayNames}},
-        NotesCase{"none",
-                  DaysNotes(""),
-                  {"Note: the mailer skips an event with no days.", kDayNames}},
+        NotesCase{
+            "none", DaysNotes(""), {"Note: the mailer skips an event with no days.", kDayNames}},
         NotesCase{"a blank between names",
                   DaysNotes("Tue Thu"),
                   {"Note: a blank ends the days: the mailer reads \"Thu\" as the start time."}}));
@@ -128,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         NotesCase{"pm stuck to the time",
                   StartTimeNotes("2:00pm"),
                   {"Note: the mailer passes over \"pm\" and reads 2:00."}},
-        NotesCase{"no start", StartTimeNotes(""),
+        NotesCase{"no start",
+                  StartTimeNotes(""),
                   {"Note: the mailer needs a start time: hours:minutes, 0:00 to 24:00."}},
         NotesCase{"no end",
                   EndTimeNotes("22:00", ""),
