@@ -71,6 +71,12 @@ struct Step {
   bool press_until_end = false;  // a key pressed until the program has ended
 };
 
+// The key pressed until a key wait ends the program. The terminal echoes the
+// presses that come after the end, as many as the end took; the space bar is
+// the key whose echo leaves every row as it was (the rows come without trailing
+// blanks), moving only the cursor along its row.
+constexpr char kKeyAfterTheEnd[] = "Space";
+
 Step At(std::string what, std::string typed, std::string pressed, std::string cursor_row_ends,
         std::string anywhere = "") {
   Step step;
@@ -157,6 +163,15 @@ std::vector<Step> FailureRoad() {
           AfterTheEnd("")};
 }
 
+// A window smaller than the screen: the plain form with the question, then
+// Ctrl+C with the key wait in it, and the end.
+std::vector<Step> TooSmallRoad() {
+  return {At("the plain form at the folder question", "", "", Tail(prompt::kFolder),
+             "SKEDWIZ needs a terminal of at least 80x24"),
+          At("the plain form at the key wait after Ctrl+C", "", "C-c", "", kKeyWait),
+          AfterTheEnd("")};
+}
+
 struct Session {
   std::string name;
   std::vector<Step> steps;
@@ -213,7 +228,7 @@ class WindowsScreen : public ::testing::TestWithParam<ScreenCase> {
     const Shown before = ShownIn(linux_->pane());
     Send(step);
     if (step.press_until_end) {
-      ASSERT_NE(linux_->PressUntilEnd("x"), -1) << Picture(before);
+      ASSERT_NE(linux_->PressUntilEnd(kKeyAfterTheEnd), -1) << Picture(before);
     }
     const auto deadline = std::chrono::steady_clock::now() + kStepDeadline;
     Shown expected = ShownIn(linux_->pane());
@@ -226,15 +241,20 @@ class WindowsScreen : public ::testing::TestWithParam<ScreenCase> {
     }
     if (step.ends) {
       if (step.press_until_end) {
-        ASSERT_NE(windows_->PressUntilEnd("x"), -1) << Picture(ShownIn(windows_->pane()));
+        ASSERT_NE(windows_->PressUntilEnd(kKeyAfterTheEnd), -1)
+            << Picture(ShownIn(windows_->pane()));
       }
       ASSERT_EQ(windows_->WaitForEnd(), linux_->WaitForEnd());
       expected = ShownIn(linux_->pane());
     }
     Shown got = ShownIn(windows_->pane());
+    // Where the echoes of the presses after the end have taken the cursor
+    // along its row is the terminal's doing, not the program's.
+    if (step.press_until_end) expected.cursor_column = got.cursor_column = 0;
     while (got != expected && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       got = ShownIn(windows_->pane());
+      if (step.press_until_end) got.cursor_column = 0;
     }
     ASSERT_EQ(got.rows, expected.rows) << "the Windows program shows\n"
                                        << Picture(got) << "the Linux program shows\n"
@@ -269,6 +289,7 @@ std::vector<ScreenCase> Cases() {
   std::vector<ScreenCase> cases;
   for (const Size size : {Size{80, 25}, Size{80, 24}, Size{100, 30}})
     for (const Session& session : sessions) cases.push_back({session, size.columns, size.rows});
+  cases.push_back({{"window too small", TooSmallRoad()}, 60, 20});
   return cases;
 }
 
