@@ -241,7 +241,12 @@ void CheckAnswered(std::string_view transcript, const Setup& setup, Operation op
 void CheckInterrupted(std::string_view transcript, const Setup& setup, Operation operation,
                       const Interruption& interruption, const std::vector<InputLine>& lines,
                       std::size_t& next) {
-  Check(interruption.cause == Interruption::Cause::kEndOfInput, "an unexpected interruption");
+  if (interruption.cause != Interruption::Cause::kEndOfInput) {
+    const std::string cause = (interruption.cause == Interruption::Cause::kBreak
+                                   ? std::string("break")
+                                   : "signal " + std::to_string(interruption.signal_number));
+    Fail("an unexpected interruption", cause);
+  }
   for (;;) {
     const Attempt attempt = TakeAttempt(transcript, setup);
     if (!attempt.complete) {

@@ -2,12 +2,25 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "console/console.h"
-#include "console/signals_posix.h"
 
 namespace skedwiz::fuzz {
+namespace {
+
+// Faults come to the thread that caused them; the console installs its own
+// handlers for them whatever they were, so the fuzzer's are put back after.
+constexpr std::array kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+
+bool IsFault(int signal_number) {
+  return std::find(kFaultSignals.begin(), kFaultSignals.end(), signal_number) !=
+         kFaultSignals.end();
+}
+
+}  // namespace
 
 void AttachConsoleKeepingSignals(std::span<const int> fuzzer_signals, int input_fd, int output_fd,
                                  const TerminalSetup& setup) {
@@ -16,17 +29,21 @@ void AttachConsoleKeepingSignals(std::span<const int> fuzzer_signals, int input_
   for (const int signal_number : fuzzer_signals) sigaddset(&blocked, signal_number);
   sigset_t before;
   sigprocmask(SIG_BLOCK, &blocked, &before);
+  // The mask is this thread's only: a signal sent to the process (the timeout
+  // alarm) goes to one of the fuzzer's own threads meanwhile. Were the
+  // console's handler in place, it could run there and note the signal at any
+  // moment, also after the fuzzer's handler is back. Ignored, the signal gets
+  // no handler of the console's at all: the console leaves an ignored one
+  // ignored. One that comes in this moment is lost; the alarm comes again.
+  struct sigaction ignored = {};
+  ignored.sa_handler = SIG_IGN;
+  sigemptyset(&ignored.sa_mask);
   std::vector<struct sigaction> handlers(fuzzer_signals.size());
   for (std::size_t i = 0; i < fuzzer_signals.size(); ++i)
-    sigaction(fuzzer_signals[i], nullptr, &handlers[i]);
+    sigaction(fuzzer_signals[i], IsFault(fuzzer_signals[i]) ? nullptr : &ignored, &handlers[i]);
   AttachConsoleAs(input_fd, output_fd, setup);
   for (std::size_t i = 0; i < fuzzer_signals.size(); ++i)
     sigaction(fuzzer_signals[i], &handlers[i], nullptr);
-  // The mask is this thread's only: a signal sent to the process (the timeout
-  // alarm) may meanwhile have reached one of the fuzzer's own threads, and
-  // through it the console's handler. What that handler noted is the
-  // fuzzer's, not something that ends the asks.
-  ClearSignalFlags();
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 

@@ -8,9 +8,11 @@
 
 namespace skedwiz::fuzz {
 
-// The signals are blocked while the console installs its handlers and the
-// fuzzer's are put back, so a signal that comes in between (the timeout alarm
-// comes every second) reaches the fuzzer's handler, never the console's.
+// The signals are blocked on this thread while the console installs its
+// handlers and the fuzzer's are put back; the ones that are no fault are
+// ignored meanwhile, so the console installs no handler for them, and the
+// fuzzer's timeout alarm or a stop, on whichever thread it comes, never
+// reaches a handler of the console's.
 void AttachConsoleKeepingSignals(std::span<const int> fuzzer_signals, int input_fd, int output_fd,
                                  const TerminalSetup& setup);
 
