@@ -62,6 +62,12 @@ bool IsIntroducedString(unsigned char byte) {
   return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
 }
 
+// The byte about to be decoded began a piece of input that came apart from
+// the bytes before it.
+bool CameApart(const KeyDecoder& decoder) {
+  return decoder.next == decoder.apart;
+}
+
 bool IsControl(unsigned char byte) {
   return byte < 0x20 || byte == kDelete;
 }
@@ -129,6 +135,10 @@ ByteOutcome DecodeCarriageReturn(KeyDecoder& decoder, unsigned char byte, Key& o
 }
 
 ByteOutcome DecodeEscape(KeyDecoder& decoder, unsigned char byte, Key& out) {
+  // Esc typed by hand and then another key: the Esc erases, the key is typed.
+  // Only ESC [ and ESC O wait on: a slow line brings the rest of an arrow apart.
+  if (CameApart(decoder) && byte != '[' && byte != 'O')
+    return BreakOffWithKey(decoder, out, KeyKind::kEraseLine);
   if (byte == '[') {
     decoder.sequence_length = 0;
     return Enter(decoder, State::kCsi);
@@ -137,7 +147,10 @@ ByteOutcome DecodeEscape(KeyDecoder& decoder, unsigned char byte, Key& out) {
     decoder.sequence_length = 0;
     return Enter(decoder, State::kSs3);
   }
-  if (IsIntroducedString(byte)) return Enter(decoder, State::kString);
+  if (IsIntroducedString(byte)) {
+    decoder.sequence_length = 0;
+    return Enter(decoder, State::kString);
+  }
   // Esc and then a control key (Esc, Enter, Backspace ...): two keys, the Esc
   // being one of its own.
   if (IsControl(byte)) return BreakOffWithKey(decoder, out, KeyKind::kEraseLine);
@@ -161,6 +174,10 @@ ByteOutcome DecodeCsi(KeyDecoder& decoder, unsigned char byte, Key& out) {
     ++decoder.sequence_length;
     return Continue();
   }
+  // Alt+[ and then M typed by hand: the Alt key refused, the M typed (taken
+  // for a mouse report it would swallow the next three keys, an Enter too).
+  if (byte == 'M' && decoder.sequence_length == 0 && CameApart(decoder))
+    return BreakOffWithKey(decoder, out, KeyKind::kRefused);
   if (byte == 'M' && decoder.sequence_length == 0) {
     // The old mouse report: button, column and row follow as one byte each,
     // any value at all.
@@ -186,7 +203,13 @@ ByteOutcome DecodeSs3(KeyDecoder& decoder, unsigned char byte, Key& out) {
   return BreakOff(decoder);
 }
 
-ByteOutcome DecodeString(KeyDecoder& decoder, unsigned char byte) {
+ByteOutcome DecodeString(KeyDecoder& decoder, unsigned char byte, Key& out) {
+  // A terminal sends a string's first bytes with its introducer. Typed apart
+  // from it, they follow an Alt key (Alt+P, Alt+] ...): refused, and what was
+  // typed after it taken as typed, never swallowed up to a terminator.
+  if (decoder.sequence_length == 0 && CameApart(decoder))
+    return BreakOffWithKey(decoder, out, KeyKind::kRefused);
+  decoder.sequence_length = 1;
   if (byte == kBell || byte == kCancel || byte == kCtrlZ) return Ignore(decoder);
   if (byte == kEscape) return Enter(decoder, State::kStringEscape);
   return Continue();
@@ -229,7 +252,7 @@ ByteOutcome DecodeByte(KeyDecoder& decoder, unsigned char byte, Key& out) {
     case State::kSs3:
       return DecodeSs3(decoder, byte, out);
     case State::kString:
-      return DecodeString(decoder, byte);
+      return DecodeString(decoder, byte, out);
     case State::kStringEscape:
       return DecodeStringEscape(decoder, byte);
     case State::kUtf8:
@@ -244,11 +267,13 @@ void DropDecodedBytes(KeyDecoder& decoder) {
   if (decoder.next < decoder.bytes.size()) return;
   decoder.bytes.clear();
   decoder.next = 0;
+  decoder.apart = std::string::npos;
 }
 
 }  // namespace
 
-void PushBytes(KeyDecoder& decoder, std::string_view bytes) {
+void PushBytes(KeyDecoder& decoder, std::string_view bytes, Arrival arrival) {
+  if (arrival == Arrival::kApart && !bytes.empty()) decoder.apart = decoder.bytes.size();
   decoder.bytes.append(bytes);
 }
 
@@ -285,6 +310,7 @@ void DiscardPending(KeyDecoder& decoder) {
   decoder.after_carriage_return = false;
   decoder.bytes.clear();
   decoder.next = 0;
+  decoder.apart = std::string::npos;
 }
 
 }  // namespace skedwiz

@@ -12,6 +12,15 @@
 // is Alt and that key (refused); Esc followed by nothing (the caller's timeout)
 // is Esc.
 //
+// A terminal sends the bytes of one key or one reply together; a person's keys
+// come apart. What the caller says of each piece decides what swallows keys:
+// Esc and then a key typed apart from it is Esc and that key (ESC [ and ESC O
+// excepted: over a slow line the rest of an arrow comes apart too); a string
+// sequence is one only when its first byte after the introducer came together
+// with it, and the old mouse report only when its M came together with ESC [;
+// otherwise the Alt key they began with is refused and the key typed after it
+// taken as typed.
+//
 // Redirected input is text, not keystrokes: nothing in it edits the line, and
 // every byte that is no printable character is refused.
 //
@@ -23,6 +32,11 @@
 #include <string_view>
 
 namespace skedwiz {
+
+// How a piece of input came: together with the bytes before it (the rest of
+// what one key or one reply sends, also when a slow line delivers it in
+// pieces), or apart from them, as a key typed by hand comes.
+enum class Arrival : std::uint8_t { kTogether, kApart };
 
 enum class KeyKind {
   kCharacter,  // one character, in `character`: printable ASCII or any other
@@ -65,7 +79,8 @@ struct KeyDecoder {
   KeyInput input = KeyInput::kKeyboard;
   State state = State::kGround;
   int remaining = 0;         // kUtf8: continuation bytes to come; kMouse: report bytes
-  int sequence_length = 0;   // kCsi, kSs3: parameter bytes after ESC [ or ESC O
+  int sequence_length = 0;   // kCsi, kSs3: parameter bytes after ESC [ or ESC O;
+                             // kString: bytes of the string so far (counted to one)
   char32_t character = 0;    // kUtf8: the bits so far
   int character_length = 0;  // kUtf8: the bytes of the whole character
   bool alt = false;          // kUtf8: the character came after an Esc (Alt+key)
@@ -73,9 +88,10 @@ struct KeyDecoder {
   bool after_carriage_return = false;
   std::string bytes;  // read but not yet decoded
   std::size_t next = 0;
+  std::size_t apart = std::string::npos;  // where in `bytes` the last piece that came apart begins
 };
 
-void PushBytes(KeyDecoder& decoder, std::string_view bytes);
+void PushBytes(KeyDecoder& decoder, std::string_view bytes, Arrival arrival = Arrival::kTogether);
 // Decodes the next key from the bytes pushed so far. False when they ran out
 // before a key was complete (ignored sequences give no key).
 bool NextKey(KeyDecoder& decoder, Key& key);

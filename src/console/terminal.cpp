@@ -17,6 +17,9 @@ namespace {
 // A terminal that does not know its size (a serial line) is taken as the classic one.
 constexpr int kDefaultRows = 24;
 constexpr int kDefaultColumns = 80;
+// Bytes read this soon after the last ones came with them: the pieces of one
+// key or reply that a terminal wrote at once. A person's next key comes later.
+constexpr std::chrono::milliseconds kTogetherWithin{10};
 // The number POSIX gives the signal a broken pipe sends, so that the exit
 // status is 128 + n on every platform.
 constexpr int kBrokenPipeSignal = 13;
@@ -141,6 +144,15 @@ bool Accept(Terminal& terminal, Screen& screen, const Key& decoded, Key& key) {
   return true;
 }
 
+// The bytes just read, with whether they came apart from the ones before.
+void TakeInput(Terminal& terminal) {
+  const auto now = std::chrono::steady_clock::now();
+  const Arrival arrival =
+      now - terminal.last_read > kTogetherWithin ? Arrival::kApart : Arrival::kTogether;
+  terminal.last_read = now;
+  PushBytes(terminal.decoder, terminal.input, arrival);
+}
+
 // Inside a sequence, from a terminal, the wait for its next byte is short.
 int InputTimeout(const Terminal& terminal) {
   const bool timed = InSequence(terminal.decoder) && terminal.input_mode != InputMode::kStream;
@@ -225,7 +237,7 @@ std::optional<Key> ReadKey(Terminal& terminal, Screen& screen) {
     }
     switch (WaitForInput(terminal, InputTimeout(terminal), terminal.input)) {
       case InputWait::kBytes:
-        PushBytes(terminal.decoder, terminal.input);
+        TakeInput(terminal);
         break;
       case InputWait::kTimedOut:
         if (EndSequence(terminal.decoder, decoded) && Accept(terminal, screen, decoded, key))

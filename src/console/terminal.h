@@ -11,6 +11,7 @@
 // (terminal_device.h), which each platform provides.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,9 +52,9 @@ struct TerminalSetup {
 // but the program is also used over serial lines and remote logins, where its
 // bytes come apart: a byte takes 100 ms at 110 baud, and a packet lost on a
 // remote login comes again after at least 200 ms. Half a second covers both.
-// The cost is small: a lone Esc erases the answer half a second late, and a key
-// pressed that soon after Esc is taken as Alt and that key (refused with a beep,
-// the answer left as it was, so the operator sees that the Esc did nothing).
+// The cost is small: a lone Esc erases the answer half a second late, or as
+// soon as the next key comes (apart from it, as a person types: keys.h), and
+// only [ or O typed within that time after Esc is taken as a sequence's.
 inline constexpr int kSequenceTimeoutMs = 500;
 
 // The standard descriptors, numbered alike by every platform's C library.
@@ -88,6 +89,7 @@ struct Terminal {
   OutputState output_state = OutputState::kWorking;
   std::string output;  // the bytes of the current step, sent in one write
   std::string input;   // the bytes of the last read (kept, so a read allocates nothing)
+  std::chrono::steady_clock::time_point last_read{};  // when bytes last came
   KeyDecoder decoder;
   // What the terminal is known to show; its character set is also what enters
   // an answer (the terminal shows what the locale lets in).

@@ -253,5 +253,48 @@ TEST(KeyDecoder, DiscardForgetsBytesAndSequences) {
   EXPECT_EQ(Name(key), "A");
 }
 
+// Pieces of input, the first as one read and each later one a read that came
+// apart from the one before (a key typed by hand), and the keys they make.
+struct ApartCase {
+  const char* what;
+  std::vector<std::string> pieces;
+  std::vector<std::string> keys;
+};
+
+void PrintTo(const ApartCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class KeysTypedApart : public ::testing::TestWithParam<ApartCase> {};
+
+TEST_P(KeysTypedApart, AreNeverSwallowedBySequencesBegunBefore) {
+  KeyDecoder decoder;
+  std::vector<std::string> keys;
+  Key key;
+  for (std::size_t i = 0; i < GetParam().pieces.size(); ++i) {
+    PushBytes(decoder, GetParam().pieces[i], i == 0 ? Arrival::kTogether : Arrival::kApart);
+    while (NextKey(decoder, key)) keys.push_back(Name(key));
+  }
+  if (EndSequence(decoder, key)) keys.push_back(Name(key));
+  EXPECT_EQ(keys, GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, KeysTypedApart,
+    ::testing::Values(
+        ApartCase{"esc then a string's introducer",
+                  {"\x1b", "Pdir/\r"},
+                  {"erase", "P", "d", "i", "r", "/", "enter"}},
+        ApartCase{"esc then a letter", {"\x1b", "a"}, {"erase", "a"}},
+        ApartCase{"esc then a character of two bytes", {"\x1b", "\xc3\xa9"}, {"erase", "\xc3\xa9"}},
+        ApartCase{"alt p then text", {"\x1bP", "KT\r"}, {"beep", "K", "T", "enter"}},
+        ApartCase{"alt bracket then a name", {"\x1b[", "Mon\r"}, {"beep", "M", "o", "n", "enter"}},
+        // What a terminal or a slow line sends stays one sequence.
+        ApartCase{"arrow whose bracket comes apart", {"\x1b", "[D", "x"}, {"x"}},
+        ApartCase{"ss3 whose o comes apart", {"\x1b", "OP", "y"}, {"y"}},
+        ApartCase{"modified arrow in pieces", {"\x1b[", "1;5", "D", "z"}, {"z"}},
+        ApartCase{"string begun together", {"\x1b]0;", "title\a", "w"}, {"w"}},
+        ApartCase{"mouse report begun together", {"\x1b[M", " !", "!v"}, {"v"}}));
+
 }  // namespace
 }  // namespace skedwiz
