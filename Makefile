@@ -101,13 +101,16 @@ windows-package: deps-windows
 
 # The Debian package $(BUILD)/skedwiz_<version>_<arch>.deb, from a build of the
 # program of its own that links the system's libraries as Debian's policy
-# wants (the terminfo library shared, not embedded).
+# wants (the terminfo library shared, not embedded), with Debian's hardening
+# flags.
 DEB_BUILD := $(BUILD)/deb
+DEB_FLAGS  = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 deb: deps-deb
 	@mkdir -p $(BUILD)
-	@[ -f $(DEB_BUILD)/build.ninja ] || \
-	  cmake -S . -B $(DEB_BUILD) -G Ninja -DSKEDWIZ_WERROR=$(WERROR) -DSKEDWIZ_TESTS=OFF \
-	    -DSKEDWIZ_BENCH=OFF -DSKEDWIZ_SHARED_TINFO=ON
+	@cmake -S . -B $(DEB_BUILD) -G Ninja -DSKEDWIZ_WERROR=$(WERROR) -DSKEDWIZ_TESTS=OFF \
+	  -DSKEDWIZ_BENCH=OFF -DSKEDWIZ_SHARED_TINFO=ON \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" >/dev/null
 	cmake --build $(DEB_BUILD) -j $(JOBS) --target skedwiz skedwiz_docs
 	cd $(DEB_BUILD) && cpack -B $(CURDIR)/$(BUILD) >/dev/null
 	@rm -rf $(BUILD)/_CPack_Packages
@@ -153,8 +156,11 @@ fuzz: fuzz-build
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_BUILD ?= build-sanitize
 
-# Its package tests check the package of $(BUILD), which `make deb` builds.
-test-sanitize: deps deb
+# Some of its tests check what the other builds make, not the sanitized
+# program: the Debian package of $(BUILD) and the Windows program and download
+# run under Wine. Those are built first, so that they are never older than the
+# sources.
+test-sanitize: deps deb windows windows-package
 	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DSKEDWIZ_WERROR=$(WERROR) \
 	  -DSKEDWIZ_SANITIZE=address,undefined -DSKEDWIZ_PACKAGE_DIR=$(CURDIR)/$(BUILD) >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)

@@ -100,21 +100,25 @@ const LineReading* FirstReading(const NewLine& line) {
 
 }  // namespace
 
-ExistingEvents ReadExistingEvents(const std::optional<std::string>& bytes) {
+ExistingEvents ReadExistingEvents(const std::optional<std::string>& bytes, MailerKind mailer) {
   ExistingEvents existing;
+  existing.mailer = mailer;
   if (!bytes) return existing;
   existing.known = true;
-  for (const ReadEvent& event : EventsRead(ReadEventFileText(*bytes)))
-    AddToCoverage(existing.coverage, event);
+  EventFileCursor cursor = StartEventFile(*bytes, mailer);
+  std::vector<EventFileLine> lines;
+  while (ReadNextLine(cursor, lines))
+    for (const ReadEvent& event : EventsRead(lines)) AddToCoverage(existing.coverage, event);
+  existing.appended_task = cursor.section_task;
   existing.next_line = PhysicalLines(*bytes) + 1;
   FindMarker(*bytes, existing);
   return existing;
 }
 
-NewLine ReadNewLine(std::string_view line_text) {
+NewLine ReadNewLine(std::string_view line_text, MailerKind mailer) {
   // The text holds no line end and no 0x1A (an answer can't): read as a file,
   // it is the one line it will be in the file.
-  return {ReadEventFileText(line_text)};
+  return {ReadEventFileText(line_text, mailer)};
 }
 
 void AddWrittenLine(ExistingEvents& existing, const NewLine& line) {
@@ -135,6 +139,9 @@ std::vector<std::string> MailerNotes(const NewLine& line, const ExistingEvents& 
                     std::to_string(*existing.marker_line) + " ends the file.");
     return notes;
   }
+  if (existing.appended_task != kEveryTask)
+    notes.push_back("Note: only task " + std::to_string(existing.appended_task) +
+                    " reads this event: the last section of the file limits it.");
   const LineReading* reading = FirstReading(line);
   if (reading == nullptr || reading->skipped) return notes;
   const std::vector<long> above = ShadowingLines(existing.coverage, reading->event);

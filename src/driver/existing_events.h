@@ -28,11 +28,16 @@ struct ExistingEvents {
   // A 0x1A among the last 128 bytes: the next write turns it into a line end or
   // writes over it, so the lines after that write are counted afresh.
   bool marker_in_tail = false;
+  MailerKind mailer = MailerKind::kClassic;  // whose reading the notes follow
+  // XE: the one task that reads a line appended to the file, by its last section.
+  long long appended_task = kEveryTask;
 };
 
-// The events of the event file's bytes; nothing is known without them (a file
-// that is no regular one, can't be read or is over 1 MiB).
-ExistingEvents ReadExistingEvents(const std::optional<std::string>& bytes);
+// The events of the event file's bytes as `mailer` reads them; nothing is
+// known without them (a file that is no regular one, can't be read or is over
+// 1 MiB).
+ExistingEvents ReadExistingEvents(const std::optional<std::string>& bytes,
+                                  MailerKind mailer = MailerKind::kClassic);
 
 // A new event line's text read once, as the mailer will read it from the file:
 // its first 254 characters, then any rest that reads as a line of its own. The
@@ -40,7 +45,7 @@ ExistingEvents ReadExistingEvents(const std::optional<std::string>& bytes);
 struct NewLine {
   std::vector<EventFileLine> readings;
 };
-NewLine ReadNewLine(std::string_view line_text);
+NewLine ReadNewLine(std::string_view line_text, MailerKind mailer = MailerKind::kClassic);
 
 // A line appended to the file in this run: the events below it are judged
 // against it too.

@@ -51,6 +51,7 @@ std::string AskForEventFileName() {
 // the path was reopened, a 0x1A was turned into a line end), so that every
 // line number is the one --check gives for the file as it is then.
 struct FileView {
+  MailerKind mailer = MailerKind::kClassic;  // whose reading the notes follow
   ExistingEvents events;
   std::optional<EventFileState> state;  // when the events were read or last added to
   bool stale = false;
@@ -58,7 +59,7 @@ struct FileView {
 
 void ReadFileView(FileView& view) {
   view.state = OpenEventFileState();
-  view.events = ReadExistingEvents(ReadOpenEventFile(kLargestFileRead));
+  view.events = ReadExistingEvents(ReadOpenEventFile(kLargestFileRead), view.mailer);
   view.stale = false;
 }
 
@@ -99,7 +100,12 @@ struct AskedEvent {
   std::string write_answer;
 };
 
+const MailerRules& RulesOf(MailerKind mailer) {
+  return mailer == MailerKind::kXe ? kXeRules : kClassicRules;
+}
+
 std::optional<AskedEvent> AskEvent(FileView& view) {
+  const MailerRules& rules = RulesOf(view.mailer);
   AskedEvent asked;
   EventLine& event = asked.event;
   event.keyword = "Event";
@@ -107,9 +113,9 @@ std::optional<AskedEvent> AskEvent(FileView& view) {
   if (!days) return std::nullopt;
   std::optional<std::string> time_window = AskTimeWindow();
   if (!time_window) return std::nullopt;
-  std::optional<std::string> behaviour_flags = AskBehaviourFlags();
+  std::optional<std::string> behaviour_flags = AskBehaviourFlags(rules);
   if (!behaviour_flags) return std::nullopt;
-  std::optional<std::string> errorlevel_tags = AskErrorlevelTags();
+  std::optional<std::string> errorlevel_tags = AskErrorlevelTags(rules);
   if (!errorlevel_tags) return std::nullopt;
   event.days = std::move(*days);
   event.time_window = std::move(*time_window);
@@ -117,7 +123,7 @@ std::optional<AskedEvent> AskEvent(FileView& view) {
   event.errorlevel_tags = std::move(*errorlevel_tags);
   PrintLine("");
   ShowEventLine(event);
-  asked.reading = ReadNewLine(EventLineText(event));
+  asked.reading = ReadNewLine(EventLineText(event), view.mailer);
   ShowMailerNotes(asked.reading, view);
   PrintLine("");
   std::optional<std::string> write_answer =
@@ -161,9 +167,10 @@ std::string RunEventPass(FileView& view) {
   return AskText("Add another event to your BINKLEY.EVT file ", QuestionMark::kShown);
 }
 
-void RunSession() {
+void RunSession(MailerKind mailer) {
   OpenEventFile(AskForEventFileName());
   FileView view;
+  view.mailer = mailer;
   ReadFileView(view);
   std::string add_another;
   do {
@@ -275,15 +282,15 @@ void ReportRunError(const RunError& error) {
   DiagnoseOnStandardError(error.message, error.path, error.system_reason);
 }
 
-int RunMainFlow() {
+int RunMainFlow(MailerKind mailer) {
   AttachConsole(kStandardInput, kStandardOutput);
-  return RunMainFlowOnConsole();
+  return RunMainFlowOnConsole(mailer);
 }
 
-int RunMainFlowOnConsole() {
+int RunMainFlowOnConsole(MailerKind mailer) {
   int status = kExitNormal;
   try {
-    RunSession();
+    RunSession(mailer);
   } catch (const RunError& error) {
     ReportRunError(error);
     status = EndRunWithKeyWait(kExitFailure);

@@ -4,6 +4,7 @@
 
 #include "driver/event_line.h"
 #include "driver/run_error.h"
+#include "mailer/event_reader.h"
 
 namespace skedwiz {
 
@@ -14,10 +15,11 @@ inline constexpr int kExitBreak = 130;  // Ctrl+C, SIGINT: 128 + 2
 // Every other signal that ends the process ends it with 128 plus its number.
 
 // Runs the program on standard input and output and returns its exit status.
-int RunMainFlow();
+// The notes and the cost-limit text follow `mailer`'s reading.
+int RunMainFlow(MailerKind mailer = MailerKind::kClassic);
 // The same on the console as the caller attached it (a pipe keyboard, no
 // output: the benchmark reads the model's changes); it is detached at the end.
-int RunMainFlowOnConsole();
+int RunMainFlowOnConsole(MailerKind mailer = MailerKind::kClassic);
 
 // "This is what the event line looks like:" and the line below it. Each field
 // and each separating blank is printed on its own, so a long line breaks on the

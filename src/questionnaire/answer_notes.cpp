@@ -220,9 +220,10 @@ Notes EndTimeNotes(std::string_view start, std::string_view end) {
   return reading.notes;
 }
 
-Notes WaitNotes(std::int16_t wait) {
-  if (wait <= kLongestWait) return {};
-  return {"Note: the mailer skips this event: the wait must be 0 to 1800 seconds."};
+Notes WaitNotes(std::int16_t wait, const MailerRules& rules) {
+  if (wait <= rules.longest_wait) return {};
+  return {"Note: the mailer skips this event: the wait must be 0 to " +
+          std::to_string(rules.longest_wait) + " seconds."};
 }
 
 Notes AttemptsNotes(std::int16_t connects, std::int16_t /*attempts*/) {
@@ -235,9 +236,14 @@ Notes TagCountNotes(std::int16_t count) {
   return {"Note: the mailer skips an event with more than 9 errorlevels (E1 to E9 only)."};
 }
 
-Notes LevelNotes(int /*tag_number*/, std::int16_t level) {
-  if (level >= 0) return {};
-  return {"Note: the mailer skips this event: an errorlevel must be 0 or more."};
+Notes LevelNotes(int tag_number, std::int16_t level, const MailerRules& rules) {
+  if (level < 0) return {"Note: the mailer skips this event: an errorlevel must be 0 or more."};
+  if (level <= rules.largest_level) return {};
+  // A level of 0 is no level at all: no exit.
+  const int kept = level % (rules.largest_level + 1);
+  return {"Note: the mailer misreads this event: E" + std::to_string(tag_number) + "=" +
+          std::to_string(level) + " is read as " + std::to_string(kept) +
+          (kept == 0 ? ": no exit." : ".")};
 }
 
 Notes ExtensionNotes(int tag_number, std::string_view extension, bool last) {

@@ -7,6 +7,7 @@
 // day names joined by '|' up to the first blank, a time is hours:minutes as C's
 // "%d:%d" reads it (0:00 to 24:00, the minutes rolling over into the hours), a
 // field ends at a blank, an extension is the three characters after its comma.
+// Where the later reader differs in what the wizard writes, MailerRules says.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,25 @@
 #include <string_view>
 #include <vector>
 
+#include "mailer/event_reader.h"
+
 namespace skedwiz {
 
 using Notes = std::vector<std::string>;
+
+// What the wizard writes and notes where the mailer's two readers differ: the
+// cost limit of slot 3 for a yes and a no to long-distance calls, and the
+// largest wait and errorlevel read as written. The classic reader's by default;
+// the later reader (XE) refuses L>0 and L=0 and reads Li>0 and Li=0 as the
+// classic reads those, waits only to 655 and keeps a level in one byte.
+struct MailerRules {
+  std::string_view long_distance_yes = "L>0";
+  std::string_view long_distance_no = "L=0";
+  std::int16_t longest_wait = kLongestWait;
+  std::int16_t largest_level = 32767;  // a larger one is kept modulo one more
+};
+inline constexpr MailerRules kClassicRules{};
+inline constexpr MailerRules kXeRules{"Li>0", "Li=0", kXeLongestWait, 255};
 
 // A yes/no question, by what an answer other than y, Y, n, N or nothing does.
 enum class YesNoQuestion : std::uint8_t {
@@ -31,10 +48,10 @@ Notes DaysNotes(std::string_view days);
 Notes StartTimeNotes(std::string_view start);
 // The end is judged against the start answered before it.
 Notes EndTimeNotes(std::string_view start, std::string_view end);
-Notes WaitNotes(std::int16_t wait);
+Notes WaitNotes(std::int16_t wait, const MailerRules& rules = kClassicRules);
 Notes AttemptsNotes(std::int16_t connects, std::int16_t attempts);
 Notes TagCountNotes(std::int16_t count);
-Notes LevelNotes(int tag_number, std::int16_t level);
+Notes LevelNotes(int tag_number, std::int16_t level, const MailerRules& rules = kClassicRules);
 // `extension` as it goes into the line (upper-cased); `last` when no tag
 // follows, so that the line ends right after it.
 Notes ExtensionNotes(int tag_number, std::string_view extension, bool last);

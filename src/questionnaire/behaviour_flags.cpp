@@ -67,22 +67,22 @@ bool AskIgnoreCmFlag(FlagSlots& slots) {
                     "during MAIL events, local mail or National Mail Hour.(y,n)", "M");
 }
 
-bool AskLongDistance(FlagSlots& slots) {
+bool AskLongDistance(FlagSlots& slots, const MailerRules& rules) {
   BlankLine();
   const std::optional<bool> allowed = AskYes("Allow long distant calls during this event (y,n)");
   if (!allowed) return false;
-  slots[kLongDistance] = *allowed ? "L>0" : "L=0";
+  slots[kLongDistance] = *allowed ? rules.long_distance_yes : rules.long_distance_no;
   return true;
 }
 
-bool AskWait(FlagSlots& slots) {
+bool AskWait(FlagSlots& slots, const MailerRules& rules) {
   BlankLine();
   PrintLine("This next option tells Binkley how long to sit between attempting outbound");
   PrintLine("calls. This number is the number of seconds to wait. How long");
   const std::optional<std::int16_t> wait =
       AskIntegerOrBack("(enter 0 for default of 120 seconds)", QuestionMark::kShown);
   if (!wait) return false;
-  PrintNotes(WaitNotes(*wait));
+  PrintNotes(WaitNotes(*wait, rules));
   // Zero or less means the mailer's own default: no flag at all.
   if (*wait > 0) slots[kWait] = "A=" + NumberText(*wait);
   return true;
@@ -123,10 +123,10 @@ bool AskForceCall(FlagSlots& slots) {
   return true;
 }
 
-bool AskCallingQuestions(FlagSlots& slots) {
+bool AskCallingQuestions(FlagSlots& slots, const MailerRules& rules) {
   slots[kCrashMail] = "C";
-  return AskIgnoreCmFlag(slots) && AskLongDistance(slots) && AskWait(slots) && AskAttempts(slots) &&
-         AskDynamic(slots) && AskForceCall(slots);
+  return AskIgnoreCmFlag(slots) && AskLongDistance(slots, rules) && AskWait(slots, rules) &&
+         AskAttempts(slots) && AskDynamic(slots) && AskForceCall(slots);
 }
 
 bool AskReceiveOnlyQuestion(FlagSlots& slots) {
@@ -178,7 +178,7 @@ std::string JoinSlots(const FlagSlots& slots) {
 
 }  // namespace
 
-std::optional<std::string> AskBehaviourFlags() {
+std::optional<std::string> AskBehaviourFlags(const MailerRules& rules) {
   ClearPromptArea();
   MoveCursor(3, 1);
   PrintHeldLines();
@@ -186,7 +186,8 @@ std::optional<std::string> AskBehaviourFlags() {
   const std::optional<bool> crash_mail =
       AskYes("Do you allow out-going Crash Mail calls during this event (y,n)");
   if (!crash_mail) return std::nullopt;
-  const bool branch = *crash_mail ? AskCallingQuestions(slots) : AskReceiveOnlyQuestion(slots);
+  const bool branch =
+      *crash_mail ? AskCallingQuestions(slots, rules) : AskReceiveOnlyQuestion(slots);
   if (!branch || !AskClosingQuestions(slots)) return std::nullopt;
   return JoinSlots(slots);
 }

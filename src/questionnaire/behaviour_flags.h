@@ -6,11 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "questionnaire/answer_notes.h"
+
 namespace skedwiz {
 
 // Asks the behaviour questions in the prompt window and returns the twelve flag
 // slots joined by single blanks; empty slots leave their blanks in place.
 // Nothing when the operator goes back from one of the questions.
-std::optional<std::string> AskBehaviourFlags();
+// The cost limit and the wait's notes follow `rules`.
+std::optional<std::string> AskBehaviourFlags(const MailerRules& rules = kClassicRules);
 
 }  // namespace skedwiz

@@ -54,12 +54,12 @@ std::optional<std::string> AskExtensionPart(int tag_number, std::string_view tag
 }
 
 // Appends one tag item; false when the operator went back.
-bool AskAndAppendTag(std::string& field, int tag_number, bool last) {
+bool AskAndAppendTag(std::string& field, int tag_number, bool last, const MailerRules& rules) {
   // The count is a 16-bit answer, so every tag number fits.
   const std::string tag_name = "E" + NumberText(static_cast<std::int16_t>(tag_number));
   const std::optional<std::int16_t> level = AskLevel(tag_name);
   if (!level) return false;
-  PrintNotes(LevelNotes(tag_number, *level));
+  PrintNotes(LevelNotes(tag_number, *level, rules));
   const std::optional<std::string> extension_part = AskExtensionPart(tag_number, tag_name, last);
   if (!extension_part) return false;
   field += ' ';
@@ -72,7 +72,7 @@ bool AskAndAppendTag(std::string& field, int tag_number, bool last) {
 
 }  // namespace
 
-std::optional<std::string> AskErrorlevelTags() {
+std::optional<std::string> AskErrorlevelTags(const MailerRules& rules) {
   ClearPromptArea();
   PrintHeldLines();
   PrintHelp();
@@ -84,7 +84,7 @@ std::optional<std::string> AskErrorlevelTags() {
   std::string field;
   // An int runs past 32767 without wrapping, so the largest count ends the loop too.
   for (int tag_number = 1; tag_number <= *count; ++tag_number)
-    if (!AskAndAppendTag(field, tag_number, tag_number == *count)) return std::nullopt;
+    if (!AskAndAppendTag(field, tag_number, tag_number == *count, rules)) return std::nullopt;
   return field;
 }
 

@@ -5,6 +5,7 @@
 // to, Up beeps.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -116,6 +117,50 @@ TEST(GoingBack, WalksBackToTheDaysQuestionThroughTheCallingBranch) {
   EXPECT_EQ(program.EventFile(), testing::CallingEvent().line);
   EXPECT_EQ(program.SettingsAfter(), program.SettingsBefore());
 }
+
+// From the write question back over every question of the event, in either
+// branch: each shows the answer given there; the days question beeps and
+// stays. Answered again, the event gives the same line.
+class GoingBackOverEveryQuestion : public ::testing::TestWithParam<testing::EventScript> {};
+
+TEST_P(GoingBackOverEveryQuestion, ShowsEachAnswerAndEndsWithTheSameLine) {
+  const testing::EventScript& event = GetParam();
+  ProgramInPane program(80, 25);
+  ASSERT_NO_FATAL_FAILURE(program.PassTheFolderQuestion());
+  const std::vector<std::string> rows = QuestionRows(event.questions);
+  AnswerAll(program, event.questions, 0, event.questions.size());
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kWrite))) << program.Screen();
+  for (std::size_t back = event.questions.size(); back-- > 0;) {
+    program.pane().Press("Up");
+    ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[back] + event.questions[back].answer))
+        << "back to question " << back << "\n"
+        << program.Screen();
+  }
+  program.pane().Press("Up");
+  program.pane().Press("Enter");
+  for (std::size_t i = 1; i < event.questions.size(); ++i) {
+    ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[i])) << i << "\n" << program.Screen();
+    program.Answer(event.questions[i].answer);
+  }
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kWrite))) << program.Screen();
+  program.Answer("y");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kAddAnother)))
+      << program.Screen();
+  program.Answer("n");
+  ASSERT_EQ(program.WaitForEnd(), 0) << program.Screen();
+  EXPECT_EQ(program.EventFile(), event.line);
+}
+
+std::string EventName(const ::testing::TestParamInfo<testing::EventScript>& info) {
+  std::string name;
+  for (const char c : info.param.name)
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Branches, GoingBackOverEveryQuestion,
+                         ::testing::Values(testing::CallingEvent(), testing::ReceiveOnlyEvent()),
+                         EventName);
 
 // Back across the crash-mail question with the answer changed: the
 // receive-only questions follow, and the screen shows the page as if the

@@ -171,6 +171,22 @@ INSTANTIATE_TEST_SUITE_P(
         NotesCase{"a level", LevelNotes(1, 0), {}},
         NotesCase{"a negative level",
                   LevelNotes(2, -1),
+                  {"Note: the mailer skips this event: an errorlevel must be 0 or more."}},
+        NotesCase{"the largest level", LevelNotes(1, 32767), {}},
+        // The later mailer waits at most 655 seconds and keeps a level in one byte.
+        NotesCase{"the longest wait of XE", WaitNotes(655, kXeRules), {}},
+        NotesCase{"too long a wait for XE",
+                  WaitNotes(700, kXeRules),
+                  {"Note: the mailer skips this event: the wait must be 0 to 655 seconds."}},
+        NotesCase{"the largest level of XE", LevelNotes(1, 255, kXeRules), {}},
+        NotesCase{"a level past one byte",
+                  LevelNotes(1, 300, kXeRules),
+                  {"Note: the mailer misreads this event: E1=300 is read as 44."}},
+        NotesCase{"a level that becomes no level",
+                  LevelNotes(3, 512, kXeRules),
+                  {"Note: the mailer misreads this event: E3=512 is read as 0: no exit."}},
+        NotesCase{"a negative level to XE",
+                  LevelNotes(2, -1, kXeRules),
                   {"Note: the mailer skips this event: an errorlevel must be 0 or more."}}));
 
 INSTANTIATE_TEST_SUITE_P(
