@@ -140,6 +140,12 @@ void InstallEnding(std::vector<SavedAction>& saved, int signal_number) {
   Install(saved, signal_number, OnEndingSignal, 0);
 }
 
+bool Take(volatile sig_atomic_t& flag) {
+  if (!flag) return false;
+  flag = 0;
+  return true;
+}
+
 }  // namespace
 
 void InstallEndingHandlers(std::vector<SavedAction>& saved) {
@@ -197,36 +203,18 @@ void DrainWakePipe() {
   }
 }
 
-int EndingSignal() {
-  return g_signals.ending_signal;
-}
-
-bool TakeInterrupt() {
-  if (!g_signals.interrupted) return false;
-  g_signals.interrupted = 0;
-  return true;
-}
-
-bool TakeStop() {
-  if (!g_signals.stop_asked) return false;
-  g_signals.stop_asked = 0;
-  return true;
-}
-
-bool TakeContinue() {
-  if (!g_signals.continued) return false;
-  g_signals.continued = 0;
-  return true;
+SignalsSeen TakeSignals() {
+  SignalsSeen seen;
+  seen.ending_signal = g_signals.ending_signal;
+  seen.interrupted = Take(g_signals.interrupted);
+  seen.stop_asked = Take(g_signals.stop_asked);
+  seen.continued = Take(g_signals.continued);
+  seen.resized = Take(g_signals.resized);
+  return seen;
 }
 
 bool TakeResize() {
-  if (!g_signals.resized) return false;
-  g_signals.resized = 0;
-  return true;
-}
-
-bool ResizePending() {
-  return g_signals.resized != 0;
+  return Take(g_signals.resized);
 }
 
 bool RunEndingPending() {

@@ -44,14 +44,18 @@ void CloseWakePipe();
 int WakeFd();
 void DrainWakePipe();
 
-// What the handlers saw. An ending signal stays once seen: the terminal may be
-// gone, and every later look ends the same way.
-int EndingSignal();
-bool TakeInterrupt();
-bool TakeStop();
-bool TakeContinue();
+// What the handlers saw since the last look, taken. An ending signal stays
+// once seen: the terminal may be gone, and every later look ends the same way.
+struct SignalsSeen {
+  int ending_signal = 0;
+  bool interrupted = false;
+  bool stop_asked = false;
+  bool continued = false;
+  bool resized = false;
+};
+SignalsSeen TakeSignals();
+// The window changed its size since the last look; taken.
 bool TakeResize();
-bool ResizePending();
 // SIGINT or an ending signal came and has not been acted on: output must not
 // block any more.
 bool RunEndingPending();

@@ -123,7 +123,7 @@ void ActOnDeviceEvents(Terminal& terminal, Screen& screen) {
     ForgetShownScreen(terminal);
     SendStep(terminal, screen);
   }
-  if (TakeDeviceResize()) {
+  if (events.resized) {
     TakeNewSize(terminal);
     SendStep(terminal, screen);
   }

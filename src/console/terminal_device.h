@@ -60,9 +60,11 @@ struct DeviceEvents {
   bool interrupted = false;
   bool stop_asked = false;
   bool continued = false;  // after a stop the program did not ask for
+  bool resized = false;    // the window changed its size
 };
 DeviceEvents TakeDeviceEvents();
-// The window changed its size since the last look.
+// The window changed its size since the last look (taken alone, when a step
+// is drawn).
 bool TakeDeviceResize();
 
 enum class InputWait : std::uint8_t { kBytes, kTimedOut, kWoken, kEnded };

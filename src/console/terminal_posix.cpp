@@ -297,12 +297,8 @@ OutputResult PresentStep(Terminal& terminal, const Screen& screen) {
 }
 
 DeviceEvents TakeDeviceEvents() {
-  DeviceEvents events;
-  events.ending_signal = EndingSignal();
-  events.interrupted = TakeInterrupt();
-  events.stop_asked = TakeStop();
-  events.continued = TakeContinue();
-  return events;
+  const SignalsSeen seen = TakeSignals();
+  return {seen.ending_signal, seen.interrupted, seen.stop_asked, seen.continued, seen.resized};
 }
 
 bool TakeDeviceResize() {

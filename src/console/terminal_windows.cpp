@@ -345,6 +345,7 @@ DeviceEvents TakeDeviceEvents() {
     g_device.interruption = ConsoleInterruption::kNone;
     events.interrupted = true;
   }
+  events.resized = TakeDeviceResize();
   return events;
 }
 
