@@ -110,6 +110,7 @@ ExistingEvents ReadExistingEvents(const std::optional<std::string>& bytes, Maile
   while (ReadNextLine(cursor, lines))
     for (const ReadEvent& event : EventsRead(lines)) AddToCoverage(existing.coverage, event);
   existing.appended_task = cursor.section_task;
+  existing.written_for_xe = mailer == MailerKind::kClassic && LooksWrittenForXe(*bytes);
   existing.next_line = PhysicalLines(*bytes) + 1;
   FindMarker(*bytes, existing);
   return existing;

@@ -31,6 +31,9 @@ struct ExistingEvents {
   MailerKind mailer = MailerKind::kClassic;  // whose reading the notes follow
   // XE: the one task that reads a line appended to the file, by its last section.
   long long appended_task = kEveryTask;
+  // Read for the classic mailer, the file holds lines only the later one reads
+  // or writes (IsWrittenForXe).
+  bool written_for_xe = false;
 };
 
 // The events of the event file's bytes as `mailer` reads them; nothing is

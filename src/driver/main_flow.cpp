@@ -55,6 +55,7 @@ struct FileView {
   ExistingEvents events;
   std::optional<EventFileState> state;  // when the events were read or last added to
   bool stale = false;
+  bool xe_hint_given = false;  // once a run is enough
 };
 
 void ReadFileView(FileView& view) {
@@ -88,6 +89,10 @@ void AddToFileView(FileView& view, const std::optional<EventFileState>& before,
 void ShowMailerNotes(const NewLine& line, FileView& view) {
   RefreshFileView(view);
   for (const std::string& note : MailerNotes(line, view.events)) PrintLine(note);
+  if (view.events.written_for_xe && !view.xe_hint_given) {
+    PrintLine("Note: this file looks written for the later mailer: for it, use --mailer xe.");
+    view.xe_hint_given = true;
+  }
   for (const std::string& note : FileNotes(OpenedEventFileName(), EventFileWasCreated()))
     PrintLine(note);
 }
