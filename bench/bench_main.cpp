@@ -256,13 +256,20 @@ Session MeasureSession(const Options& options, const std::string& folder,
   const std::vector<testing::Question> questions =
       testing::SessionQuestions(answer, testing::CallingEvents(1));
   session.keys = testing::Typed(questions, std::string(1, kPtyEnter));
+  // The road of one event into an existing event file, the same empty one for
+  // both runs (a file the run creates gets a note under the preview).
+  const std::string event_file = answer + "binkley.evt";
+  testing::WriteFileBytes(event_file, "");
   session.model = RunModelSession(testing::Typed(questions, std::string(1, kPipeEnter)));
   session.least = LeastOutput(session.model);
   session.least_mismatch = FirstMismatch(session.model, session.least);
+  testing::WriteFileBytes(event_file, "");
   session.run = RunSession(options.program, folder, session.keys, strace);
   // Where tracing is not allowed, the terminal's bytes still tell most of it.
-  if (!session.run.started && !strace.empty())
+  if (!session.run.started && !strace.empty()) {
+    testing::WriteFileBytes(event_file, "");
     session.run = RunSession(options.program, folder, session.keys, "");
+  }
   if (StepsAgree(session))
     session.program_mismatch = FirstMismatch(session.model, session.run.received);
   return session;
