@@ -138,7 +138,7 @@ bench:
 # inputs go to $(FUZZ_BUILD)/corpus, crashing ones to $(FUZZ_BUILD)/artifacts;
 # the committed seeds in fuzz/corpus are only read.
 FUZZ_BUILD        ?= $(BUILD)/fuzz
-FUZZ_TARGETS      := answer_reader_fuzz ask_fuzz screen_fuzz event_reader_fuzz
+FUZZ_TARGETS      := answer_reader_fuzz ask_fuzz screen_fuzz event_reader_fuzz reports_fuzz
 FUZZ_SECONDS      ?= 600
 FUZZ_TEST_SECONDS ?= 20
 

@@ -9,11 +9,14 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
 #include "driver/mailer_commands.h"
 #include "driver/main_flow.h"
+#include "mailer/event_reader.h"
+#include "mailer/reports.h"
 
 namespace {
 
@@ -28,9 +31,12 @@ constexpr const char* kUsage =
     "       skedwiz -h, --help         print this help\n"
     "       skedwiz -V, --version      print the version\n"
     "\n"
-    "With no FILE, binkley.evt in the current folder is read. --check exits with 0\n"
-    "when every event line is read as written, 1 when some line is not, 2 when a\n"
-    "file can't be read.\n";
+    "  --mailer classic|xe  --check and --week read as the classic mailer does (the\n"
+    "                       default) or as its later version XE does\n"
+    "\n"
+    "With no FILE, binkley.evt in the current folder is read; - is standard input.\n"
+    "--check exits with 0 when every event line is read as written, 1 when some\n"
+    "line is not, 2 when a file can't be read.\n";
 
 enum class Command { kWizard, kCheck, kWeek, kHelp, kVersion };
 
@@ -56,18 +62,29 @@ constexpr CommandOption kCommandOptions[] = {
 // that no long option's value is a character.
 constexpr int kLongOptionBase = 0x100;
 
+// --mailer NAME: whose reading --check and --week follow. A setting of those
+// commands, not a command of its own, so it is not in the table.
+constexpr int kMailerOption = kLongOptionBase + 0x80;
+
+std::optional<skedwiz::MailerKind> MailerNamed(std::string_view name) {
+  if (name == "classic") return skedwiz::MailerKind::kClassic;
+  if (name == "xe") return skedwiz::MailerKind::kXe;
+  return std::nullopt;
+}
+
 const char* CommandName(Command command) {
   for (const CommandOption& option : kCommandOptions)
     if (option.command == command) return option.name;
   return "";
 }
 
-// `what` is the whole complaint, naming the offending argument.
+// `what` is the whole complaint, naming the offending argument (shown with its
+// control bytes made visible: it may be anything).
 int UsageError(const std::string& what) {
   std::fprintf(stderr,
                "skedwiz: %s\n"
                "Try 'skedwiz --help' for more information.\n",
-               what.c_str());
+               skedwiz::Visible(what).c_str());
   return kExitUsage;
 }
 
@@ -86,6 +103,7 @@ int PrintText(const char* text) {
 // short option's character, or the long option's value; 0 for an unknown long
 // option, whose word is the one just read.
 std::string Mistake(int returned, const char* word) {
+  if (optopt == kMailerOption) return "option '--mailer' requires an argument (classic or xe)";
   if (optopt >= kLongOptionBase) {
     const CommandOption& option = kCommandOptions[optopt - kLongOptionBase];
     const std::string name = option.name;
@@ -113,14 +131,23 @@ int main(int argc, char** argv) {
     options.push_back({entry.name, entry.has_arg, nullptr, value});
     if (entry.short_name != 0) short_options += entry.short_name;
   }
+  options.push_back({"mailer", required_argument, nullptr, kMailerOption});
   options.push_back({nullptr, 0, nullptr, 0});
   opterr = 0;
 
   std::optional<Command> chosen;
   std::vector<std::string> files;
+  std::optional<skedwiz::MailerKind> mailer;
   for (int returned = 0; (returned = getopt_long(argc, argv, short_options.c_str(), options.data(),
                                                  nullptr)) != -1;) {
     if (returned == '?' || returned == ':') return UsageError(Mistake(returned, argv[optind - 1]));
+    if (returned == kMailerOption) {
+      mailer = MailerNamed(optarg);
+      if (!mailer)
+        return UsageError(std::string("invalid argument '") + optarg +
+                          "' for '--mailer' (classic or xe)");
+      continue;
+    }
     Command command = Command::kWizard;
     for (const CommandOption& entry : kCommandOptions) {
       const int value = kLongOptionBase + static_cast<int>(&entry - kCommandOptions);
@@ -135,6 +162,10 @@ int main(int argc, char** argv) {
   }
   files.insert(files.end(), argv + optind, argv + argc);
   const Command command = chosen.value_or(Command::kWizard);
+  if (mailer == skedwiz::MailerKind::kXe && command != Command::kCheck &&
+      command != Command::kWeek)
+    return UsageError("--mailer xe is taken by --check and --week only");
+  const skedwiz::MailerKind reading = mailer.value_or(skedwiz::MailerKind::kClassic);
   switch (command) {
     case Command::kWizard:
       if (!files.empty())
@@ -142,11 +173,11 @@ int main(int argc, char** argv) {
                           "' (only --check and --week take files)");
       return skedwiz::RunMainFlow();
     case Command::kCheck:
-      return skedwiz::RunCheck(files);
+      return skedwiz::RunCheck(files, reading);
     case Command::kWeek:
       if (files.size() > 1)
         return UsageError("unexpected argument '" + files[1] + "' (--week takes one file)");
-      return skedwiz::RunWeek(files);
+      return skedwiz::RunWeek(files, reading);
     case Command::kHelp:
     case Command::kVersion:
       if (!files.empty())

@@ -90,11 +90,25 @@ std::optional<std::string> EntryDifferingInCase(const std::string& path);
 // Whether the path names an existing folder.
 bool IsExistingFolder(const std::string& path);
 
-// Reading a whole file, for the commands that only read event files.
+// Reading files, for the commands that only read event files.
 
-// The file's bytes, whatever it is (a pipe too); false with the system's error
-// when it can't be read. Others may go on writing it meanwhile.
-bool ReadWholeFile(const std::string& path, std::string& bytes, SystemError& error);
+// A file read from its start to its end, a piece at a time (--check, --week):
+// a regular file, a device or a pipe.
+struct ReadingFile {
+  std::intptr_t handle = -1;  // a descriptor or a HANDLE
+  bool owned = true;          // closed by CloseReading (standard input is not)
+};
+// False with the system's error when it can't be opened.
+bool OpenForReading(const std::string& path, ReadingFile& file, SystemError& error);
+// Standard input, as it is (a pipe, a file or a terminal).
+ReadingFile StandardInputForReading();
+// The size of a regular file; none for anything else (a pipe, a device).
+std::optional<std::uint64_t> RegularFileSize(const ReadingFile& file);
+// At most `size` bytes into `buffer`: `got` is 0 at the end. False with the
+// system's error when the file can't be read on (others may go on writing it).
+bool ReadPiece(const ReadingFile& file, char* buffer, std::size_t size, std::size_t& got,
+               SystemError& error);
+void CloseReading(ReadingFile& file);
 // Something of that name exists (a link that leads nowhere too).
 bool EntryExists(const std::string& path);
 

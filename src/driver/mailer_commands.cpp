@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "console/terminal.h"
 #include "console/terminal_capability.h"
@@ -15,6 +16,13 @@ namespace skedwiz {
 namespace {
 
 constexpr const char* kDefaultEventFile = "binkley.evt";
+constexpr const char* kStandardInputName = "-";
+constexpr std::size_t kReadPieceSize = 1 << 16;
+// No schedule comes near this; a file that goes on past it (a device, an endless
+// pipe, a huge file) is not read to its end, so it is not taken for one.
+constexpr std::uint64_t kLargestEventFile = std::uint64_t{64} << 20;
+constexpr const char* kTooLarge = "File too large";
+constexpr const char* kOutOfMemory = "Out of memory";
 
 // The name as given when that entry exists; otherwise the one entry of its
 // folder whose name differs from it only in letter case, if there is exactly
@@ -24,12 +32,14 @@ std::string FindEventFile(const std::string& name) {
   return EntryDifferingInCase(name).value_or(name);
 }
 
-void ReportUnreadable(const std::string& name, SystemError error) {
-  std::fprintf(stderr, "skedwiz: %s: %s\n", name.c_str(), SystemErrorText(error).c_str());
+void ReportUnreadable(const std::string& name, const std::string& reason) {
+  const std::string shown = Visible(name);
+  std::fprintf(stderr, "skedwiz: %s: %s\n", shown.c_str(), Visible(reason).c_str());
 }
 
-void Write(const std::string& text) {
+void Write(std::string& text) {
   WriteReport(text);
+  text.clear();
 }
 
 // Everything printed must have reached standard output.
@@ -52,38 +62,104 @@ ChartColour ColourForOutput() {
   return TerminalShowsColour(kStandardOutput) ? ChartColour::kColoured : ChartColour::kPlain;
 }
 
-}  // namespace
-
-int RunCheck(const std::vector<std::string>& files) {
-  CheckCounts counts;
-  bool unreadable = false;
-  for (const std::string& name : FilesOrDefault(files)) {
-    std::string bytes;
-    SystemError error = 0;
-    if (!ReadWholeFile(name, bytes, error)) {
-      ReportUnreadable(name, error);
-      unreadable = true;
-      continue;
-    }
-    std::string out;
-    CheckEventFileText(name, bytes, counts, out);
-    Write(out);
+// Reads the file from its start to its end a piece at a time, each piece given
+// to `take`; false, with the failure said on standard error, when it can't be
+// read to its end.
+template <typename Take>
+bool ReadPieces(const std::string& name, Take&& take) {
+  ReadingFile file;
+  SystemError error = 0;
+  if (name == kStandardInputName) {
+    file = StandardInputForReading();
+  } else if (!OpenForReading(name, file, error)) {
+    ReportUnreadable(name, SystemErrorText(error));
+    return false;
   }
-  Write(CheckSummary(counts) + "\n");
-  if (unreadable) return FinishOutput(kExitUnreadable);
-  return FinishOutput(HasFindings(counts) ? kExitFindings : kExitNoFindings);
+  const std::optional<std::uint64_t> size = RegularFileSize(file);
+  bool read = size.value_or(0) <= kLargestEventFile;
+  const char* reason = kTooLarge;
+  try {
+    std::string piece(kReadPieceSize, '\0');
+    std::uint64_t total = 0;
+    while (read) {
+      std::size_t got = 0;
+      if (!ReadPiece(file, piece.data(), piece.size(), got, error)) {
+        read = false;
+        reason = nullptr;
+        break;
+      }
+      if (got == 0) break;
+      total += got;
+      if (total > kLargestEventFile) {
+        read = false;
+        break;
+      }
+      take(std::string_view(piece.data(), got));
+    }
+  } catch (const std::bad_alloc&) {
+    read = false;
+    reason = kOutOfMemory;
+  }
+  CloseReading(file);
+  if (!read) ReportUnreadable(name, reason != nullptr ? std::string(reason) : SystemErrorText(error));
+  return read;
 }
 
-int RunWeek(const std::vector<std::string>& files) {
+bool CheckFile(const std::string& name, MailerKind mailer, CheckCounts& counts) {
+  FileCheck report = StartCheck(name, mailer);
+  std::string out;
+  const bool read = ReadPieces(name, [&](std::string_view piece) {
+    CheckBytes(report, piece, counts, out);
+    Write(out);
+  });
+  if (!read) return false;
+  try {
+    FinishCheck(report, counts, out);
+  } catch (const std::bad_alloc&) {
+    ReportUnreadable(name, kOutOfMemory);
+    return false;
+  }
+  Write(out);
+  return true;
+}
+
+// What could not be allocated is said, never left to abort the program.
+int OutOfMemory() {
+  std::fprintf(stderr, "skedwiz: %s\n", kOutOfMemory);
+  return kExitUnreadable;
+}
+
+}  // namespace
+
+int RunCheck(const std::vector<std::string>& files, MailerKind mailer) try {
+  CheckCounts counts;
+  bool unreadable = false;
+  for (const std::string& name : FilesOrDefault(files))
+    if (!CheckFile(name, mailer, counts)) unreadable = true;
+  std::string summary = CheckSummary(counts) + "\n";
+  Write(summary);
+  if (unreadable) return FinishOutput(kExitUnreadable);
+  return FinishOutput(HasFindings(counts) ? kExitFindings : kExitNoFindings);
+} catch (const std::bad_alloc&) {
+  return OutOfMemory();
+}
+
+int RunWeek(const std::vector<std::string>& files, MailerKind mailer) try {
   const std::string name = FilesOrDefault(files).front();
-  std::string bytes;
-  SystemError error = 0;
-  if (!ReadWholeFile(name, bytes, error)) {
-    ReportUnreadable(name, error);
+  FileWeek report = StartWeek(name, mailer);
+  if (!ReadPieces(name, [&](std::string_view piece) { WeekBytes(report, piece); }))
+    return kExitUnreadable;
+  std::string chart;
+  try {
+    chart = FinishWeek(report, ColourForOutput());
+  } catch (const std::bad_alloc&) {
+    ReportUnreadable(name, kOutOfMemory);
     return kExitUnreadable;
   }
-  Write(WeekChart(name, bytes, ColourForOutput()));
+  Write(chart);
   return FinishOutput(kExitNoFindings);
+} catch (const std::bad_alloc&) {
+  return OutOfMemory();
 }
 
 }  // namespace skedwiz

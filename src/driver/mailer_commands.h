@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "mailer/event_reader.h"
+
 namespace skedwiz {
 
 // Exit statuses of the commands.
@@ -12,9 +14,10 @@ inline constexpr int kExitNoFindings = 0;
 inline constexpr int kExitFindings = 1;
 inline constexpr int kExitUnreadable = 2;
 
-// With no files: binkley.evt in the current folder, by the letter-case rule.
-int RunCheck(const std::vector<std::string>& files);
+// With no files: binkley.evt in the current folder, by the letter-case rule;
+// "-" is standard input. Each file is read as `mailer` reads it.
+int RunCheck(const std::vector<std::string>& files, MailerKind mailer = MailerKind::kClassic);
 // At most one file; with none, as for RunCheck.
-int RunWeek(const std::vector<std::string>& files);
+int RunWeek(const std::vector<std::string>& files, MailerKind mailer = MailerKind::kClassic);
 
 }  // namespace skedwiz

@@ -3,39 +3,48 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
 
 #include "driver/event_file_system.h"
 
 namespace skedwiz {
-namespace {
 
-constexpr std::size_t kReadChunk = 1 << 16;
-
-}  // namespace
-
-bool ReadWholeFile(const std::string& path, std::string& bytes, SystemError& error) {
+bool OpenForReading(const std::string& path, ReadingFile& file, SystemError& error) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     error = errno;
     return false;
   }
-  bytes.clear();
+  file = {fd, true};
+  return true;
+}
+
+ReadingFile StandardInputForReading() {
+  return {STDIN_FILENO, false};
+}
+
+std::optional<std::uint64_t> RegularFileSize(const ReadingFile& file) {
   struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
-    bytes.reserve(static_cast<std::size_t>(status.st_size));
-  std::string chunk(kReadChunk, '\0');
+  if (fstat(static_cast<int>(file.handle), &status) != 0 || !S_ISREG(status.st_mode)) return {};
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool ReadPiece(const ReadingFile& file, char* buffer, std::size_t size, std::size_t& got,
+               SystemError& error) {
   for (;;) {
-    const ssize_t got = read(fd, chunk.data(), chunk.size());
-    if (got > 0) {
-      bytes.append(chunk.data(), static_cast<std::size_t>(got));
-      continue;
+    const ssize_t count = read(static_cast<int>(file.handle), buffer, size);
+    if (count >= 0) {
+      got = static_cast<std::size_t>(count);
+      return true;
     }
-    if (got < 0 && errno == EINTR) continue;
-    error = got < 0 ? errno : 0;
-    close(fd);
-    return got == 0;
+    if (errno == EINTR) continue;
+    error = errno;
+    return false;
   }
+}
+
+void CloseReading(ReadingFile& file) {
+  if (file.owned && file.handle >= 0) close(static_cast<int>(file.handle));
+  file.handle = -1;
 }
 
 bool EntryExists(const std::string& path) {

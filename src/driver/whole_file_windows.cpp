@@ -42,35 +42,49 @@ bool IsEndOfData(DWORD error) {
 
 // Shared for reading, writing and deleting: the mailer or a running wizard
 // may hold the file while it is checked.
-bool ReadWholeFile(const std::string& path, std::string& bytes, SystemError& error) {
+bool OpenForReading(const std::string& path, ReadingFile& file, SystemError& error) {
   const std::wstring wide = Widened(path, error);
   if (error != 0) return false;
-  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
     error = static_cast<SystemError>(GetLastError());
     return false;
   }
-  bytes.clear();
-  LARGE_INTEGER size{};
-  if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size))
-    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-  std::string chunk(kReadChunk, '\0');
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file, chunk.data(), kReadChunk, &got, nullptr)) {
-      const DWORD failure = GetLastError();
-      CloseHandle(file);
-      if (IsEndOfData(failure)) return true;
-      error = static_cast<SystemError>(failure);
-      return false;
-    }
-    if (got == 0) break;
-    bytes.append(chunk.data(), got);
-  }
-  CloseHandle(file);
+  file = {reinterpret_cast<std::intptr_t>(handle), true};
   return true;
+}
+
+ReadingFile StandardInputForReading() {
+  return {reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE)), false};
+}
+
+std::optional<std::uint64_t> RegularFileSize(const ReadingFile& file) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(file.handle);
+  LARGE_INTEGER size{};
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) return {};
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+bool ReadPiece(const ReadingFile& file, char* buffer, std::size_t size, std::size_t& got,
+               SystemError& error) {
+  DWORD count = 0;
+  const DWORD wanted = size > kReadChunk ? kReadChunk : static_cast<DWORD>(size);
+  got = 0;
+  if (ReadFile(reinterpret_cast<HANDLE>(file.handle), buffer, wanted, &count, nullptr)) {
+    got = count;
+    return true;
+  }
+  const DWORD failure = GetLastError();
+  if (IsEndOfData(failure)) return true;
+  error = static_cast<SystemError>(failure);
+  return false;
+}
+
+void CloseReading(ReadingFile& file) {
+  if (file.owned && file.handle != -1) CloseHandle(reinterpret_cast<HANDLE>(file.handle));
+  file.handle = -1;
 }
 
 bool EntryExists(const std::string& path) {

@@ -866,18 +866,7 @@ void ReadPastMarker(EventFileCursor& cursor, std::vector<EventFileLine>& out) {
 }
 
 std::string Escaped(std::string_view text) {
-  std::string escaped;
-  for (const char byte : text) {
-    const unsigned char c = static_cast<unsigned char>(byte);
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-      escaped.push_back(byte);
-      continue;
-    }
-    char code[8];
-    std::snprintf(code, sizeof code, "\\x%02X", c);
-    escaped += code;
-  }
-  return escaped;
+  return Visible(text, "\"\\");
 }
 
 // The event text of a line by XE's rules (task number, blanks, keyword), or
@@ -983,6 +972,22 @@ bool LooksWrittenForXe(std::string_view bytes) {
     start = end + 1;
   }
   return false;
+}
+
+std::string Visible(std::string_view text, std::string_view also_escaped) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (c >= 0x20 && c < 0x7F && also_escaped.find(byte) == std::string_view::npos) {
+      shown.push_back(byte);
+      continue;
+    }
+    char code[8];
+    std::snprintf(code, sizeof code, "\\x%02X", c);
+    shown += code;
+  }
+  return shown;
 }
 
 std::string Shown(std::string_view text, std::size_t limit) {

@@ -193,6 +193,12 @@ bool IsWrittenForXe(std::string_view line);
 // Whether any line the mailer reads of these file bytes is one (IsWrittenForXe).
 bool LooksWrittenForXe(std::string_view bytes);
 
+// A text from a file or from outside (a file name, a field of a line) as it may
+// be shown on a terminal: every byte but printable ASCII, and each byte of
+// `also_escaped`, as \xHH, so no control byte, escape sequence or stray byte
+// of a broken character reaches it.
+std::string Visible(std::string_view text, std::string_view also_escaped = {});
+
 // A text shown to the operator: bytes that are not printable ASCII as \xHH, cut
 // with "..." to at most `limit` characters, in double quotes.
 std::string Shown(std::string_view text, std::size_t limit);

@@ -1,11 +1,9 @@
 #include "mailer/reports.h"
 
 #include <algorithm>
-#include <array>
-#include <vector>
-
-#include "mailer/event_reader.h"
-#include "mailer/schedule.h"
+#include <bit>
+#include <cstdio>
+#include <utility>
 
 namespace skedwiz {
 namespace {
@@ -16,22 +14,106 @@ constexpr int kCellsPerDay = kMinutesPerDay / kCellMinutes;
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::size_t kWidth = 80;
 constexpr std::string_view kContinued = "   ";
+constexpr char kEndOfFileMarker = 0x1A;
 
-std::string_view KindWord(FindingKind kind) {
-  switch (kind) {
-    case FindingKind::kSkipped:
-      return "skipped";
-    case FindingKind::kMisread:
-      return "misread";
-    case FindingKind::kShadowed:
-      return "shadowed";
-    case FindingKind::kIgnored:
-      return "ignored";
-    case FindingKind::kRestricted:
-      return "restricted";
+// --- Feeding the reader whole lines ---
+
+// The lines of `bytes`, which end at a line end or at the end of the file (or
+// of a piece of a cut line), as the cursor reads them on from where it was.
+// `same_line`: the first of them goes on with the line read last.
+void ReadWindow(EventFileFeed& feed, std::string_view bytes, bool same_line,
+                std::vector<EventFileLine>& out) {
+  std::string marked;
+  EventFileCursor& cursor = feed.cursor;
+  if (feed.past_marker) {
+    // The cursor reads on after a marker that lay in an earlier window.
+    marked.reserve(bytes.size() + 1);
+    marked.push_back(kEndOfFileMarker);
+    marked.append(bytes);
+    bytes = marked;
+    cursor.marker = 0;
+  } else {
+    cursor.marker = std::min(bytes.find(kEndOfFileMarker), bytes.size());
+    feed.past_marker = cursor.marker < bytes.size();
   }
-  return "misread";
+  cursor.bytes = bytes;
+  cursor.pos = 0;
+  if (same_line) --cursor.number;
+  std::vector<EventFileLine> lines;
+  while (ReadNextLine(cursor, lines))
+    for (EventFileLine& line : lines) out.push_back(std::move(line));
+  cursor.bytes = {};
 }
+
+// Passes over the rest of a line that is not read; false while it goes on.
+bool DropRestOfLine(EventFileFeed& feed) {
+  const std::size_t end = feed.window.find('\n');
+  if (end == std::string::npos) {
+    feed.window.clear();
+    return false;
+  }
+  feed.window.erase(0, end + 1);
+  feed.dropping = false;
+  return true;
+}
+
+// The rest of a cut line, one of the mailer's pieces at a time, each read as
+// the mailer reads it: as a line of its own. False while it goes on past the
+// window (`at_end`: the file ends there).
+bool ReadRestOfCutLine(EventFileFeed& feed, bool at_end, std::vector<EventFileLine>& out) {
+  while (feed.in_cut_line) {
+    const std::size_t end = feed.window.find('\n');
+    const std::size_t length = end == std::string::npos ? feed.window.size() : end + 1;
+    if (length > kMailerPiece) {
+      const bool had_marker = feed.past_marker;
+      ReadWindow(feed, std::string_view(feed.window).substr(0, kMailerPiece), true, out);
+      feed.window.erase(0, kMailerPiece);
+      // After a marker inside it, the rest of its line is never read.
+      if (!had_marker && feed.past_marker) {
+        feed.in_cut_line = false;
+        feed.dropping = true;
+      }
+      continue;
+    }
+    if (end == std::string::npos && !at_end) return false;
+    if (length > 0) ReadWindow(feed, std::string_view(feed.window).substr(0, length), true, out);
+    feed.window.erase(0, length);
+    feed.in_cut_line = false;
+  }
+  return true;
+}
+
+void ReadWholeLines(EventFileFeed& feed, bool at_end, std::vector<EventFileLine>& out) {
+  while (!feed.window.empty()) {
+    if (feed.dropping && !DropRestOfLine(feed)) return;
+    if (!ReadRestOfCutLine(feed, at_end, out)) return;
+    const std::size_t last = feed.window.rfind('\n');
+    if (last != std::string::npos) {
+      ReadWindow(feed, std::string_view(feed.window).substr(0, last + 1), false, out);
+      feed.window.erase(0, last + 1);
+      continue;
+    }
+    if (at_end) {
+      ReadWindow(feed, feed.window, false, out);
+      feed.window.clear();
+      return;
+    }
+    if (feed.window.size() < kLineSegment) return;
+    // A line too long to hold: the reader gets its first segment as a line,
+    // then the rest a piece at a time.
+    const bool had_marker = feed.past_marker;
+    ReadWindow(feed, std::string_view(feed.window).substr(0, kLineSegment), false, out);
+    feed.window.erase(0, kLineSegment);
+    // The later mailer drops what it does not keep of a line; the classic one
+    // reads it on as lines of their own. After a marker inside the segment,
+    // the rest of its line is never read.
+    const bool read_on = feed.cursor.mailer == MailerKind::kClassic;
+    feed.in_cut_line = read_on && (had_marker || !feed.past_marker);
+    feed.dropping = !feed.in_cut_line;
+  }
+}
+
+// --- --check ---
 
 bool HasKind(const std::vector<Finding>& findings, FindingKind kind) {
   for (const Finding& finding : findings)
@@ -39,57 +121,75 @@ bool HasKind(const std::vector<Finding>& findings, FindingKind kind) {
   return false;
 }
 
-// Adds the shadowed finding to a line the events above keep from running; then
-// the line counts among the events above those below it.
-void AddShadow(Coverage& coverage, EventFileLine& line) {
-  if (line.reading.skipped) return;
-  const std::vector<long> above = ShadowingLines(coverage, line.reading.event);
-  if (above.empty()) {
-    AddToCoverage(coverage, {line.number, line.reading.event});
-    return;
-  }
+// The lines above that keep an event line from ever running; when there are
+// none, the line counts from now on among the events above those below it.
+std::vector<long> LinesAboveHoldingIt(Coverage& coverage, const EventFileLine& line) {
+  if (!line.reading.is_event || line.reading.skipped || !CanRun(line.reading.event)) return {};
+  std::vector<long> above = ShadowingLines(coverage, line.reading.event);
   // Every minute it would hold is held already: the coverage stays as it is.
-  line.reading.findings.push_back({FindingKind::kShadowed, ShadowReason(above, kShadowLinesNamed)});
-}
-
-// Every line's findings, the shadowed ones added from the events above it.
-std::vector<EventFileLine> LinesWithShadows(std::string_view bytes) {
-  std::vector<EventFileLine> lines = ReadEventFileText(bytes);
-  std::erase_if(lines, [](const EventFileLine& line) { return !line.reading.is_event; });
-  Coverage coverage;
-  for (EventFileLine& line : lines) AddShadow(coverage, line);
-  return lines;
+  if (above.empty()) AddToCoverage(coverage, {line.number, line.reading.event});
+  return above;
 }
 
 void CountAndReport(std::string_view name, const EventFileLine& line, CheckCounts& counts,
                     std::string& out) {
-  ++counts.event_lines;
   const std::vector<Finding>& findings = line.reading.findings;
+  if (line.reading.is_event) ++counts.event_lines;
+  if (HasKind(findings, FindingKind::kIgnored)) ++counts.ignored;
   if (line.reading.skipped) ++counts.skipped;
   if (HasKind(findings, FindingKind::kMisread)) ++counts.misread;
   if (HasKind(findings, FindingKind::kShadowed)) ++counts.shadowed;
+  if (HasKind(findings, FindingKind::kRestricted)) ++counts.restricted;
   for (const Finding& finding : findings) {
     out.append(name).append(":").append(std::to_string(line.number)).append(": ");
-    out.append(KindWord(finding.kind)).append(": ").append(finding.reason).append("\n");
+    out.append(KindWord(finding.kind)).append(": ");
+    if (finding.kind == FindingKind::kIgnored)
+      out.append("the mailer does not read this as an event line: ");
+    out.append(Visible(finding.reason)).append("\n");
   }
 }
 
-std::string DaysText(DaySet days) {
-  if (days == kAllDays) return "All";
-  if (days == kWeekDays) return "Week";
-  if (days == kWeekEnd) return "WkEnd";
-  std::string text;
-  for (int day = 0; day < kDaysPerWeek; ++day) {
-    if ((days >> day & 1) == 0) continue;
-    if (!text.empty()) text += '|';
-    text += kDayNames[day].name;
-  }
-  return text;
+// Shows the held report, the hint at its head when there is one.
+void ReleaseHeld(FileCheck& report, std::string& out) {
+  out += report.hint;
+  out += report.held;
+  report.held.clear();
+  report.hint.clear();
+  report.looking_for_hint = false;
 }
+
+void LookForHint(FileCheck& report, std::string_view bytes) {
+  // Lines cut by the pieces are looked at by their parts: each part of a
+  // field the hint looks for is too short to be taken for another.
+  std::size_t line = static_cast<std::size_t>(report.feed.cursor.number);
+  for (std::size_t start = 0; start < bytes.size();) {
+    const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+    if (IsWrittenForXe(bytes.substr(start, end - start))) {
+      report.hint = report.name + ":" + std::to_string(line + 1) +
+                    ": hint: the file looks written for the later mailer (XE): check it with "
+                    "--mailer xe\n";
+      return;
+    }
+    ++line;
+    start = end + 1;
+  }
+}
+
+void ReportLines(FileCheck& report, CheckCounts& counts, std::string& out) {
+  for (EventFileLine& line : report.lines) {
+    const std::vector<long> above = LinesAboveHoldingIt(report.coverage, line);
+    if (!above.empty())
+      line.reading.findings.push_back(
+          {FindingKind::kShadowed, QuotedShadowReason(report.coverage, above, kShadowLinesNamed)});
+    CountAndReport(report.name, line, counts, out);
+  }
+  report.lines.clear();
+}
+
+// --- --week ---
 
 std::string WindowText(const MailerEvent& event) {
-  const int end = std::min(event.start + event.length, kMinutesPerDay);
-  std::string text = ClockText(event.start) + "-" + ClockText(end);
+  std::string text = DaysAndWindowText(event);
   if (event.dated)
     text += " on " + std::to_string(event.month) + "/" + std::to_string(event.day) +
             " (dated: not drawn)";
@@ -128,9 +228,9 @@ std::string FlagsText(const MailerEvent& event) {
   std::string text;
   for (const char flag : event.flags) {
     const std::string_view words = FlagWords(flag);
-    AddWords(text, words.empty() ? "flag " + std::string(1, flag) : std::string(words));
+    AddWords(text, words.empty() ? "flag " + Visible(std::string(1, flag)) : std::string(words));
   }
-  if (event.has_cost_limit) AddWords(text, "cost " + event.cost_limit);
+  if (event.has_cost_limit) AddWords(text, "cost " + Visible(event.cost_limit));
   if (event.wait != kDefaultWait) AddWords(text, "wait " + std::to_string(event.wait) + " s");
   if (event.connects != kDefaultConnects || event.attempts != kDefaultAttempts)
     AddWords(text,
@@ -139,9 +239,46 @@ std::string FlagsText(const MailerEvent& event) {
   std::string levels = "errorlevels";
   for (const Errorlevel& tag : event.errorlevels) {
     levels += " E" + std::to_string(tag.number) + "=" + std::to_string(tag.level);
-    if (!tag.extension.empty()) levels += "," + tag.extension;
+    if (!tag.extension.empty()) levels += "," + Visible(tag.extension);
   }
   AddWords(text, levels);
+  return text;
+}
+
+// "starts late at 4:00 on Mon|Tue, 5:00 on Sat; never starts on Sun"; "starts
+// late at 4:00 on all its days"; empty when it starts in its window every day.
+std::string LateStartText(const MailerEvent& event, const std::array<int, kDaysPerWeek>& starts) {
+  std::vector<std::pair<int, std::string>> late;  // a minute and its days
+  std::string never;
+  int days_late = 0;
+  for (int day = 0; day < kDaysPerWeek; ++day) {
+    const int start = starts[static_cast<std::size_t>(day)];
+    const std::string_view label = kDayNames[static_cast<std::size_t>(day)].name;
+    if (start == kNeverStarts) {
+      never += (never.empty() ? "" : "|") + std::string(label);
+      continue;
+    }
+    if (start == kStartsInWindow) continue;
+    ++days_late;
+    auto at = std::find_if(late.begin(), late.end(), [&](const auto& p) { return p.first == start; });
+    if (at == late.end()) {
+      late.emplace_back(start, std::string(label));
+    } else {
+      at->second += "|" + std::string(label);
+    }
+  }
+  std::string text;
+  const int event_days = std::popcount(static_cast<unsigned>(event.days & kAllDays));
+  if (late.size() == 1 && days_late == event_days && event_days > 1) {
+    text = "starts late at " + ClockText(late.front().first) + " on all its days";
+  } else if (!late.empty()) {
+    text = "starts late at ";
+    for (std::size_t i = 0; i < late.size(); ++i) {
+      if (i > 0) text += ", ";
+      text += ClockText(late[i].first) + " on " + late[i].second;
+    }
+  }
+  if (!never.empty()) text += (text.empty() ? "" : "; ") + ("never starts on " + never);
   return text;
 }
 
@@ -151,16 +288,18 @@ std::string_view Colour(std::size_t index) {
   return kColours[index % kColours.size()];
 }
 
-// What one half hour shows: the one event current in it, '.' or '*'.
+// What one half hour shows: the one event current in it, '.' or '*'. A forced
+// event is current at the minute where it starts late.
 struct Cell {
   char symbol = '.';
   int index = kNoEvent;
 };
 
-Cell CellAt(const WeekMinutes& schedule, int day, int cell) {
+Cell CellAt(const FileWeek& report, int day, int cell) {
   int found = kNoEvent;
   for (int minute = cell * kCellMinutes; minute < (cell + 1) * kCellMinutes; ++minute) {
-    const int index = schedule.At(day, minute);
+    const int late = report.late_starts.At(day, minute);
+    const int index = late != kNoEvent ? late : report.schedule.At(day, minute);
     if (index == kNoEvent || index == found) continue;
     if (found != kNoEvent) return {'*', kNoEvent};
     found = index;
@@ -190,16 +329,27 @@ std::string HourHeader() {
   return header + "\n";
 }
 
-void AppendRows(std::string& out, const WeekMinutes& schedule, ChartColour colour) {
+void AppendRows(std::string& out, const FileWeek& report, ChartColour colour) {
   for (int day = 0; day < kDaysPerWeek; ++day) {
-    out += kDayNames[day].name;
+    out += kDayNames[static_cast<std::size_t>(day)].name;
     out += ' ';
     for (int cell = 0; cell < kCellsPerDay; ++cell) {
-      const Cell shown = CellAt(schedule, day, cell);
+      const Cell shown = CellAt(report, day, cell);
       AppendSymbol(out, shown.symbol, shown.index, colour);
     }
     out += '\n';
   }
+}
+
+bool HasLateStart(const FileWeek& report) {
+  return std::any_of(report.late_starts.first.begin(), report.late_starts.first.end(),
+                     [](int index) { return index != kNoEvent; });
+}
+
+void AppendKey(std::string& out, const FileWeek& report) {
+  out += "Key: . no event runs   * more than one event runs   A a 0 # the event below\n";
+  if (HasLateStart(report))
+    out += "     (a forced event's symbol also stands where it starts late)\n";
 }
 
 // The text and a line end, broken at blanks so that no row passes 80 columns;
@@ -218,60 +368,199 @@ void AppendWrapped(std::string& out, std::string_view text, std::size_t used) {
   out.append(text).append("\n");
 }
 
-void AppendLegend(std::string& out, std::string_view name, const std::vector<EventFileLine>& lines,
-                  ChartColour colour) {
-  std::size_t index = 0;
-  for (const EventFileLine& line : lines) {
-    if (line.reading.skipped) continue;
-    const MailerEvent& event = line.reading.event;
-    AppendSymbol(out, EventSymbol(index), static_cast<int>(index), colour);
-    std::string text = "  " + std::string(name) + ":" + std::to_string(line.number) + "  " +
-                       DaysText(event.days) + " " + WindowText(event);
-    const std::string flags = FlagsText(event);
-    if (!flags.empty()) text += "  " + flags;
-    for (const Finding& finding : line.reading.findings)
-      if (finding.kind == FindingKind::kShadowed) text += "  (never runs: " + finding.reason + ")";
-    AppendWrapped(out, text, 1);
-    ++index;
-  }
-  if (index == 0) out += "No events the mailer reads.\n";
+std::string LegendText(const FileWeek& report, const EventFileLine& line,
+                       const std::array<int, kDaysPerWeek>& starts) {
+  const MailerEvent& event = line.reading.event;
+  std::string text =
+      "  " + report.name + ":" + std::to_string(line.number) + "  " + WindowText(event);
+  const std::string flags = FlagsText(event);
+  if (!flags.empty()) text += "  " + flags;
+  const std::string late = LateStartText(event, starts);
+  if (!late.empty()) text += "  (" + late + ")";
+  if (!CanRun(event)) text += "  (a table of costs: never runs as an event)";
+  if (line.reading.task != kEveryTask)
+    text += "  (read only by task " + std::to_string(line.reading.task) + ")";
+  for (const Finding& finding : line.reading.findings)
+    if (finding.kind == FindingKind::kShadowed)
+      text += "  (never runs: " + Visible(finding.reason) + ")";
+  return text;
 }
 
-void AppendSkipped(std::string& out, std::string_view name,
-                   const std::vector<EventFileLine>& lines) {
-  for (const EventFileLine& line : lines)
-    if (line.reading.skipped)
-      AppendWrapped(out,
-                    "skipped " + std::string(name) + ":" + std::to_string(line.number) + ": " +
-                        line.reading.findings.front().reason,
-                    0);
+void MarkLateStarts(FileWeek& report, const std::array<int, kDaysPerWeek>& starts, int index) {
+  for (int day = 0; day < kDaysPerWeek; ++day) {
+    const int start = starts[static_cast<std::size_t>(day)];
+    if (start < 0) continue;
+    int& cell = report.late_starts.first[static_cast<std::size_t>(day * kMinutesPerDay + start)];
+    if (cell == kNoEvent) cell = index;
+  }
+}
+
+void TakeSkipped(FileWeek& report, const EventFileLine& line) {
+  ++report.skipped_lines;
+  if (report.skipped.size() >= kLegendLinesListed) return;
+  report.skipped.push_back("skipped " + report.name + ":" + std::to_string(line.number) + ": " +
+                           Visible(line.reading.findings.front().reason));
+}
+
+void TakeEvent(FileWeek& report, EventFileLine& line) {
+  // The legend names the lines above by their symbols' rows, with their windows.
+  const std::vector<long> above = LinesAboveHoldingIt(report.coverage, line);
+  if (!above.empty())
+    line.reading.findings.push_back({FindingKind::kShadowed, ShadowReason(above, kShadowLinesNamed)});
+  const int index = static_cast<int>(report.events);
+  // The events above it are all in the schedule so far.
+  std::array<int, kDaysPerWeek> starts{};
+  starts.fill(kStartsInWindow);
+  if (CanRun(line.reading.event)) {
+    starts = LateStarts(report.schedule, line.reading.event);
+    MarkFirstHolder(report.schedule, line.reading.event, index);
+    MarkLateStarts(report, starts, index);
+  }
+  if (report.legend.size() < kLegendLinesListed)
+    report.legend.push_back(LegendText(report, line, starts));
+  ++report.events;
+}
+
+void TakeLines(FileWeek& report) {
+  for (EventFileLine& line : report.lines) {
+    if (!line.reading.is_event) continue;
+    if (line.reading.skipped) {
+      TakeSkipped(report, line);
+      continue;
+    }
+    TakeEvent(report, line);
+  }
+  report.lines.clear();
+}
+
+void AppendLegend(std::string& out, const FileWeek& report, ChartColour colour) {
+  for (std::size_t index = 0; index < report.legend.size(); ++index) {
+    AppendSymbol(out, EventSymbol(index), static_cast<int>(index), colour);
+    AppendWrapped(out, report.legend[index], 1);
+  }
+  const long more = report.events - static_cast<long>(report.legend.size());
+  if (more > 0) out += "# and " + std::to_string(more) + " more events the mailer reads\n";
+  if (report.events == 0) out += "No events the mailer reads.\n";
+  for (const std::string& skipped : report.skipped) AppendWrapped(out, skipped, 0);
+  const long more_skipped = report.skipped_lines - static_cast<long>(report.skipped.size());
+  if (more_skipped > 0)
+    out += "and " + std::to_string(more_skipped) + " more skipped lines\n";
 }
 
 }  // namespace
 
-void CheckEventFileText(std::string_view name, std::string_view bytes, CheckCounts& counts,
-                        std::string& out) {
-  // A line at a time: a file of a million lines is never held as readings.
-  Coverage coverage;
-  std::vector<EventFileLine> lines;
-  EventFileCursor cursor = StartEventFile(bytes);
-  while (ReadNextLine(cursor, lines)) {
-    for (EventFileLine& line : lines) {
-      if (!line.reading.is_event) continue;
-      AddShadow(coverage, line);
-      CountAndReport(name, line, counts, out);
-    }
+void FeedBytes(EventFileFeed& feed, std::string_view bytes, std::vector<EventFileLine>& out) {
+  feed.window.append(bytes);
+  ReadWholeLines(feed, false, out);
+}
+
+void FinishFeed(EventFileFeed& feed, std::vector<EventFileLine>& out) {
+  ReadWholeLines(feed, true, out);
+}
+
+EventFileFeed StartFeed(MailerKind mailer) {
+  EventFileFeed feed;
+  feed.cursor = StartEventFile({}, mailer);
+  return feed;
+}
+
+FileCheck StartCheck(std::string_view name, MailerKind mailer) {
+  FileCheck report;
+  report.name = Visible(name);
+  report.feed = StartFeed(mailer);
+  report.looking_for_hint = mailer == MailerKind::kClassic;
+  return report;
+}
+
+void CheckBytes(FileCheck& report, std::string_view bytes, CheckCounts& counts,
+                std::string& out) {
+  if (!report.looking_for_hint) {
+    FeedBytes(report.feed, bytes, report.lines);
+    ReportLines(report, counts, out);
+    return;
   }
+  // Whole lines only: the window ahead of the reader starts a line.
+  const std::string line_start = report.feed.window;
+  if (report.hint.empty()) LookForHint(report, line_start + std::string(bytes));
+  FeedBytes(report.feed, bytes, report.lines);
+  ReportLines(report, counts, report.held);
+  report.bytes_looked_at += bytes.size();
+  if (!report.hint.empty() || report.bytes_looked_at >= kHintLookBytes) ReleaseHeld(report, out);
+}
+
+void FinishCheck(FileCheck& report, CheckCounts& counts, std::string& out) {
+  FinishFeed(report.feed, report.lines);
+  ReportLines(report, counts, report.looking_for_hint ? report.held : out);
+  if (report.looking_for_hint) ReleaseHeld(report, out);
+}
+
+void CheckEventFileText(std::string_view name, std::string_view bytes, CheckCounts& counts,
+                        std::string& out, MailerKind mailer) {
+  FileCheck report = StartCheck(name, mailer);
+  CheckBytes(report, bytes, counts, out);
+  FinishCheck(report, counts, out);
 }
 
 std::string CheckSummary(const CheckCounts& counts) {
-  return std::to_string(counts.event_lines) + " event lines: " + std::to_string(counts.skipped) +
-         " skipped, " + std::to_string(counts.misread) + " misread, " +
-         std::to_string(counts.shadowed) + " shadowed";
+  std::string summary = std::to_string(counts.event_lines) +
+                        (counts.event_lines == 1 ? " event line: " : " event lines: ") +
+                        std::to_string(counts.skipped) + " skipped, " +
+                        std::to_string(counts.misread) + " misread, " +
+                        std::to_string(counts.shadowed) + " shadowed";
+  if (counts.ignored > 0) summary += ", " + std::to_string(counts.ignored) + " ignored";
+  if (counts.restricted > 0) summary += ", " + std::to_string(counts.restricted) + " restricted";
+  return summary;
 }
 
 bool HasFindings(const CheckCounts& counts) {
-  return counts.skipped + counts.misread + counts.shadowed > 0;
+  return counts.skipped + counts.misread + counts.shadowed + counts.ignored + counts.restricted >
+         0;
+}
+
+FileWeek StartWeek(std::string_view name, MailerKind mailer) {
+  FileWeek report;
+  report.name = Visible(name);
+  report.feed = StartFeed(mailer);
+  return report;
+}
+
+void WeekBytes(FileWeek& report, std::string_view bytes) {
+  FeedBytes(report.feed, bytes, report.lines);
+  TakeLines(report);
+}
+
+std::string FinishWeek(FileWeek& report, ChartColour colour) {
+  FinishFeed(report.feed, report.lines);
+  TakeLines(report);
+  std::string out = HourHeader();
+  AppendRows(out, report, colour);
+  AppendKey(out, report);
+  out += '\n';
+  AppendLegend(out, report, colour);
+  return out;
+}
+
+std::string WeekChart(std::string_view name, std::string_view bytes, ChartColour colour,
+                      MailerKind mailer) {
+  FileWeek report = StartWeek(name, mailer);
+  WeekBytes(report, bytes);
+  return FinishWeek(report, colour);
+}
+
+std::string_view KindWord(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kSkipped:
+      return "skipped";
+    case FindingKind::kMisread:
+      return "misread";
+    case FindingKind::kShadowed:
+      return "shadowed";
+    case FindingKind::kIgnored:
+      return "ignored";
+    case FindingKind::kRestricted:
+      return "restricted";
+  }
+  return "misread";
 }
 
 char EventSymbol(std::size_t index) {
@@ -279,17 +568,6 @@ char EventSymbol(std::size_t index) {
   if (index < 52) return static_cast<char>('a' + (index - 26));
   if (index < 62) return static_cast<char>('0' + (index - 52));
   return '#';
-}
-
-std::string WeekChart(std::string_view name, std::string_view bytes, ChartColour colour) {
-  const std::vector<EventFileLine> lines = LinesWithShadows(bytes);
-  const WeekMinutes schedule = PlainSchedule(EventsRead(lines));
-  std::string out = HourHeader();
-  AppendRows(out, schedule, colour);
-  out += '\n';
-  AppendLegend(out, name, lines, colour);
-  AppendSkipped(out, name, lines);
-  return out;
 }
 
 }  // namespace skedwiz

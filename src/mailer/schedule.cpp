@@ -1,7 +1,9 @@
 #include "mailer/schedule.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 
 namespace skedwiz {
 namespace {
@@ -34,6 +36,19 @@ std::string JoinedNumbers(const std::vector<long>& lines, std::size_t most) {
   return text;
 }
 
+// "(All 0:00-12:00; Week 12:00-24:00)": the days and windows of the lines named.
+std::string JoinedWindows(const Coverage& coverage, const std::vector<long>& lines,
+                          std::size_t most) {
+  std::string text;
+  for (std::size_t i = 0; i < std::min(lines.size(), most); ++i) {
+    const auto at = std::find(coverage.lines.begin(), coverage.lines.end(), lines[i]);
+    if (at == coverage.lines.end()) continue;
+    text += text.empty() ? " (" : "; ";
+    text += coverage.windows[static_cast<std::size_t>(at - coverage.lines.begin())];
+  }
+  return text.empty() ? text : text + ")";
+}
+
 }  // namespace
 
 std::vector<ReadEvent> EventsRead(const std::vector<EventFileLine>& lines) {
@@ -62,9 +77,26 @@ WeekMinutes PlainSchedule(const std::vector<ReadEvent>& events) {
   return minutes;
 }
 
+std::array<int, kDaysPerWeek> LateStarts(const WeekMinutes& above, const MailerEvent& event) {
+  std::array<int, kDaysPerWeek> starts{};
+  starts.fill(kStartsInWindow);
+  if (event.dated || !IsForced(event)) return starts;
+  const Window window = WindowOf(event);
+  if (window.first >= window.end) return starts;
+  for (int day = 0; day < kDaysPerWeek; ++day) {
+    if (!OnDay(event, day)) continue;
+    const int* row = above.first.data() + day * kMinutesPerDay;
+    if (std::find(row + window.first, row + window.end, kNoEvent) != row + window.end) continue;
+    const int* free = std::find(row + window.end, row + kMinutesPerDay, kNoEvent);
+    starts[day] = free == row + kMinutesPerDay ? kNeverStarts : static_cast<int>(free - row);
+  }
+  return starts;
+}
+
 void AddToCoverage(Coverage& coverage, const ReadEvent& event) {
   if (event.event.dated || IsDynamic(event.event) || !CanRun(event.event)) return;
   coverage.lines.push_back(event.line_number);
+  coverage.windows.push_back(DaysAndWindowText(event.event));
   MarkFirstHolder(coverage.holders, event.event, static_cast<int>(coverage.lines.size() - 1));
 }
 
@@ -91,6 +123,32 @@ std::vector<long> ShadowingLines(const Coverage& coverage, const MailerEvent& ev
   std::vector<long> lines;
   for (const int holder : holders) lines.push_back(coverage.lines[holder]);
   return lines;
+}
+
+std::string QuotedShadowReason(const Coverage& coverage, const std::vector<long>& lines,
+                               std::size_t most) {
+  const std::string windows = JoinedWindows(coverage, lines, most);
+  if (lines.size() == 1)
+    return "line " + JoinedNumbers(lines, most) + " above" + windows + " holds all its times";
+  return "lines " + JoinedNumbers(lines, most) + " above" + windows + " hold all its times";
+}
+
+std::string DaysText(DaySet days) {
+  if (days == kAllDays) return "All";
+  if (days == kWeekDays) return "Week";
+  if (days == kWeekEnd) return "WkEnd";
+  std::string text;
+  for (int day = 0; day < kDaysPerWeek; ++day) {
+    if ((days >> day & 1) == 0) continue;
+    if (!text.empty()) text += '|';
+    text += kDayNames[static_cast<std::size_t>(day)].name;
+  }
+  return text;
+}
+
+std::string DaysAndWindowText(const MailerEvent& event) {
+  const int end = std::min(event.start + event.length, kMinutesPerDay);
+  return DaysText(event.days) + " " + ClockText(event.start) + "-" + ClockText(end);
 }
 
 std::string ShadowReason(const std::vector<long>& lines, std::size_t most) {

@@ -2,6 +2,8 @@
 // order whose days and window hold the minute. Pure.
 #pragma once
 
+#include <array>
+#include <string>
 #include <vector>
 
 #include "mailer/event_reader.h"
@@ -32,12 +34,21 @@ void MarkFirstHolder(WeekMinutes& minutes, const MailerEvent& event, int index);
 // in its window only; dated events are not drawn. Indices into `events`.
 WeekMinutes PlainSchedule(const std::vector<ReadEvent>& events);
 
+// Where a forced event runs on each day of the week, given the minutes the
+// events above it hold: the mailer starts it late, once that day, at the first
+// minute after its window that none of them holds, when they hold all of its
+// window.
+inline constexpr int kStartsInWindow = -1;  // or not one of its days
+inline constexpr int kNeverStarts = -2;     // they hold every minute to midnight
+std::array<int, kDaysPerWeek> LateStarts(const WeekMinutes& above, const MailerEvent& event);
+
 // The minutes held by the events above a point of the file that can keep an
 // event below from ever running: every undated event that is not dynamic (a
 // dynamic one may end early and leave the rest of its window to those below).
 struct Coverage {
   WeekMinutes holders;  // indices into `lines`
   std::vector<long> lines;
+  std::vector<std::string> windows;  // of each of `lines`: "All 0:00-24:00"
 };
 void AddToCoverage(Coverage& coverage, const ReadEvent& event);
 
@@ -49,5 +60,13 @@ std::vector<long> ShadowingLines(const Coverage& coverage, const MailerEvent& ev
 // "line 3 above holds all its times", "lines 3 and 5 above hold all its times",
 // naming at most `most` lines.
 std::string ShadowReason(const std::vector<long>& lines, std::size_t most);
+// The same with each line's days and window: "line 3 above (All 0:00-24:00)
+// holds all its times".
+std::string QuotedShadowReason(const Coverage& coverage, const std::vector<long>& lines,
+                               std::size_t most);
+
+// "All", "Week", "WkEnd" or the days joined by '|'; "Mon 9:00-10:00".
+std::string DaysText(DaySet days);
+std::string DaysAndWindowText(const MailerEvent& event);
 
 }  // namespace skedwiz

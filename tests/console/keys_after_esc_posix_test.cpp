@@ -11,22 +11,16 @@
 #include <vector>
 
 #include "console/console.h"
+#include "support/console_fixture.h"
+#include "support/session_script.h"
 #include "support/watched_terminal.h"
 
 namespace skedwiz {
 namespace {
 
+using testing::AttachedConsole;
+using testing::kUtf8Screen;
 using testing::WatchedTerminal;
-
-// The console on the terminal in a UTF-8 locale, given back at the end.
-struct AttachedConsole {
-  explicit AttachedConsole(int fd) {
-    AttachConsoleAs(fd, fd,
-                    TerminalSetup{InputMode::kRaw, OutputMode::kScreen, 0, 0, CharacterSet::kUtf8});
-    SetPromptWindow(3, 18);
-  }
-  ~AttachedConsole() { DetachConsole(); }
-};
 
 // Waits (up to a deadline) until the console has read every byte typed so far.
 bool WaitUntilRead(int fd) {
@@ -41,7 +35,7 @@ bool WaitUntilRead(int fd) {
 }
 
 // The folder question's prompt.
-const std::string kPrompt = " (Drive:\\directory\\):";
+const std::string kPrompt(testing::prompt::kFolder);
 
 struct TypedCase {
   std::string name;
@@ -70,7 +64,9 @@ TEST(KeysAfterEsc, AreTheAnswerAsTyped) {
   for (const TypedCase& row : cases) {
     SCOPED_TRACE(row.name);
     WatchedTerminal terminal(25, 80);
-    AttachedConsole console(terminal.fd());
+    // The console on the terminal in a UTF-8 locale, given back at the end.
+    AttachedConsole console(terminal.fd(), terminal.fd(), kUtf8Screen);
+    SetPromptWindow(testing::kPromptTop, testing::kPromptBottom);
     std::thread typist([&] {
       if (!terminal.WaitForRow(3, kPrompt)) return;
       terminal.pty().Type("old");

@@ -97,14 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                  P(prompt::kHumanCallers) + " Y \n\nIs this a FORCED event", kCalling.line},
         NoteCase{"nothing at a flag question", kCalling, prompt::kInbound, "",
                  P(prompt::kInbound) + "\n\n" + P(prompt::kHumanCallers),
-                 "Event Tue|Thu 22:00 23:30 C M L>0 N  B  D A=60  T=2,10 X  E1=50 E2=60 E3=70 "
-                 "E4=80,TIC\r\n"},
+                 Calling("L>0   B", "L>0 N  B")},
         NoteCase{"a quoted y with a blank", kCalling, prompt::kDynamic, "\" y\"",
                  P(prompt::kDynamic) +
                      "\" y\"\nNote: \" y\" counts as no here; only y means yes.\n\n" +
                      P(prompt::kForceCall),
-                 "Event Tue|Thu 22:00 23:30 C M L>0   B   A=60  T=2,10 X  E1=50 E2=60 E3=70 "
-                 "E4=80,TIC\r\n"},
+                 Calling("B  D A=60", "B   A=60")},
         NoteCase{"no at a flag question", kCalling, prompt::kIgnoreCm, "no",
                  P(prompt::kIgnoreCm) +
                      "no\nNote: \"no\" counts as no here; only y means yes.\n\n" +

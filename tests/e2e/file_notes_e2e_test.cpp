@@ -218,7 +218,8 @@ TEST(FileNotes, AShadowNoteAfterAnotherProgramAppendedNamesTheLineAsCheckDoes) {
   ASSERT_EQ(notes.size(), 1u) << run.output;
   EXPECT_EQ(notes[0], "Note: the mailer never runs this event: line 3 above holds all its times.");
   const std::string check = CheckOutput(folder.EventFilePath());
-  EXPECT_NE(check.find(":4: shadowed: line 3 above holds all its times"), std::string::npos)
+  EXPECT_NE(check.find(":4: shadowed: line 3 above (All 0:00-24:00) holds all its times"),
+            std::string::npos)
       << check;
 }
 

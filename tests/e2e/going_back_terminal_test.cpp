@@ -5,7 +5,6 @@
 // to, Up beeps.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -152,10 +151,7 @@ TEST_P(GoingBackOverEveryQuestion, ShowsEachAnswerAndEndsWithTheSameLine) {
 }
 
 std::string EventName(const ::testing::TestParamInfo<testing::EventScript>& info) {
-  std::string name;
-  for (const char c : info.param.name)
-    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return name;
+  return testing::TestName(info.param.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Branches, GoingBackOverEveryQuestion,

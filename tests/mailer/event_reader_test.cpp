@@ -1,6 +1,7 @@
 // The reader of event lines, against the mailer's rules: one row per rule, the
 // line and what the mailer makes of it.
 #include "mailer/event_reader.h"
+#include "mailer/reports.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +18,6 @@ constexpr const char* kNoEvent = "no event";
 // XE reads the line as the classic reader does.
 constexpr const char* kSame = "same";
 
-std::string_view KindName(FindingKind kind) {
-  switch (kind) {
-    case FindingKind::kSkipped:
-      return "skipped";
-    case FindingKind::kMisread:
-      return "misread";
-    case FindingKind::kShadowed:
-      return "shadowed";
-    case FindingKind::kIgnored:
-      return "ignored";
-    case FindingKind::kRestricted:
-      return "restricted";
-  }
-  return "?";
-}
-
 // "no event" for a line that is none and looks like none, "" for a line read
 // as written, else "kind: reason" joined by " / ".
 std::string Described(const LineReading& reading) {
@@ -40,7 +25,7 @@ std::string Described(const LineReading& reading) {
   std::string text;
   for (const Finding& finding : reading.findings) {
     if (!text.empty()) text += " / ";
-    text.append(KindName(finding.kind)).append(": ").append(finding.reason);
+    text.append(KindWord(finding.kind)).append(": ").append(finding.reason);
   }
   return text;
 }

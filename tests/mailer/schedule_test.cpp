@@ -99,12 +99,13 @@ std::string Checked(const std::string& file) {
 TEST(Schedule, EventsThatNeverRun) {
   const std::vector<ShadowCase> cases = {
       {"fully covered", "Event All 0:00 24:00\nEvent Mon 1:00 2:00\n",
-       "f:2: shadowed: line 1 above holds all its times\n"},
+       "f:2: shadowed: line 1 above (All 0:00-24:00) holds all its times\n"},
       {"covered by two lines",
        "Event All 0:00 12:00\nEvent Week 12:00 24:00\nEvent Mon 11:00 13:00\n",
-       "f:3: shadowed: lines 1 and 2 above hold all its times\n"},
+       "f:3: shadowed: lines 1 and 2 above (All 0:00-12:00; Week 12:00-24:00) hold all its "
+       "times\n"},
       {"the same event twice", "Event All 1:00 2:00\nEvent All 1:00 2:00\n",
-       "f:2: shadowed: line 1 above holds all its times\n"},
+       "f:2: shadowed: line 1 above (All 1:00-2:00) holds all its times\n"},
       {"covered only by a dynamic line above: not shadowed",
        "Event All 0:00 24:00 D\nEvent Mon 1:00 2:00\n", ""},
       {"forced: not shadowed", "Event All 0:00 24:00\nEvent Mon 1:00 1:00 F\n", ""},
@@ -116,10 +117,14 @@ TEST(Schedule, EventsThatNeverRun) {
       {"a skipped line shadows nothing", "Event Sunday 0:00 24:00\nEvent All 1:00 2:00\n",
        "f:1: skipped: \"Sunday\" is not one of its day names\n"},
       {"length 0 under a window", "Event All 4:00 6:00\nEvent All 5:00 5:00\n",
-       "f:2: shadowed: line 1 above holds all its times\n"},
+       "f:2: shadowed: line 1 above (All 4:00-6:00) holds all its times\n"},
       {"a window past midnight is cut, then covered", "Event All 23:00 24:00\nEvent All 23:30\n",
        "f:2: misread: no end time: it lasts until midnight\n"
-       "f:2: shadowed: line 1 above holds all its times\n"},
+       "f:2: shadowed: line 1 above (All 23:00-24:00) holds all its times\n"},
+      {"days and window of the shadowing line as the mailer reads them",
+       "Event tue|thu 22:60 23:30\nEvent Thu 23:10 23:20\n",
+       "f:1: misread: the start 22:60 is read as 23:00\n"
+       "f:2: shadowed: line 1 above (Tue|Thu 23:00-23:30) holds all its times\n"},
   };
   for (const ShadowCase& file : cases) {
     SCOPED_TRACE(file.name);
@@ -133,7 +138,8 @@ TEST(Schedule, ManyShadowingLinesAreNamedUpToFive) {
     file += "Event All " + std::to_string(hour) + ":00 " + std::to_string(hour + 1) + ":00\n";
   file += "Event Sat 0:00 8:00\n";
   EXPECT_EQ(Checked(file),
-            "f:9: shadowed: lines 1, 2, 3, 4, 5 and 3 more above hold all its times\n");
+            "f:9: shadowed: lines 1, 2, 3, 4, 5 and 3 more above (All 0:00-1:00; All 1:00-2:00; "
+            "All 2:00-3:00; All 3:00-4:00; All 4:00-5:00) hold all its times\n");
 }
 
 }  // namespace

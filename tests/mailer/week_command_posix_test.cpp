@@ -76,6 +76,7 @@ TEST(WeekCommand, TheChartOfASmallSchedule) {
             "Thu AAAAAAAAAAAA....BBBBBBBBBBBBBBBBBB..............\n"
             "Fri AAAAAAAAAAAA....BBBBBBBBBBBBBBBBBB............GG\n"
             "Sat AAAAAAAAAAAA............*.......................\n"
+            "Key: . no event runs   * more than one event runs   A a 0 # the event below\n"
             "\n"
             "A  binkley.evt:1  All 0:00-6:00  receive only\n"
             "B  binkley.evt:2  Week 8:00-17:00  human callers, dynamic\n"
@@ -101,22 +102,104 @@ TEST(WeekCommand, SixtyFourEventsMatchTheScheduleCellByCell) {
   ASSERT_EQ(run.exit_status, 0);
   std::vector<std::string> lines;
   for (const std::string& line : Lines(run.output))  // legend rows carried over left out
-    if (lines.size() < 9 || line.rfind("   ", 0) != 0) lines.push_back(line);
+    if (lines.size() < 10 || line.rfind("   ", 0) != 0) lines.push_back(line);
   const std::vector<ReadEvent> events = EventsRead(ReadEventFileText(file));
   ASSERT_EQ(events.size(), 64u);
-  ASSERT_GE(lines.size(), 9u + 64u);
+  ASSERT_GE(lines.size(), 10u + 64u);
   for (int day = 0; day < 7; ++day) EXPECT_EQ(lines[1 + day], ExpectedRow(events, day));
-  EXPECT_EQ(lines[8], "");
+  EXPECT_EQ(lines[9], "");
   for (std::size_t i = 0; i < events.size(); ++i) {
     const std::string start = std::string(1, EventSymbol(i)) +
                               "  binkley.evt:" + std::to_string(events[i].line_number) + "  ";
-    EXPECT_EQ(lines[9 + i].substr(0, start.size()), start);
+    EXPECT_EQ(lines[10 + i].substr(0, start.size()), start);
   }
   EXPECT_EQ(EventSymbol(25), 'Z');
   EXPECT_EQ(EventSymbol(26), 'a');
   EXPECT_EQ(EventSymbol(61), '9');
   EXPECT_EQ(EventSymbol(62), '#');
-  EXPECT_EQ(lines[9 + 63].substr(0, 3), "#  ");
+  EXPECT_EQ(lines[10 + 63].substr(0, 3), "#  ");
+}
+
+// The row of `day` and the legend entry of `symbol` (its rows carried over
+// joined to it by a blank), in a run's output.
+struct RowAndLegend {
+  std::string row;
+  std::string legend;
+};
+
+RowAndLegend Find(const std::vector<std::string>& lines, int day, char symbol) {
+  RowAndLegend found;
+  if (lines.size() > static_cast<std::size_t>(day) + 1) found.row = lines[1 + day];
+  for (std::size_t i = 9; i < lines.size(); ++i) {
+    if (lines[i].size() < 2 || lines[i][0] != symbol || lines[i][1] != ' ') continue;
+    found.legend = lines[i];
+    for (++i; i < lines.size() && lines[i].rfind("   ", 0) == 0; ++i)
+      found.legend += " " + lines[i].substr(3);
+    break;
+  }
+  return found;
+}
+
+TEST(WeekCommand, AForcedEventIsDrawnWhereTheMailerStartsItLate) {
+  struct Case {
+    std::string what;
+    std::string file;
+    int day;  // the row looked at
+    std::string row;
+    std::string legend;  // of the forced event, symbol B
+  };
+  const std::string dots(36, '.');
+  const std::vector<Case> cases = {
+      {"late at the same time every day", "Event All 0:00 6:00\nEvent All 2:00 3:00 F\n", 1,
+       "Mon " + std::string(12, 'A') + "B" + std::string(35, '.'),
+       "B  binkley.evt:2  All 2:00-3:00  forced  (starts late at 6:00 on all its days)"},
+      {"late at other times on other days, and not at all on one",
+       "Event Mon|Sat 0:00 5:00\nEvent Tue 0:00 6:00\nEvent Sat 5:00 24:00\n"
+       "Event Sun|Mon|Tue|Sat 1:00 2:00 F\n",
+       2, "Tue " + std::string(12, 'B') + "D" + std::string(35, '.'),
+       "D  binkley.evt:4  Sun|Mon|Tue|Sat 1:00-2:00  forced  (starts late at 5:00 on Mon, 6:00 "
+       "on Tue; never starts on Sat)"},
+      {"a half hour another event shares shows both",
+       "Event All 0:00 6:10\nEvent All 1:00 2:00 F\n", 3,
+       "Wed " + std::string(12, 'A') + "*" + std::string(35, '.'),
+       "B  binkley.evt:2  All 1:00-2:00  forced  (starts late at 6:10 on all its days)"},
+      {"an event below it keeps the rest of the half hour",
+       "Event All 0:00 6:00\nEvent All 2:00 3:00 F\nEvent All 6:00 7:00\n", 4,
+       "Thu " + std::string(12, 'A') + "*C" + std::string(34, '.'),
+       "B  binkley.evt:2  All 2:00-3:00  forced  (starts late at 6:00 on all its days)"},
+      {"a forced event with a free minute in its window starts in it",
+       "Event All 0:00 1:30\nEvent All 1:00 2:00 F\n", 5,
+       "Fri AAAB" + std::string(44, '.'), "B  binkley.evt:2  All 1:00-2:00  forced"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const ProgramRun run = Week(folder, c.file);
+    EXPECT_EQ(run.exit_status, 0);
+    const std::vector<std::string> lines = Lines(run.output);
+    const char symbol = c.legend[0];
+    const RowAndLegend found = Find(lines, c.day, symbol);
+    EXPECT_EQ(found.row, c.row);
+    EXPECT_EQ(found.legend, c.legend);
+    const bool late = c.legend.find("starts late") != std::string::npos;
+    EXPECT_EQ(run.output.find("(a forced event's symbol also stands where it starts late)") !=
+                  std::string::npos,
+              late);
+  }
+}
+
+TEST(WeekCommand, TheLaterMailersCostEventsNeverRunAndItsSectionsAreNamed) {
+  TempFolder folder;
+  WriteFileBytes(folder.path() + "/x.evt",
+                 "Event All 0:00 1:00 !=10,20\n[%TASK%==3]\nEvent All 1:00 2:00\n");
+  const ProgramRun run = RunToEnd(
+      {.folder = folder.path(), .arguments = {"--week", "--mailer", "xe", "x.evt"}}, "");
+  EXPECT_EQ(run.exit_status, 0);
+  const std::vector<std::string> lines = Lines(run.output);
+  ASSERT_GE(lines.size(), 12u) << run.output;
+  EXPECT_EQ(lines[1], "Sun ..BB" + std::string(44, '.'));
+  EXPECT_EQ(lines[10], "A  x.evt:1  All 0:00-1:00  (a table of costs: never runs as an event)");
+  EXPECT_EQ(lines[11], "B  x.evt:3  All 1:00-2:00  (read only by task 3)");
 }
 
 TEST(WeekCommand, NoRowPassesEightyColumns) {
@@ -131,9 +214,9 @@ TEST(WeekCommand, NoRowPassesEightyColumns) {
                std::string(200, 'x') + " 1:00 2:00\n");
   EXPECT_EQ(run.exit_status, 0);
   const std::vector<std::string> lines = Lines(run.output);
-  EXPECT_EQ(lines[9],
-            "A  binkley.evt:1  Tue|Thu 22:00-23:30  crash mail, calls regardless of #CM,");
   EXPECT_EQ(lines[10],
+            "A  binkley.evt:1  Tue|Thu 22:00-23:30  crash mail, calls regardless of #CM,");
+  EXPECT_EQ(lines[11],
             "   human callers, dynamic, no outbound file requests, cost L>0, wait 60 s, tries");
   for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
 }
@@ -144,9 +227,11 @@ TEST(WeekCommand, AnEmptyFileAndAFileOfSkippedLines) {
     std::string bytes;
     std::vector<std::string> tail;  // the lines under the chart
   };
-  for (const Case& row : {Case{"", {"", "No events the mailer reads."}},
+  const std::string key =
+      "Key: . no event runs   * more than one event runs   A a 0 # the event below";
+  for (const Case& row : {Case{"", {key, "", "No events the mailer reads."}},
                           Case{"Event Sunday 1:00 2:00\nEvent All 3:00 2:00\n",
-                               {"", "No events the mailer reads.",
+                               {key, "", "No events the mailer reads.",
                                 "skipped binkley.evt:1: \"Sunday\" is not one of its day names",
                                 "skipped binkley.evt:2: the end time is before the start time"}}}) {
     TempFolder folder;

@@ -167,8 +167,12 @@ TEST(BashCompletion, OffersTheOptionsAndFilesWhereTheyFit) {
   };
   const std::vector<CompletionCase> cases = {
       {{"--ch"}, "--check"},
-      {{"--"}, "--check --help --version --week"},
-      {{"-"}, "--check --help --version --week -V -h"},
+      {{"--"}, "--check --help --mailer --version --week"},
+      {{"-"}, "--check --help --mailer --version --week -V -h"},
+      {{"--check", "--mailer", ""}, "classic xe"},
+      {{"--mailer", "=", "x"}, "xe"},
+      {{"--week", "--mailer", "c"}, "classic"},
+      {{"--check", "--mailer", "xe", ""}, "a.evt b.evt"},
       {{"--check", "a"}, "a.evt"},
       {{"--check", "b.evt", ""}, "a.evt b.evt"},
       {{"--week", ""}, "a.evt b.evt"},

@@ -131,10 +131,8 @@ FillResult RunFilling(const FillCase& fill) {
   if (!run.ended) return {"the program did not end", {}};
   const bool fits = start.append_position + Appended(start).size() <= limit;
   const std::size_t report = run.output.find(kDiskFull);
-  if (fits && run.exit_status != 0)
-    Note(result.problems, "exit status " + std::to_string(run.exit_status));
-  if (!fits && run.exit_status != 1)
-    Note(result.problems, "exit status " + std::to_string(run.exit_status));
+  if (fits && run.exit_status != 0) Note(result.problems, reliability::ExitStatusNote(run));
+  if (!fits && run.exit_status != 1) Note(result.problems, reliability::ExitStatusNote(run));
   if (fits != (report == std::string::npos))
     Note(result.problems, fits ? "a Disk full report" : "no Disk full report");
   if (report != std::string::npos)

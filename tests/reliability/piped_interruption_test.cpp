@@ -58,7 +58,7 @@ std::string EndOfInputAt(const InterruptionPoint& point) {
                                                     testing::AnswersBefore(questions, point.index));
   std::string problems;
   if (!run.ended) return "the program did not end after its input did";
-  if (run.exit_status != 1) Note(problems, "exit status " + std::to_string(run.exit_status));
+  if (run.exit_status != 1) Note(problems, reliability::ExitStatusNote(run));
   if (run.output.find(kInputPastEnd) == std::string::npos)
     Note(problems, "no \"Input past end of file\" report");
   CheckStoppedAt(problems, point, run.output);

@@ -110,7 +110,7 @@ SessionResult RunSession(int seed) {
   if (!run.ended) return {"the program did not end"};
   std::string problems;
   if (run.exit_status != 0 && run.exit_status != 1 && run.exit_status != 130)
-    Note(problems, "exit status " + std::to_string(run.exit_status));
+    Note(problems, reliability::ExitStatusNote(run));
   std::string_view rest = run.output;
   for (std::size_t end; !rest.empty(); rest.remove_prefix(std::min(end + 1, rest.size()))) {
     end = rest.find('\n');

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,17 @@ inline void Note(std::string& problems, const std::string& problem) {
   if (problem.empty()) return;
   if (!problems.empty()) problems += "; ";
   problems += problem;
+}
+
+// "exit status N" and the last line the run wrote, which says why when the
+// program could not be started at all (127).
+inline std::string ExitStatusNote(const testing::ProgramRun& run) {
+  std::string_view output = run.output;
+  while (output.ends_with('\n')) output.remove_suffix(1);
+  const std::size_t start = output.rfind('\n');
+  output.remove_prefix(start == std::string_view::npos ? 0 : start + 1);
+  return "exit status " + std::to_string(run.exit_status) + " after " +
+         testing::Shown(output.substr(0, 200));
 }
 
 // Notes a problem when the event file at `path` does not hold `expected`.

@@ -73,6 +73,19 @@ void MakeExec(Exec& exec, const std::vector<std::string>& command, const Program
   exec.envp.push_back(nullptr);
 }
 
+// In the child whose exec failed: says why on its standard error (the
+// test's output pipe), so a status of 127 comes with its cause. Async-signal-safe.
+void ReportExecFailure(int error) {
+  char text[] = "the test runner's exec failed: errno 000\n";
+  const std::size_t digits = sizeof text - 5;
+  for (std::size_t i = 0; i < 3; ++i) {
+    text[digits + 2 - i] = static_cast<char>('0' + error % 10);
+    error /= 10;
+  }
+  const ssize_t ignored = write(STDERR_FILENO, text, sizeof text - 1);
+  static_cast<void>(ignored);
+}
+
 [[noreturn]] void ExecChild(const ProgramOptions& options, const Exec& exec) {
   if (options.file_size_limit) {
     rlimit limit{};
@@ -89,6 +102,7 @@ void MakeExec(Exec& exec, const std::vector<std::string>& command, const Program
   } else {
     execvpe(exec.argv[0], exec.argv.data(), exec.envp.data());
   }
+  ReportExecFailure(errno);
   _exit(127);
 }
 

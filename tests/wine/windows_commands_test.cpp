@@ -62,6 +62,13 @@ TEST_P(WindowsCommandOnAFile, ReportAsTheLinuxProgramDoes) {
 const std::string kGoodLines =
     "Event All 0:00 06:00\r\nEvent Tue|Thu 22:00 23:30 C M L>0 B D A=60 T=2,10 X\r\n";
 
+// Escape sequences, C1 controls and broken UTF-8 in the fields the reports show.
+const std::string kHostileLines =
+    "Event All 0:00 1:00 L\x1b]2;PWNED\x07 E4=1,\x1b[2J\r\n"
+    "Event Mon\x1b" "c 1:00 2:00\r\n"
+    "Event Tue 2:00 3:00 \x9b" "31m\r\n"
+    "Event Thu 4:00 5:00 B\x1b]52;c;SGk=\x07 E5=2,\xc2\x9b\xff\r\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Files, WindowsCommandOnAFile,
     ::testing::Values(
@@ -73,6 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--check", "binkley.evt"},
                     1},
         CommandCase{"week", kGoodLines, {"--week", "binkley.evt"}, 0},
+        CommandCase{"check hostile", kHostileLines, {"--check", "binkley.evt"}, 1},
+        CommandCase{"week hostile", kHostileLines, {"--week", "binkley.evt"}, 0},
+        CommandCase{"week numbers past 32 bits",
+                    "Event All 1:00 2:00 T=2,99999999999 E1=4294967297\r\n",
+                    {"--week", "binkley.evt"}, 0},
+        CommandCase{"week forced late", kGoodLines + "Event Mon 1:00 2:00 F\r\n",
+                    {"--week", "binkley.evt"}, 0},
         CommandCase{"check with its file after =", kGoodLines, {"--check=binkley.evt"}, 0},
         CommandCase{"usage", "", {"--week", "a", "b"}, 2},
         CommandCase{"unknown option", "", {"--bogus"}, 2},
