@@ -341,8 +341,8 @@ void AddEventFile(const std::string& folder, const std::string& strace, std::vec
   rows.push_back({"open+append+close us (1 KiB / 4 GiB)",
                   Format("%.1f / %.1f", small_times.cycle * 1e6, large_times.cycle * 1e6),
                   Format("ratio %.2f", large_times.cycle / small_times.cycle), "", Met::kNoTarget});
-  const ReadCount small_reads = TraceAppendReads(strace, SelfPath(), small);
-  const ReadCount large_reads = TraceAppendReads(strace, SelfPath(), large);
+  const ReadCount small_reads = TraceOpenReads(strace, SelfPath(), small);
+  const ReadCount large_reads = TraceOpenReads(strace, SelfPath(), large);
   const bool known = made && small_reads.bytes >= 0 && large_reads.bytes >= 0;
   rows.push_back(
       {"bytes read at open (1 KiB / 4 GiB)",
@@ -436,8 +436,8 @@ int RunBench(const Options& options) {
 }  // namespace skedwiz::bench
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--append-once") {
-    return skedwiz::bench::AppendOnce(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--open-once") {
+    return skedwiz::bench::OpenOnce(argv[2]);
   }
   signal(SIGPIPE, SIG_IGN);
   return skedwiz::bench::RunBench(skedwiz::bench::ParseOptions(argc, argv));

@@ -78,10 +78,9 @@ AppendTimes TimeAppends(const std::string& path, off_t size, int repeats) {
   return {Median(opens), Median(cycles)};
 }
 
-int AppendOnce(const std::string& path) {
+int OpenOnce(const std::string& path) {
   try {
     OpenEventFile(path);
-    WriteEventLine(SampleLineText());
     CloseEventFile();
   } catch (const RunError&) {
     return 1;
@@ -89,15 +88,15 @@ int AppendOnce(const std::string& path) {
   return 0;
 }
 
-ReadCount TraceAppendReads(const std::string& strace, const std::string& self,
-                           const std::string& path) {
+ReadCount TraceOpenReads(const std::string& strace, const std::string& self,
+                         const std::string& path) {
   ReadCount count;
   if (strace.empty()) return count;
   const std::string log_path = path + ".trace";
   const testing::ProgramRun run = testing::RunToEnd(
       {}, "",
       {strace, "-qq", "-o", log_path, "-ttt", "-e", "trace=read,pread64,readv,preadv,preadv2", "-P",
-       path, self, "--append-once", path});
+       path, self, "--open-once", path});
   if (!run.ended || run.exit_status != 0) return count;
   count.bytes = 0;
   for (const TracedCall& call : ReadTrace(log_path)) {

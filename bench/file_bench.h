@@ -22,19 +22,19 @@ struct AppendTimes {
 // (not timed). Negative times on a failure.
 AppendTimes TimeAppends(const std::string& path, off_t size, int repeats);
 
-// Opens the event file, appends one line and closes it: the driver whose reads
-// the benchmark traces. 0 on success.
-int AppendOnce(const std::string& path);
-
 struct ReadCount {
   long bytes = -1;  // -1: not known
   int calls = 0;
 };
 
-// The reads of the event file made by one AppendOnce, traced with strace by
-// running `self --append-once path`.
-ReadCount TraceAppendReads(const std::string& strace, const std::string& self,
-                           const std::string& path);
+// Opens the event file and closes it: the driver whose reads at the open the
+// benchmark traces. 0 on success.
+int OpenOnce(const std::string& path);
+
+// The reads of the event file made by one OpenOnce, traced with strace by
+// running `self --open-once path`.
+ReadCount TraceOpenReads(const std::string& strace, const std::string& self,
+                         const std::string& path);
 
 // Seconds for one run of the program that adds `events` events from a pipe,
 // its transcript going to /dev/null; negative when the run failed or the event

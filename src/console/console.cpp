@@ -505,6 +505,17 @@ bool ConsoleIsInteractive() {
   return IsInteractive(TheTerminal());
 }
 
+void ReleaseScreenChanges() {
+  std::vector<ScreenChange>().swap(TheScreen().changes);
+  // Without the record the terminal is drawn whole, at the size it has.
+  Terminal& terminal = TheTerminal();
+  ResizeTerminal(terminal, terminal.renderer.rows, terminal.renderer.columns);
+}
+
+bool AnswersAreTyped() {
+  return TheTerminal().input_mode != InputMode::kStream;
+}
+
 void TakeStandardStreams() {
   OpenClosedStandardStreams();
 }

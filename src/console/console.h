@@ -106,6 +106,13 @@ void StopEventAnswers();
 void WaitForKeyPress();
 // Both standard input and output are the terminal, and the screen is drawn.
 bool ConsoleIsInteractive();
+// Gives back the memory that the record of the screen's changes since the last
+// step holds (a very long text makes it long); the terminal is then drawn
+// whole at the next step. For the failure report once memory has run out.
+void ReleaseScreenChanges();
+// The answers come from a keyboard (the input is a terminal), not from a file
+// or a pipe.
+bool AnswersAreTyped();
 
 // Standard input, output or error closed when the program starts is opened on
 // the null device, before anything else can take its number. The first thing

@@ -55,11 +55,15 @@ struct EventFile {
   bool open = false;
   std::string name;  // where the file was found (a match in letter case included)
   OwnedFile file;
-  // A device is written as it is: no lock, no checks, no cut, no sync.
+  // A device is written as it is, one write after the other: no lock, no
+  // checks, no seek, no cut, no sync.
   bool regular = false;
   // This run made the file: its name is new in its folder and must be made
   // durable too.
   bool created = false;
+  Durability durability = Durability::kAtTheClose;
+  // The name of the file this run created is durable.
+  bool name_durable = false;
   FileIdentity identity;
   // The bytes of the line being written. A line of up to 512 bytes is one
   // write, as the 512-byte buffer made it; a longer one is one write too, not a
@@ -93,9 +97,14 @@ SystemError Release(EventFile& file) {
   return held.Close();
 }
 
+// The system's words for the error, or who holds the file when that is what
+// the error says (an operator who is told "Permission denied" alone changes
+// the file's permissions in vain).
 RunError Refusal(std::string_view message, FailurePlace place, const std::string& name,
-                 SystemError error) {
-  return RunError{std::string(message), place, name, SystemErrorText(error)};
+                 SystemError error, SystemFile file = {}) {
+  std::optional<std::string> holder = HolderOf(file, error);
+  return RunError{std::string(message), place, name,
+                  holder ? std::move(*holder) : SystemErrorText(error)};
 }
 
 // A refusal while finding and taking hold of the file: at the open, or when
@@ -143,6 +152,10 @@ FoundFile CreateAndReopen(const std::string& name, FailurePlace place) {
   if (created.error != 0) {
     if (!IsTakenName(created.error))
       FailOpen(FileErrorMessage(created.error, FileAction::kCreating), place, name, created.error);
+    // The name is a symbolic link to a missing file: the run creates no file
+    // wherever a link may point, and says what stands in the way.
+    if (IsLinkToMissingFile(name))
+      throw RunError{std::string(kAccessError), place, name, "a symbolic link to a missing file"};
     // Someone else's entry of that name appeared since: open what is there.
     return {OpenOrFail(name, place), name};
   }
@@ -226,6 +239,15 @@ SystemResult<Tail> ReadTail(SystemFile file, std::uint64_t length) {
   return {tail, 0};
 }
 
+// The transcript written to the event file would go over the lines in it, and
+// answers read from it would be read from the lines: the file is refused when
+// a standard stream is that file. The stream's name when one is.
+std::optional<std::string_view> StandardStreamThatIs(const FileIdentity& identity) {
+  if (IdentityOfStandardFile(StandardStream::kOutput) == identity) return "standard output";
+  if (IdentityOfStandardFile(StandardStream::kInput) == identity) return "standard input";
+  return std::nullopt;
+}
+
 // Takes the found file as the event file: only a regular file or a device; a
 // regular one locked against other writers, its identity, length and tail known.
 // A refusal is thrown as a failure of `place`; the file found is closed with it.
@@ -249,11 +271,14 @@ HeldFile TakeHold(FoundFile found, FailurePlace place) {
     return held;
   }
   if (const SystemError locked = LockFile(file); locked != 0)
-    fail(FileErrorMessage(locked, FileAction::kOpening), locked);
+    throw Refusal(FileErrorMessage(locked, FileAction::kOpening), place, found.name, locked, file);
   const SystemResult<FileIdentity> identity = IdentityOf(file);
   const SystemResult<std::uint64_t> length = LengthOf(file);
   const SystemError error = identity.error != 0 ? identity.error : length.error;
   if (error != 0) fail(FileErrorMessage(error, FileAction::kOpening), error);
+  if (const std::optional<std::string_view> stream = StandardStreamThatIs(identity.value))
+    throw RunError{std::string(kAccessError), place, found.name,
+                   std::string(*stream) + " is the event file"};
   held.file.identity = identity.value;
   held.file.length = length.value;
   SystemResult<Tail> tail = ReadTail(file, length.value);
@@ -273,6 +298,7 @@ void ReopenThePath(EventFile& file) {
   file = EventFile{};
   HeldFile reopened = TakeHold(OpenOrCreate(old.name, FailurePlace::kWrite), FailurePlace::kWrite);
   old.file.Close();
+  reopened.file.durability = old.durability;
   file = std::move(reopened.file);
 }
 
@@ -316,7 +342,32 @@ void TurnMarkersIntoLineEnds(EventFile& file) {
   }
 }
 
+// The line goes at the file's end, wherever others may have moved it.
+bool AppendsAtTheEnd(const EventFile& file) {
+  return file.regular && file.position == file.length;
+}
+
+// Whether the file's last byte, as it is now, is no line end. What this run saw
+// before does not count: an editor may have rewritten the file to the same
+// length, without its last line end. A last byte that is no line end may be
+// part of another program's line that is being written: it is looked at again
+// once that write is done, so that its line end is not doubled.
+bool EndsInsideALine(EventFile& file) {
+  for (int look = 0;; ++look) {
+    const SystemResult<std::uint64_t> length = LengthOf(file.file.get());
+    if (length.error != 0) FailWrite(file, file.whole_lines_end, length.error);
+    if (length.value == 0) return false;
+    char byte = kLineFeed;
+    const SystemResult<std::size_t> got = ReadAt(file.file.get(), &byte, 1, length.value - 1);
+    if (got.error != 0) FailWrite(file, file.whole_lines_end, got.error);
+    if (byte == kLineFeed) return false;
+    if (look > 0) return true;
+    AwaitWriteUnderWay(file.file.get());
+  }
+}
+
 bool NeedsLineEndFirst(EventFile& file) {
+  if (AppendsAtTheEnd(file)) return EndsInsideALine(file);
   if (file.position == 0) return false;
   if (!file.byte_before) {
     char byte = kLineFeed;
@@ -327,7 +378,7 @@ bool NeedsLineEndFirst(EventFile& file) {
   return *file.byte_before != kLineFeed;
 }
 
-// Over padding, or to a device: at the position.
+// Over padding: at the position.
 void WriteBufferInPlace(EventFile& file) {
   const SystemResult<std::size_t> result =
       WriteAt(file.file.get(), file.buffer.data(), file.buffer.size(), file.position);
@@ -351,9 +402,19 @@ void AppendBuffer(EventFile& file) {
   file.length = file.position;
 }
 
+// To a device: after the bytes written before.
+void WriteBufferOnward(EventFile& file) {
+  const SystemResult<std::size_t> result =
+      WriteOnward(file.file.get(), file.buffer.data(), file.buffer.size());
+  if (result.error != 0) FailWrite(file, file.position + result.value, result.error);
+  file.position += file.buffer.size();
+}
+
 void WriteBuffer(EventFile& file) {
   if (file.buffer.empty()) return;
-  if (file.regular && file.position == file.length) {
+  if (!file.regular) {
+    WriteBufferOnward(file);
+  } else if (AppendsAtTheEnd(file)) {
     AppendBuffer(file);
   } else {
     WriteBufferInPlace(file);
@@ -370,10 +431,43 @@ void CutStaleTail(EventFile& file) {
   file.length = file.position;
 }
 
-bool IsDriveLetter(const std::string& folder) {
-  if (folder.size() != 2 || folder[1] != ':') return false;
+// A failed sync is reported as a failed close is; the line stays in the file
+// (only the disk may not have it yet).
+void MakeLineDurable(EventFile& file) {
+  if (!file.regular) return;
+  SystemError error = SyncData(file.file.get());
+  if (error == 0 && file.created && !file.name_durable) {
+    error = SyncFolderOf(file.name);
+    file.name_durable = error == 0;
+  }
+  if (error == 0) return;
+  const std::string name = file.name;
+  Release(file);
+  throw Refusal(FileErrorMessage(error, FileAction::kWriting), FailurePlace::kWrite, name, error);
+}
+
+bool StartsWithDriveLetter(std::string_view folder) {
+  if (folder.size() < 2 || folder[1] != ':') return false;
   const char letter = folder[0];
   return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+}
+
+bool IsDriveLetter(const std::string& folder) {
+  return folder.size() == 2 && StartsWithDriveLetter(folder);
+}
+
+char LowerCase(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The answer's last part (after its last separator, or after a drive letter
+// alone) is the event file's name in some letter case.
+bool NamesTheFileItself(const std::string& folder) {
+  const std::size_t slash = folder.rfind('/');
+  std::string_view last = std::string_view(folder).substr(slash == std::string::npos ? 0 : slash + 1);
+  if (slash == std::string::npos && StartsWithDriveLetter(last)) last.remove_prefix(2);
+  return std::equal(last.begin(), last.end(), kFileName.begin(), kFileName.end(),
+                    [](char a, char b) { return LowerCase(a) == b; });
 }
 
 bool LacksClosingSeparator(const std::string& folder) {
@@ -388,17 +482,20 @@ bool LacksClosingSeparator(const std::string& folder) {
 std::string EventFileName(const std::string& folder_answer) {
   std::string folder = folder_answer;
   std::replace(folder.begin(), folder.end(), '\\', '/');
-  if (LacksClosingSeparator(folder)) folder += '/';
+  // An existing folder of the file's name is a folder all the same.
+  if (LacksClosingSeparator(folder)) return folder + '/' + std::string(kFileName);
+  if (NamesTheFileItself(folder)) return folder;
   return folder + std::string(kFileName);
 }
 
-void OpenEventFile(const std::string& name) {
+void OpenEventFile(const std::string& name, Durability durability) {
   CloseEventFile();
   PrepareForWriting();
   // The system cannot be handed a name with a NUL byte in it.
   if (name.find('\0') != std::string::npos) FailOpen(kBadFileName, FailurePlace::kOpen, name, 0);
   HeldFile held = TakeHold(OpenOrCreate(name, FailurePlace::kOpen), FailurePlace::kOpen);
   if (held.plan.padding_start) StartAt(held.file, held.tail, *held.plan.padding_start);
+  held.file.durability = durability;
   TheEventFile() = std::move(held.file);
 }
 
@@ -416,6 +513,7 @@ void WriteEventLine(std::string_view line_text) {
   CutStaleTail(file);
   // Every 0x1A of the tail is now a line end, written over or cut off.
   file.markers.clear();
+  if (file.durability == Durability::kEachLine) MakeLineDurable(file);
 }
 
 // The lines, then the name of a file this run created.

@@ -4,9 +4,11 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -128,6 +130,43 @@ SystemError TakeRecordLock(int fd) {
   return 0;
 }
 
+// The process, other than this one, whose record lock conflicts with a write
+// lock on the whole file; 0 when there is none or it is not told.
+pid_t RecordLockHolder(int fd) {
+  struct flock query {};
+  query.l_type = F_WRLCK;
+  query.l_whence = SEEK_SET;
+  if (fcntl(fd, F_GETLK, &query) != 0 || query.l_type == F_UNLCK) return 0;
+  return query.l_pid > 0 && query.l_pid != getpid() ? query.l_pid : 0;
+}
+
+// A whole-file lock (flock) is not seen by F_GETLK; Linux lists every lock with
+// its process in /proc/locks ("1: FLOCK ADVISORY WRITE 1234 08:01:5678 0 EOF",
+// the device's numbers in hexadecimal). 0 when it tells none.
+pid_t ListedLockHolder(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return 0;
+  char file[64];
+  std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(status.st_dev), minor(status.st_dev),
+                static_cast<unsigned long long>(status.st_ino));
+  FILE* locks = std::fopen("/proc/locks", "re");
+  if (locks == nullptr) return 0;
+  pid_t holder = 0;
+  char line[256];
+  while (holder == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
+    char number[16], kind[16], mode[16], access[16], where[64];
+    long pid = 0;
+    // A "->" line is a process waiting for the lock, not holding it.
+    if (std::sscanf(line, "%15s %15s %15s %15s %ld %63s", number, kind, mode, access, &pid,
+                    where) != 6)
+      continue;
+    if (std::strcmp(where, file) == 0 && pid > 0 && pid != getpid())
+      holder = static_cast<pid_t>(pid);
+  }
+  std::fclose(locks);
+  return holder;
+}
+
 char FoldCase(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -204,6 +243,17 @@ SystemError LockFile(SystemFile file) {
   return TakeRecordLock(Descriptor(file));
 }
 
+// LockFile says EAGAIN for a lock of another program; an open says it (or
+// EWOULDBLOCK) for a lease another program holds.
+std::optional<std::string> HolderOf(SystemFile file, SystemError error) {
+  if (error != EAGAIN && error != EWOULDBLOCK) return std::nullopt;
+  pid_t holder = 0;
+  if (file.handle >= 0) holder = RecordLockHolder(Descriptor(file));
+  if (holder == 0 && file.handle >= 0) holder = ListedLockHolder(Descriptor(file));
+  if (holder > 0) return "in use by process " + std::to_string(holder);
+  return "locked by another program";
+}
+
 SystemResult<FileKind> KindOf(SystemFile file) {
   const SystemResult<struct stat> status = StatusOf(file);
   if (status.error != 0) return {FileKind::kOther, status.error};
@@ -225,6 +275,14 @@ SystemResult<FileIdentity> IdentityOfPath(const std::string& name) {
   if (stat(name.c_str(), &status) != 0) return {{}, errno};
   return {{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
           0};
+}
+
+std::optional<FileIdentity> IdentityOfStandardFile(StandardStream stream) {
+  const int fd = stream == StandardStream::kInput ? STDIN_FILENO : STDOUT_FILENO;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
 }
 
 SystemResult<std::uint64_t> LengthOf(SystemFile file) {
@@ -264,6 +322,20 @@ SystemResult<std::size_t> WriteAt(SystemFile file, const char* bytes, std::size_
   return {written, 0};
 }
 
+SystemResult<std::size_t> WriteOnward(SystemFile file, const char* bytes, std::size_t size) {
+  std::size_t written = 0;
+  while (written < size) {
+    const ssize_t n = write(Descriptor(file), bytes + written, size - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return {written, n == 0 ? ENOSPC : errno};
+  }
+  return {written, 0};
+}
+
 // Append mode is set only for this write: in it, the writes at an offset would
 // go to the end too.
 SystemResult<Appended> AppendAtEnd(SystemFile file, const char* bytes, std::size_t size) {
@@ -275,6 +347,13 @@ SystemResult<Appended> AppendAtEnd(SystemFile file, const char* bytes, std::size
   return result;
 }
 
+// A write takes the file's own lock for as long as it copies its bytes in; a
+// write of nothing takes it too, so it waits for any write under way.
+void AwaitWriteUnderWay(SystemFile file) {
+  while (write(Descriptor(file), "", 0) < 0 && errno == EINTR) {
+  }
+}
+
 SystemError TruncateFile(SystemFile file, std::uint64_t length) {
   while (ftruncate(Descriptor(file), static_cast<off_t>(length)) != 0) {
     if (errno != EINTR) return errno;
@@ -282,15 +361,27 @@ SystemError TruncateFile(SystemFile file, std::uint64_t length) {
   return 0;
 }
 
+namespace {
+
 // A file system that has nothing to sync says so with EINVAL or ENOTSUP (some
 // network and user-space file systems); its writes have gone as far as they go.
-SystemError SyncFile(SystemFile file) {
-  while (fsync(Descriptor(file)) != 0) {
+SystemError Synced(int (*sync)(int), SystemFile file) {
+  while (sync(Descriptor(file)) != 0) {
     if (errno == EINTR) continue;
     if (errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS) return 0;
     return errno;
   }
   return 0;
+}
+
+}  // namespace
+
+SystemError SyncFile(SystemFile file) {
+  return Synced(fsync, file);
+}
+
+SystemError SyncData(SystemFile file) {
+  return Synced(fdatasync, file);
 }
 
 SystemError SyncFolderOf(const std::string& name) {
@@ -329,6 +420,22 @@ std::optional<std::string> EntryDifferingInCase(const std::string& path) {
 bool IsExistingFolder(const std::string& path) {
   struct stat status {};
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// A link into a folder that is missing leads to "Path not found" as any path
+// through a missing folder does.
+bool IsLinkToMissingFile(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return false;
+  if (stat(path.c_str(), &status) == 0 || errno != ENOENT) return false;
+  std::vector<char> target(static_cast<std::size_t>(status.st_size) + 2);
+  const ssize_t size = readlink(path.c_str(), target.data(), target.size() - 1);
+  if (size <= 0) return false;
+  std::string to(target.data(), static_cast<std::size_t>(size));
+  const std::size_t slash = path.rfind('/');
+  if (to.front() != '/' && slash != std::string::npos) to = path.substr(0, slash + 1) + to;
+  const std::size_t end = to.rfind('/');
+  return IsExistingFolder(end == std::string::npos ? "." : end == 0 ? "/" : to.substr(0, end));
 }
 
 }  // namespace skedwiz

@@ -58,16 +58,29 @@ SystemError RemoveFile(const std::string& name);
 // Takes this run's exclusive hold of the file; fails (sharing/lock error) when another
 // program holds a conflicting lock.
 SystemError LockFile(SystemFile file);
+// When the error says that another program holds the file (a lock, a sharing
+// mode), the words for it: that process named where the system tells it ("in
+// use by process 1234"), else "locked by another program". Nothing for any
+// other error. `file` is the file refused, or none when it could not be opened.
+std::optional<std::string> HolderOf(SystemFile file, SystemError error);
 SystemResult<FileKind> KindOf(SystemFile file);
 SystemResult<FileIdentity> IdentityOf(SystemFile file);
 SystemResult<FileIdentity> IdentityOfPath(const std::string& name);  // error when missing
 SystemResult<std::uint64_t> LengthOf(SystemFile file);
+enum class StandardStream { kInput, kOutput };
+// Which file the standard stream is when it is a regular file; nothing when it
+// is anything else (a terminal, a pipe, a device).
+std::optional<FileIdentity> IdentityOfStandardFile(StandardStream stream);
 // Reads up to `size` bytes; fewer only at the end of the file.
 SystemResult<std::size_t> ReadAt(SystemFile file, char* bytes, std::size_t size,
                                  std::uint64_t offset);
 // Writes all bytes (short writes retried); on failure `value` is how many reached the file.
 SystemResult<std::size_t> WriteAt(SystemFile file, const char* bytes, std::size_t size,
                                   std::uint64_t offset);
+// Writes all bytes where the previous write ended (short writes retried): a
+// device that cannot seek (a terminal, a serial line) takes them in order. On
+// failure `value` is how many reached the device.
+SystemResult<std::size_t> WriteOnward(SystemFile file, const char* bytes, std::size_t size);
 // Where appended bytes went, and how many of them.
 struct Appended {
   std::uint64_t offset = 0;  // of the first byte; meaningful when `written` > 0
@@ -77,8 +90,15 @@ struct Appended {
 // (short writes retried), whoever else appends; on failure `written` is how
 // many reached the file.
 SystemResult<Appended> AppendAtEnd(SystemFile file, const char* bytes, std::size_t size);
+// Returns once a write another program has under way on the file is done, as
+// far as the system lets that be known (a write of nothing waits for it on the
+// usual POSIX file systems); nothing to wait for, or no way to, returns at once.
+void AwaitWriteUnderWay(SystemFile file);
 SystemError TruncateFile(SystemFile file, std::uint64_t length);
 SystemError SyncFile(SystemFile file);
+// Makes the file's data durable (and what reading it back needs, such as its
+// length), not every detail of its metadata.
+SystemError SyncData(SystemFile file);
 // Makes the entry of the named file in its folder durable (a new file's name);
 // nothing to do, or no way to do it, is no error.
 SystemError SyncFolderOf(const std::string& name);
@@ -89,6 +109,9 @@ SystemError CloseFile(SystemFile file);
 std::optional<std::string> EntryDifferingInCase(const std::string& path);
 // Whether the path names an existing folder.
 bool IsExistingFolder(const std::string& path);
+// Whether the path is a symbolic link to a file that is missing from a folder
+// that exists (a name there, and nothing behind it).
+bool IsLinkToMissingFile(const std::string& path);
 
 // Reading files, for the commands that only read event files.
 

@@ -233,6 +233,12 @@ SystemError LockFile(SystemFile file) {
   return 0;
 }
 
+// The system does not tell which program holds the file.
+std::optional<std::string> HolderOf(SystemFile, SystemError error) {
+  if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) return std::nullopt;
+  return "locked by another program";
+}
+
 SystemResult<FileKind> KindOf(SystemFile file) {
   SetLastError(0);
   switch (GetFileType(HandleOf(file))) {
@@ -281,6 +287,16 @@ SystemResult<FileIdentity> IdentityOfPath(const std::string& name) {
   return identity;
 }
 
+std::optional<FileIdentity> IdentityOfStandardFile(StandardStream stream) {
+  const HANDLE handle =
+      GetStdHandle(stream == StandardStream::kInput ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (KindOf(FileOf(handle)).value != FileKind::kRegular) return std::nullopt;
+  const SystemResult<FileIdentity> identity = IdentityOf(FileOf(handle));
+  if (identity.error != 0) return std::nullopt;
+  return identity.value;
+}
+
 // A device has no length: like an empty file, nothing of it is read.
 SystemResult<std::uint64_t> LengthOf(SystemFile file) {
   if (!IsDisk(file)) return {0, 0};
@@ -320,6 +336,18 @@ SystemResult<std::size_t> WriteAt(SystemFile file, const char* bytes, std::size_
   return {written, 0};
 }
 
+SystemResult<std::size_t> WriteOnward(SystemFile file, const char* bytes, std::size_t size) {
+  std::size_t written = 0;
+  while (written < size) {
+    DWORD n = 0;
+    if (!WriteFile(HandleOf(file), bytes + written, ChunkOf(size - written), &n, nullptr))
+      return {written, LastError()};
+    if (n == 0) return {written, ERROR_DISK_FULL};
+    written += n;
+  }
+  return {written, 0};
+}
+
 // No other program can write while this run holds the file (its share mode
 // lets others only read), so the end found before the write is where the bytes go.
 SystemResult<Appended> AppendAtEnd(SystemFile file, const char* bytes, std::size_t size) {
@@ -328,6 +356,9 @@ SystemResult<Appended> AppendAtEnd(SystemFile file, const char* bytes, std::size
   const SystemResult<std::size_t> written = WriteAt(file, bytes, size, end.value);
   return {{end.value, written.value}, written.error};
 }
+
+// Nobody else writes while this run holds the file (its share mode).
+void AwaitWriteUnderWay(SystemFile) {}
 
 SystemError TruncateFile(SystemFile file, std::uint64_t length) {
   FILE_END_OF_FILE_INFO end{};
@@ -340,6 +371,10 @@ SystemError TruncateFile(SystemFile file, std::uint64_t length) {
 SystemError SyncFile(SystemFile file) {
   if (!IsDisk(file)) return 0;
   return FlushFileBuffers(HandleOf(file)) ? 0 : LastError();
+}
+
+SystemError SyncData(SystemFile file) {
+  return SyncFile(file);
 }
 
 // The file system keeps a new name with the file's own data: FlushFileBuffers
@@ -356,6 +391,12 @@ SystemError CloseFile(SystemFile file) {
 // BINKLEY.EVT when asked for binkley.evt.
 std::optional<std::string> EntryDifferingInCase(const std::string&) {
   return std::nullopt;
+}
+
+// A link that leads nowhere fails to open as a missing file does; it is
+// taken as one.
+bool IsLinkToMissingFile(const std::string&) {
+  return false;
 }
 
 bool IsExistingFolder(const std::string& path) {

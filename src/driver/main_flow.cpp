@@ -1,7 +1,9 @@
 #include "driver/main_flow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -173,7 +175,11 @@ std::string RunEventPass(FileView& view) {
 }
 
 void RunSession(MailerKind mailer) {
-  OpenEventFile(AskForEventFileName());
+  // A line an operator typed is durable before the next question: a power
+  // cut while the next event is typed must not take it. Piped answers are
+  // made durable together at the close.
+  OpenEventFile(AskForEventFileName(),
+                AnswersAreTyped() ? Durability::kEachLine : Durability::kAtTheClose);
   FileView view;
   view.mailer = mailer;
   ReadFileView(view);
@@ -187,16 +193,62 @@ void RunSession(MailerKind mailer) {
   PrintNotes(YesNoNotes(YesNoQuestion::kAddAnother, add_another));
 }
 
-// A script that throws the transcript away still learns why the run failed:
-// "skedwiz: MESSAGE: PATH: SYSTEM REASON" (the parts there are).
-void DiagnoseOnStandardError(const std::string& message, const std::string& path,
-                             const std::string& system_reason) {
-  if (StandardOutputIsTerminal()) return;
-  std::string line = "skedwiz: " + message;
-  if (!path.empty()) line += ": " + path;
-  if (!system_reason.empty()) line += ": " + system_reason;
-  line += "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+// Memory set aside at the start for the failure report: given back when
+// memory runs out, so that the report can still be shown.
+constexpr std::size_t kReportReserve = 256 * 1024;
+
+std::unique_ptr<char[]>& ReportReserve() {
+  static std::unique_ptr<char[]> reserve;
+  return reserve;
+}
+
+// The failure's line on standard error, "skedwiz: MESSAGE: PATH: SYSTEM
+// REASON" (the parts there are), so that a script that throws the transcript
+// away, or an operator whose screen showed only the report, learns what failed
+// and why. Made in place, without asking for memory: it is said when memory
+// has run out too.
+class Diagnosis {
+ public:
+  void Compose(std::string_view message, std::string_view path, std::string_view reason) {
+    size_ = 0;
+    Add("skedwiz: ");
+    Add(message);
+    for (const std::string_view part : {path, reason}) {
+      if (part.empty()) continue;
+      Add(": ");
+      Add(part);
+    }
+    text_[size_++] = '\n';
+  }
+  // Writes the line composed, once.
+  void Say() {
+    if (size_ > 0) std::fwrite(text_, 1, size_, stderr);
+    size_ = 0;
+  }
+
+ private:
+  // What does not fit is left out; the line end always fits.
+  void Add(std::string_view part) {
+    const std::size_t room = sizeof text_ - 1 - size_;
+    const std::size_t taken = std::min(room, part.size());
+    std::copy_n(part.data(), taken, text_ + size_);
+    size_ += taken;
+  }
+  char text_[4096] = {};
+  std::size_t size_ = 0;
+};
+
+Diagnosis& TheDiagnosis() {
+  static Diagnosis diagnosis;
+  return diagnosis;
+}
+
+// At once when the output is redirected; on a terminal the screen shows the
+// report, and the line follows once the screen is given back.
+void DiagnoseOnStandardError(std::string_view message, std::string_view path,
+                             std::string_view system_reason) {
+  TheDiagnosis().Compose(message, path, system_reason);
+  if (!StandardOutputIsTerminal()) TheDiagnosis().Say();
 }
 
 void ReportLine(std::string_view message, std::string_view location) {
@@ -249,21 +301,24 @@ int EndInterruptedRun(const Interruption& interruption) {
       return EndRun(128 + interruption.signal_number);
     case Interruption::Cause::kEndOfInput:
       ReportLine(kInputPastEnd, FailureLocation(FailurePlace::kEndOfInput));
-      DiagnoseOnStandardError(std::string(kInputPastEnd), "", "");
+      DiagnoseOnStandardError(kInputPastEnd, "", "");
       return EndRunWithKeyWait(kExitFailure);
   }
   return kExitFailure;
 }
 
 // A failure outside the event file (memory ran out, or an exception nobody
-// expected): reported in the same form, the confirmed lines kept. The report
-// itself may find no memory; the file is closed all the same.
+// expected): reported in the same form, the confirmed lines kept. The memory
+// set aside is given back first, for the report; should the report find none
+// all the same, the line on standard error needs none, and the file is closed.
 int EndFailedRun(std::string_view message) {
+  ReportReserve().reset();
+  ReleaseScreenChanges();
   try {
     ReportLine(message, FailureLocation(FailurePlace::kMainFlow));
-    DiagnoseOnStandardError(std::string(message), "", "");
   } catch (const std::bad_alloc&) {
   }
+  DiagnoseOnStandardError(message, "", "");
   return EndRunWithKeyWait(kExitFailure);
 }
 
@@ -293,6 +348,7 @@ int RunMainFlow(MailerKind mailer) {
 }
 
 int RunMainFlowOnConsole(MailerKind mailer) {
+  ReportReserve().reset(new (std::nothrow) char[kReportReserve]);
   int status = kExitNormal;
   try {
     RunSession(mailer);
@@ -307,6 +363,7 @@ int RunMainFlowOnConsole(MailerKind mailer) {
     status = EndFailedRun(kInternalError);
   }
   DetachConsole();
+  TheDiagnosis().Say();
   // A transcript that could not be written is a failure, said on standard error
   // when it happened; the questions went on and the lines are in the file.
   if (status == kExitNormal && ConsoleOutputFailed()) status = kExitFailure;

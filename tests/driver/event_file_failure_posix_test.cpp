@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -123,8 +127,11 @@ TEST(RunError, TellsThePathAndTheSystemsWords) {
   const std::string missing = folder.Answer() + "missing/binkley.evt";
   const std::string fifo = folder.EventFilePath();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string link = folder.Answer() + "link.evt";
+  ASSERT_EQ(symlink("gone.evt", link.c_str()), 0);
   for (const auto& [name, reason] :
-       {std::pair{missing, std::string(std::strerror(ENOENT))}, std::pair{fifo, std::string()}}) {
+       {std::pair{missing, std::string(std::strerror(ENOENT))}, std::pair{fifo, std::string()},
+        std::pair{link, std::string("a symbolic link to a missing file")}}) {
     try {
       OpenEventFile(name);
       ADD_FAILURE() << name << " opened";
@@ -199,6 +206,14 @@ INSTANTIATE_TEST_SUITE_P(
                         +[](const TempFolder& folder) {
                           mkdir((folder.Answer() + "BINKLEY.EVT").c_str(), 0755);
                           return folder.EventFilePath();
+                        },
+                        "Path/File access error at the open"},
+        // Not created through the link, as `>>` would create its target.
+        OpenFailureCase{"SymbolicLinkToAMissingFile",
+                        +[](const TempFolder& folder) {
+                          const std::string name = folder.EventFilePath();
+                          if (symlink("target.evt", name.c_str()) != 0) return std::string();
+                          return name;
                         },
                         "Path/File access error at the open"},
         OpenFailureCase{"SymbolicLinkToItself",
@@ -311,6 +326,13 @@ TEST_P(LockTest, FileLockedByAnotherProcessIsRefusedUntilReleased) {
   ASSERT_TRUE(holder.locked());
   const int descriptors = OpenDescriptorCount();
   EXPECT_EQ(OutcomeOf([&] { OpenEventFile(name); }), "Permission denied at the open");
+  // The reason names the process, so the operator knows what to end.
+  try {
+    OpenEventFile(name);
+    ADD_FAILURE() << "opened";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.system_reason, "in use by process " + std::to_string(holder.pid()));
+  }
   EXPECT_FALSE(EventFileIsOpen());
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
   EXPECT_EQ(ReadFileBytes(name), before);
@@ -417,6 +439,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DeviceCase{"FullDevice", "/dev/full", "Disk full at a write after 0 lines"},
                       DeviceCase{"NullDevice", "/dev/null", "no failure after 3 lines"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A device that cannot seek, as a serial line or a printer port is: a
+// pseudo-terminal stands in for one. Each line arrives on its other side, in
+// order, as it was written.
+TEST(EventFileDevice, APseudoTerminalReceivesEveryLine) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  cfmakeraw(&raw);  // the bytes as they are, no CR added before LF
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+  TempFolder folder;
+  ASSERT_EQ(symlink(ttyname(slave), folder.EventFilePath().c_str()), 0);
+  const std::vector<EventLine> lines = NumberedLines(3, 100);
+  EXPECT_EQ(AppendAndTell(folder.EventFilePath(), lines), "no failure after 3 lines");
+  const std::string expected = FileBytes(lines, lines.size());
+  std::string received;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (received.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, testing::MillisecondsUntil(deadline)) <= 0) break;
+    char bytes[512];
+    const ssize_t got = read(master, bytes, sizeof bytes);
+    if (got <= 0) break;
+    received.append(bytes, static_cast<std::size_t>(got));
+  }
+  EXPECT_EQ(received, expected);
+  close(slave);
+  close(master);
+}
 
 // Small file systems of their own, in a child with a private mount table (root
 // only; skipped where mounting is not allowed).

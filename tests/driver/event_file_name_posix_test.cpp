@@ -36,6 +36,7 @@ TEST_P(EventFileNameTest, NamesTheFileInTheFolderMeant) {
   const NameCase& param = GetParam();
   TempFolder folder;
   ASSERT_EQ(mkdir((folder.path() + "/mailer").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((folder.path() + "/binkley.evt").c_str(), 0755), 0);
   WriteFileBytes(folder.path() + "/plain", "");
   EXPECT_EQ(EventFileName(Expanded(param.answer, folder.path())),
             Expanded(param.file, folder.path()));
@@ -53,7 +54,19 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"PrefixThatNamesAFile", "@/plain", "@/plainbinkley.evt"},
         NameCase{"MissingFolderKeepsItsSeparator", "@/missing/", "@/missing/binkley.evt"},
         NameCase{"DriveLetterStaysAsTyped", "C:\\BINK\\", "C:/BINK/binkley.evt"},
-        NameCase{"DriveLetterAloneGetsNoSeparator", "C:", "C:binkley.evt"}),
+        NameCase{"DriveLetterAloneGetsNoSeparator", "C:", "C:binkley.evt"},
+        // The file's own path, as operators type it too: not joined again.
+        NameCase{"TheFilesOwnPath", "@/mailer/binkley.evt", "@/mailer/binkley.evt"},
+        NameCase{"TheFilesOwnPathInCapitals", "C:\\BINK\\BINKLEY.EVT", "C:/BINK/BINKLEY.EVT"},
+        NameCase{"TheFilesNameAlone", "binkley.evt", "binkley.evt"},
+        NameCase{"TheFilesNameAfterADriveLetter", "C:Binkley.Evt", "C:Binkley.Evt"},
+        NameCase{"TheFilesOwnPathInAMissingFolder", "@/missing/binkley.evt",
+                 "@/missing/binkley.evt"},
+        NameCase{"ExistingFolderOfTheFilesName", "@/binkley.evt", "@/binkley.evt/binkley.evt"},
+        // Only the whole last part counts.
+        NameCase{"TypoOfAnExistingParent", "@/mailr", "@/mailrbinkley.evt"},
+        NameCase{"NameWithAPrefix", "@/mailer/oldbinkley.evt", "@/mailer/oldbinkley.evtbinkley.evt"},
+        NameCase{"NameOfAnotherFile", "@/mailer/binkley.bak", "@/mailer/binkley.bakbinkley.evt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "driver/run_error.h"
 #include "support/event_file_checks.h"
@@ -227,6 +229,105 @@ TEST(EventFileProgram, FifoIsRefusedBeforeAnyEventQuestion) {
             (std::map<std::string, std::string>{{"binkley.evt", "<other>"}}));
 }
 
+// Standard input or output that is the event file itself: the transcript would
+// go over the lines, or the answers would be read from them. The open refuses
+// it before any question about an event, and no line is written.
+struct OwnStreamCase {
+  const char* name;
+  bool output;  // standard output appended to the event file, else input read from it
+  const char* stream;
+};
+
+void PrintTo(const OwnStreamCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class OwnStreamTest : public ::testing::TestWithParam<OwnStreamCase> {};
+
+TEST_P(OwnStreamTest, IsRefusedAtTheOpen) {
+  const OwnStreamCase& param = GetParam();
+  TempFolder folder;
+  const std::string path = folder.EventFilePath();
+  const std::string answers = folder.Answer() + "\n" + WrittenEvent(kFirst) + "n\n";
+  const std::string old = "Event All 00:00 01:00\r\n";
+  WriteFileBytes(path, param.output ? old : answers);
+  testing::ProgramOptions options{.folder = folder.path(), .error_apart = true};
+  std::vector<std::string> command;
+  if (param.output) {
+    command = {"/bin/sh", "-c", "exec \"$0\" >> \"$1\"", SKEDWIZ_PROGRAM, path};
+  } else {
+    options.input_path = path;
+  }
+  const ProgramRun run = testing::RunToEnd(options, param.output ? answers : "", command);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.error, "skedwiz: Path/File access error: " + folder.Answer() +
+                           "binkley.evt: " + param.stream + " is the event file\n");
+  const std::string after = ReadFileBytes(path);
+  const std::string shown = param.output ? after.substr(std::min(old.size(), after.size()))
+                                         : run.output;
+  EXPECT_NE(shown.find(ReportLine("Path/File access error", FailurePlace::kOpen)),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find(prompt::kDays), std::string::npos);
+  if (param.output) {
+    // The old lines, then only what the shell sent there: the transcript.
+    EXPECT_EQ(after.substr(0, old.size()), old);
+    EXPECT_EQ(shown.find('\r'), std::string::npos) << "a line of the event file's own";
+  } else {
+    EXPECT_EQ(after, answers);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, OwnStreamTest,
+                         ::testing::Values(OwnStreamCase{"Output", true, "standard output"},
+                                           OwnStreamCase{"Input", false, "standard input"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// On a terminal too, a failure is said on standard error, once the screen is
+// given back (after the key wait): what failed, the file and why.
+struct TerminalFailureCase {
+  const char* name;
+  bool locked;  // another process holds the file; else its folder is missing
+};
+
+void PrintTo(const TerminalFailureCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class TerminalFailureTest : public ::testing::TestWithParam<TerminalFailureCase> {};
+
+TEST_P(TerminalFailureTest, IsSaidOnStandardErrorAfterTheKeyWait) {
+  const TerminalFailureCase& param = GetParam();
+  TempFolder folder;
+  TempFolder error_folder;
+  const std::string error_path = error_folder.path() + "/error";
+  WriteFileBytes(error_path, "");
+  const std::string path = param.locked ? folder.EventFilePath() : folder.path() + "/missing/binkley.evt";
+  if (param.locked) WriteFileBytes(path, "");
+  testing::LockHolder holder(path, LockKind::kRecordWrite);
+  ASSERT_EQ(holder.locked(), param.locked);
+  const std::string expected =
+      param.locked ? "skedwiz: Permission denied: " + path + ": in use by process " +
+                         std::to_string(holder.pid()) + "\n"
+                   : "skedwiz: Path not found: " + path + ": No such file or directory\n";
+  testing::TerminalProgram program;
+  testing::TerminalProgramGuard guard{program};
+  testing::StartInTerminal(program, folder.path(),
+                           {"/bin/sh", "-c", "exec \"$0\" 2>>\"$1\"", SKEDWIZ_PROGRAM, error_path});
+  ASSERT_TRUE(testing::WaitForShown(program, prompt::kFolder));
+  program.pty.Type(path.substr(0, path.size() - std::string("binkley.evt").size()) + "\r");
+  ASSERT_TRUE(testing::WaitForShown(program, "Hit any key to return to system"));
+  EXPECT_EQ(ReadFileBytes(error_path), "") << "said while the screen is the program's";
+  ASSERT_TRUE(testing::WaitForTerminalExit(program, "x"));
+  EXPECT_EQ(program.exit_status, 1);
+  EXPECT_EQ(ReadFileBytes(error_path), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, TerminalFailureTest,
+                         ::testing::Values(TerminalFailureCase{"MissingFolder", false},
+                                           TerminalFailureCase{"HeldLock", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The folder answer as the operator types it: the file lands where meant.
 struct FolderAnswerCase {
   const char* name;
@@ -280,7 +381,17 @@ INSTANTIATE_TEST_SUITE_P(
                          +[](const std::string&) { return std::string("mailer"); },
                          "mailer/binkley.evt"},
         FolderAnswerCase{"EmptyAnswer", +[](const std::string&) { return std::string(); },
-                         "binkley.evt"}),
+                         "binkley.evt"},
+        FolderAnswerCase{"TheFilesOwnPath",
+                         +[](const std::string& folder) { return folder + "/mailer/binkley.evt"; },
+                         "mailer/binkley.evt"},
+        FolderAnswerCase{
+            "TheFilesOwnPathInCapitalsWithBackslashes",
+            +[](const std::string& folder) { return WithBackslashes(folder + "/mailer/BINKLEY.EVT"); },
+            "mailer/BINKLEY.EVT"},
+        FolderAnswerCase{"TheFilesNameAlone",
+                         +[](const std::string&) { return std::string("BINKLEY.EVT"); },
+                         "BINKLEY.EVT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "driver/event_file.h"
 #include "driver/event_line.h"
+#include "support/bytes.h"
 #include "support/event_file_checks.h"
 #include "support/program_run.h"
 
@@ -23,6 +24,14 @@ using testing::TempFolder;
 using testing::WriteFileBytes;
 
 constexpr char kMarker = 0x1A;
+
+// As an editor that saves in place does it.
+void OverwriteAsAnotherProgram(const std::string& path, off_t offset, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), offset), static_cast<ssize_t>(bytes.size()));
+  close(fd);
+}
 
 // As `echo ... >> binkley.evt` does it.
 void AppendAsAnotherProgram(const std::string& path, const std::string& bytes) {
@@ -94,6 +103,22 @@ INSTANTIATE_TEST_SUITE_P(
                                    kOtherLine + kMarked, kOld + "\n" + kOtherLine + "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Between two lines another program writes the file again as long as it was,
+// its last line end gone: the length alone would not tell, the last byte does,
+// and the next line starts on a line of its own.
+TEST(EventFileSharing, SameLengthRewriteLeavesNoGluedLine) {
+  TempFolder folder;
+  const std::string path = folder.Answer() + "binkley.evt";
+  WriteFileBytes(path, kOld);
+  OpenEventFile(path);
+  WriteEventLine(EventLineText(Line("Mon")));
+  const std::string first = EventLineText(Line("Mon"));
+  OverwriteAsAnotherProgram(path, static_cast<off_t>(kOld.size() + first.size()), "XY");
+  WriteEventLine(EventLineText(Line("Tue")));
+  CloseEventFile();
+  EXPECT_EQ(ReadFileBytes(path), kOld + first + "XY\r\n" + FileBytes(Line("Tue")));
+}
+
 // Splits the file into its lines and counts each but the empty ones; a line
 // without its line end counts under its text followed by "(no line end)".
 std::map<std::string, int> LineCounts(const std::string& bytes) {
@@ -108,9 +133,9 @@ std::map<std::string, int> LineCounts(const std::string& bytes) {
 
 // Another program appends whole lines as fast as it can, each with one write
 // and without looking at locks, while the run writes its lines: no line of
-// either is lost, overwritten or cut. An empty line may show up: a reader can
-// see the other program's line while it is half in the file, and the run then
-// puts a line end of its own before its line (the mailer skips an empty line).
+// either is lost, overwritten or cut, and the run puts no line end of its own
+// before a line of the other's that was only half in the file when it looked
+// (no empty line).
 TEST(EventFileSharing, LinesOfAnotherWriterAtTheSameTimeAreAllKept) {
   constexpr int kTheirs = 20000;
   constexpr int kOurs = 2000;
@@ -139,7 +164,9 @@ TEST(EventFileSharing, LinesOfAnotherWriterAtTheSameTimeAreAllKept) {
   for (int i = 0; i < kOurs; ++i) WriteEventLine(EventLineText(Line("Mon")));
   ASSERT_EQ(testing::Reap(other, true), 0);
   CloseEventFile();
-  const std::map<std::string, int> counts = LineCounts(ReadFileBytes(path));
+  const std::string bytes = ReadFileBytes(path);
+  EXPECT_EQ(testing::CountOf(bytes, "\n\r\n"), 0) << "empty lines";
+  const std::map<std::string, int> counts = LineCounts(bytes);
   const std::map<std::string, int> expected = {
       {kOtherLine.substr(0, kOtherLine.size() - 2), kTheirs}, {EventLineText(Line("Mon")), kOurs}};
   EXPECT_EQ(counts, expected);

@@ -1,6 +1,6 @@
 // The real program run under strace, which stops it at an exact system call of
-// the event file: a kill as a write is about to start, a refused sync at the
-// close, and a record of which files and folders were made durable.
+// the event file: a kill as a write is about to start, a refused sync, and a
+// record of which files and folders were made durable, and when.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/run_error.h"
+#include "support/bytes.h"
 #include "support/program_run.h"
 #include "support/session_script.h"
 
@@ -25,16 +26,22 @@ using testing::WriteFileBytes;
 // Runs the program under strace with `tracing` as strace's options and `input`
 // as its whole standard input. A leak check at the end cannot run in a traced
 // program (it traces the program itself), so a sanitizer build is told not to try.
-ProgramRun RunTraced(const std::string& folder, const std::vector<std::string>& tracing,
-                     const std::string& input) {
+testing::ProgramOptions TracedOptions(const std::string& folder) {
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string options = sanitizer != nullptr ? std::string(sanitizer) + ":" : "";
+  return {.folder = folder, .environment = {"ASAN_OPTIONS=" + options + "detect_leaks=0"}};
+}
+
+std::vector<std::string> TracedCommand(const std::vector<std::string>& tracing) {
   std::vector<std::string> command = {"strace", "-qq"};
   command.insert(command.end(), tracing.begin(), tracing.end());
   command.push_back(SKEDWIZ_PROGRAM);
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  const std::string options = sanitizer != nullptr ? std::string(sanitizer) + ":" : "";
-  return testing::RunToEnd(
-      {.folder = folder, .environment = {"ASAN_OPTIONS=" + options + "detect_leaks=0"}}, input,
-      command);
+  return command;
+}
+
+ProgramRun RunTraced(const std::string& folder, const std::vector<std::string>& tracing,
+                     const std::string& input) {
+  return testing::RunToEnd(TracedOptions(folder), input, TracedCommand(tracing));
 }
 
 // strace may be missing, or the machine may not let one process trace another.
@@ -162,6 +169,108 @@ TEST_F(TracedTest, CloseSyncsTheFileAndTheFolderOfANewFile) {
       EXPECT_TRUE(SyncedWell(calls, RealPath(folder.path()))) << calls;
     }
   }
+}
+
+// The traced calls, one a line.
+std::vector<std::string> Calls(const std::string& trace) {
+  std::vector<std::string> calls;
+  std::size_t start = 0;
+  for (std::size_t end = trace.find('\n'); end != std::string::npos;
+       start = end + 1, end = trace.find('\n', start))
+    calls.push_back(trace.substr(start, end - start));
+  return calls;
+}
+
+bool IsCallOn(const std::string& call, std::string_view name, const std::string& path) {
+  return call.starts_with(name) && call.find("<" + path + ">") != std::string::npos;
+}
+
+// Answers typed on a keyboard: each confirmed line is written, then made
+// durable (and the name of the file the run created, once), and only then is
+// the next question shown. Calls of the program's own, in the order it made them.
+TEST_F(TracedTest, TypedLineIsDurableBeforeTheNextQuestion) {
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "an existing file" : "a new file");
+    TempFolder folder;
+    TempFolder trace_folder;
+    const std::string path = folder.path() + "/binkley.evt";
+    if (exists) WriteFileBytes(path, kOld);
+    const std::string trace = trace_folder.path() + "/trace";
+    const std::vector<SessionEvent> session = {{testing::ReceiveOnlyEvent()},
+                                               {testing::CallingEvent(), true, false}};
+    testing::TerminalProgram program;
+    testing::TerminalProgramGuard guard{program};
+    testing::StartInTerminal(
+        program, TracedOptions(folder.path()),
+        TracedCommand({"-o", trace, "-y", "-s", "256", "-e", "trace=write,fdatasync,fsync"}));
+    ASSERT_TRUE(testing::WaitForShown(program, testing::prompt::kFolder));
+    program.pty.Type(testing::Typed(testing::SessionQuestions(folder.Answer(), session), "\r"));
+    ASSERT_TRUE(testing::WaitForTerminalExit(program, ""));
+    EXPECT_EQ(program.exit_status, 0);
+    EXPECT_EQ(ReadFileBytes(path), (exists ? kOld : "") + session[0].event.line +
+                                       session[1].event.line);
+    const std::string file = RealPath(path);
+    const std::vector<std::string> calls = Calls(ReadFileBytes(trace));
+    int lines = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      if (!IsCallOn(calls[i], "write(", file)) continue;
+      ++lines;
+      SCOPED_TRACE("line " + std::to_string(lines));
+      std::size_t next = i + 1;
+      ASSERT_LT(next, calls.size());
+      EXPECT_TRUE(IsCallOn(calls[next], "fdatasync(", file) && calls[next].ends_with("= 0"))
+          << calls[next];
+      if (!exists && lines == 1) {
+        ++next;
+        ASSERT_LT(next, calls.size());
+        EXPECT_TRUE(IsCallOn(calls[next], "fsync(", RealPath(folder.path()))) << calls[next];
+      }
+      ++next;
+      ASSERT_LT(next, calls.size());
+      EXPECT_TRUE(calls[next].starts_with("write(1<")) << calls[next];
+    }
+    EXPECT_EQ(lines, 2) << ReadFileBytes(trace);
+  }
+}
+
+// A typed line the system refuses to make durable ends the run as a refused
+// sync at the close does: the failure report, exit status 1, the line kept.
+TEST_F(TracedTest, RefusedSyncOfATypedLineFailsTheWrite) {
+  TempFolder folder;
+  const std::string path = folder.path() + "/binkley.evt";
+  WriteFileBytes(path, kOld);
+  const testing::EventScript event = testing::CallingEvent();
+  testing::TerminalProgram program;
+  testing::TerminalProgramGuard guard{program};
+  testing::StartInTerminal(program, TracedOptions(folder.path()),
+                           TracedCommand({"-o", "/dev/null", "-e", "trace=fdatasync", "-e",
+                                          "inject=fdatasync:error=EIO:when=1"}));
+  ASSERT_TRUE(testing::WaitForShown(program, testing::prompt::kFolder));
+  program.pty.Type(testing::Typed(testing::SessionQuestions(folder.Answer(), {{event}}), "\r"));
+  EXPECT_TRUE(testing::WaitForShown(program, "Device fault in module SKEDWIZ  at address " +
+                                                 FailureLocation(FailurePlace::kWrite)));
+  ASSERT_TRUE(testing::WaitForTerminalExit(program, "x"));
+  EXPECT_EQ(program.exit_status, 1);
+  EXPECT_EQ(ReadFileBytes(path), kOld + event.line);
+}
+
+// Piped answers: the lines are made durable together, once, at the close.
+TEST_F(TracedTest, PipedLinesAreMadeDurableOnceAtTheClose) {
+  TempFolder folder;
+  TempFolder trace_folder;
+  const std::string path = folder.path() + "/binkley.evt";
+  WriteFileBytes(path, kOld);
+  const std::string trace = trace_folder.path() + "/trace";
+  const ProgramRun run =
+      RunTraced(folder.path(), {"-o", trace, "-y", "-e", "trace=fsync,fdatasync"},
+                Input(folder, {{testing::ReceiveOnlyEvent()},
+                               {testing::CallingEvent()},
+                               {testing::CallingEvent(), true, false}}));
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  const std::string calls = ReadFileBytes(trace);
+  EXPECT_EQ(testing::CountOf(calls, "fdatasync("), 0) << calls;
+  EXPECT_EQ(testing::CountOf(calls, "fsync("), 1) << calls;
+  EXPECT_TRUE(SyncedWell(calls, RealPath(path))) << calls;
 }
 
 // The system refuses to make the file durable: the run ends with the failure

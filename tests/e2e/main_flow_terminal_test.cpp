@@ -93,10 +93,14 @@ TEST(ProgramInTerminal, MissingFolderShowsTheReportAndWaitsForAKey) {
   EXPECT_EQ(rows[6], "");
   EXPECT_EQ(rows[18], std::string(79, '*'));
   EXPECT_EQ(program.PressUntilEnd("q"), 1) << program.Screen();
-  // The key is not shown, nothing is asked after the report, and the screen stays.
+  // The key is not shown, nothing is asked after the report, and the screen
+  // stays; once it is given back, standard error says what failed and why.
   const std::vector<std::string> end = program.pane().Rows();
   EXPECT_EQ(end[7], "Hit any key to return to system");
-  EXPECT_EQ(end[8], "");
+  std::string said;
+  for (std::size_t row = 8; row < end.size() && !end[row].empty(); ++row) said += end[row];
+  EXPECT_EQ(said, "skedwiz: Path not found: " + program.path() +
+                      "/missing/binkley.evt: No such file or directory");
   EXPECT_EQ(program.SettingsAfter(), program.SettingsBefore());
 }
 

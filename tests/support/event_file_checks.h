@@ -66,6 +66,8 @@ class LockHolder {
 
   // False when the other process could not take the lock.
   bool locked() const { return locked_; }
+  // The process that holds the lock; -1 once released.
+  pid_t pid() const { return pid_; }
   void Release();
 
  private:

@@ -37,8 +37,18 @@ struct Shown {
   bool operator==(const Shown&) const = default;
 };
 
+// The line on standard error after a failure ends with the system's own words
+// for it, which are each system's: they are left out of the comparison.
+std::string WithoutSystemWords(const std::string& row) {
+  if (!row.starts_with("skedwiz: ")) return row;
+  const std::size_t last = row.rfind(": ");
+  return last > std::string("skedwiz:").size() ? row.substr(0, last) : row;
+}
+
 Shown ShownIn(TmuxPane& pane) {
-  return {pane.Rows(), pane.CursorRow(), pane.CursorColumn()};
+  Shown shown{pane.Rows(), pane.CursorRow(), pane.CursorColumn()};
+  for (std::string& row : shown.rows) row = WithoutSystemWords(row);
+  return shown;
 }
 
 std::string Picture(const Shown& shown) {
