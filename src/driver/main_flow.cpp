@@ -99,8 +99,9 @@ void ShowMailerNotes(const NewLine& line, FileView& view) {
     PrintLine(note);
 }
 
-// Steps 11 to 14: the questions of one event, the preview and its notes, and
-// the write question; nothing when the operator goes back from one of them.
+// The questions of one event, the preview and its notes, and the write
+// question: all that can still be gone back over, since nothing is written
+// before the write answer. Nothing when the operator goes back from one of them.
 struct AskedEvent {
   EventLine event;
   NewLine reading;
@@ -160,7 +161,9 @@ AskedEvent AskEventGoingBack(FileView& view) {
   }
 }
 
-// Steps 11 to 20: one event. Returns the add-another answer.
+// One event, from the days question to the add-another question: its line is
+// written once, after the write answer, and never gone back over. Returns the
+// add-another answer.
 std::string RunEventPass(FileView& view) {
   const AskedEvent asked = AskEventGoingBack(view);
   PrintNotes(YesNoNotes(YesNoQuestion::kWrite, asked.write_answer));
