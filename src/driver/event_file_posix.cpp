@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "driver/event_file_system.h"
@@ -178,6 +179,26 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Writes all bytes (short writes retried), from `offset` on when there is one,
+// else where the descriptor stands. A write that takes nothing at all means
+// the disk is full.
+SystemResult<std::size_t> WriteAll(int fd, const char* bytes, std::size_t size,
+                                   std::optional<std::uint64_t> offset) {
+  std::size_t written = 0;
+  while (written < size) {
+    const ssize_t n = offset ? pwrite(fd, bytes + written, size - written,
+                                      static_cast<off_t>(*offset + written))
+                             : write(fd, bytes + written, size - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return {written, n == 0 ? ENOSPC : errno};
+  }
+  return {written, 0};
+}
+
 // Appends with the descriptor in append mode: each write goes to the end under
 // the system's own lock of the file.
 SystemResult<Appended> WriteAppending(int fd, const char* bytes, std::size_t size) {
@@ -305,35 +326,13 @@ SystemResult<std::size_t> ReadAt(SystemFile file, char* bytes, std::size_t size,
   return {got, 0};
 }
 
-// A write that takes nothing at all means the disk is full.
 SystemResult<std::size_t> WriteAt(SystemFile file, const char* bytes, std::size_t size,
                                   std::uint64_t offset) {
-  std::size_t written = 0;
-  while (written < size) {
-    const ssize_t n = pwrite(Descriptor(file), bytes + written, size - written,
-                             static_cast<off_t>(offset + written));
-    if (n > 0) {
-      written += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return {written, n == 0 ? ENOSPC : errno};
-  }
-  return {written, 0};
+  return WriteAll(Descriptor(file), bytes, size, offset);
 }
 
 SystemResult<std::size_t> WriteOnward(SystemFile file, const char* bytes, std::size_t size) {
-  std::size_t written = 0;
-  while (written < size) {
-    const ssize_t n = write(Descriptor(file), bytes + written, size - written);
-    if (n > 0) {
-      written += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return {written, n == 0 ? ENOSPC : errno};
-  }
-  return {written, 0};
+  return WriteAll(Descriptor(file), bytes, size, std::nullopt);
 }
 
 // Append mode is set only for this write: in it, the writes at an offset would
