@@ -31,8 +31,8 @@ constexpr const char* kUsage =
     "       skedwiz -h, --help         print this help\n"
     "       skedwiz -V, --version      print the version\n"
     "\n"
-    "  --mailer classic|xe  --check and --week read as the classic mailer does (the\n"
-    "                       default) or as its later version XE does\n"
+    "  --mailer classic|xe  the wizard writes for, and --check and --week read as,\n"
+    "                       the classic mailer (the default) or its later version XE\n"
     "\n"
     "With no FILE, binkley.evt in the current folder is read; - is standard input.\n"
     "--check exits with 0 when every event line is read as written, 1 when some\n"
@@ -162,16 +162,13 @@ int main(int argc, char** argv) {
   }
   files.insert(files.end(), argv + optind, argv + argc);
   const Command command = chosen.value_or(Command::kWizard);
-  if (mailer == skedwiz::MailerKind::kXe && command != Command::kCheck &&
-      command != Command::kWeek)
-    return UsageError("--mailer xe is taken by --check and --week only");
   const skedwiz::MailerKind reading = mailer.value_or(skedwiz::MailerKind::kClassic);
   switch (command) {
     case Command::kWizard:
       if (!files.empty())
         return UsageError("unexpected argument '" + files.front() +
                           "' (only --check and --week take files)");
-      return skedwiz::RunMainFlow();
+      return skedwiz::RunMainFlow(reading);
     case Command::kCheck:
       return skedwiz::RunCheck(files, reading);
     case Command::kWeek:

@@ -333,8 +333,8 @@ TEST(CheckCommand, TheMailerWhoseReadingIsFollowed) {
        "skedwiz: invalid argument 'XE' for '--mailer' (classic or xe)\n" + try_help},
       {{"--check", "x.evt", "--mailer"}, 2, "",
        "skedwiz: option '--mailer' requires an argument (classic or xe)\n" + try_help},
-      {{"--mailer", "xe"}, 2, "",
-       "skedwiz: --mailer xe is taken by --check and --week only\n" + try_help},
+      {{"--mailer", "xe", "x.evt"}, 2, "",
+       "skedwiz: unexpected argument 'x.evt' (only --check and --week take files)\n" + try_help},
       {{"--mailer", "\x1b]2;x\x07"}, 2, "",
        "skedwiz: invalid argument '\\x1B]2;x\\x07' for '--mailer' (classic or xe)\n" +
            try_help},
