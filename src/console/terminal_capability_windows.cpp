@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "console/console_device_windows.h"
 #include "console/terminal_capability.h"
 
 namespace skedwiz {
@@ -46,16 +47,10 @@ WORD ColourAttributes(int number, WORD normal) {
   return static_cast<WORD>((normal & ~kForeground) | kColours[number - 30]);
 }
 
-bool WriteUtf8(HANDLE console, std::string_view text) {
-  if (text.empty()) return true;
-  const int size = static_cast<int>(text.size());
-  const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  if (units <= 0) return false;
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), units);
-  DWORD written = 0;
-  return WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
-         written == wide.size();
+bool WriteUtf8(HANDLE output, std::string_view text) {
+  WindowsConsole console;
+  console.output = output;
+  return WriteConsoleBytes(console, text);
 }
 
 // The report on the console, its colours as attributes; false when the

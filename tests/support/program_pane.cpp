@@ -9,6 +9,19 @@
 
 namespace skedwiz::testing {
 
+namespace {
+
+// Wine's console host, a process of the pane's own process group, outlives
+// the Windows program it serves by a second or so and sets the terminal's
+// modes as it ends: the settings after the run are noted once it has gone
+// (for ten seconds at most). Without it the loop ends at once.
+constexpr char kWaitForConsoleHost[] =
+    "i=0; while [ $i -lt 200 ] && pgrep -g 0 -f conhost.exe > /dev/null; do\n"
+    "  sleep 0.05; i=$((i + 1))\n"
+    "done\n";
+
+}  // namespace
+
 ProgramInPane::ProgramInPane(int columns, int rows, const std::string& command) {
   const std::string dir = ShellQuoted(work_.path());
   // A script of its own, so the process id noted is the one that runs the command.
@@ -23,6 +36,7 @@ ProgramInPane::ProgramInPane(int columns, int rows, const std::string& command) 
                                           << "stty -g > " << dir << "/before\n"
                                           << "sh program.sh\n"
                                           << "echo $? > status\n"
+                                          << kWaitForConsoleHost
                                           << "stty -g > after.new; mv after.new after\n"
                                           << "exec sleep 3600\n";
   pane_ = std::make_unique<TmuxPane>(columns, rows, "sh " + ShellQuoted(work_.path() + "/run.sh"));

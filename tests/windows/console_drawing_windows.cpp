@@ -31,8 +31,20 @@ class ScreenBuffer {
     handle_ =
         CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) return;
-    // A window is never larger than its buffer: shrink it first, then grow the buffer.
+    if (handle_ != INVALID_HANDLE_VALUE)
+      Resize(columns, rows, window_columns, window_rows, window_top);
+  }
+  ~ScreenBuffer() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  ScreenBuffer(const ScreenBuffer&) = delete;
+  ScreenBuffer& operator=(const ScreenBuffer&) = delete;
+
+  HANDLE handle() const { return handle_; }
+
+  void Resize(int columns, int rows, int window_columns, int window_rows,
+              int window_top = 0) const {
+    // A window is never larger than its buffer: shrink it first, then size the buffer.
     const SMALL_RECT tiny{0, 0, 0, 0};
     SetConsoleWindowInfo(handle_, TRUE, &tiny);
     SetConsoleScreenBufferSize(handle_,
@@ -42,13 +54,6 @@ class ScreenBuffer {
                             static_cast<SHORT>(window_top + window_rows - 1)};
     SetConsoleWindowInfo(handle_, TRUE, &window);
   }
-  ~ScreenBuffer() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  ScreenBuffer(const ScreenBuffer&) = delete;
-  ScreenBuffer& operator=(const ScreenBuffer&) = delete;
-
-  HANDLE handle() const { return handle_; }
 
   CONSOLE_SCREEN_BUFFER_INFO Info() const {
     CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -286,11 +291,7 @@ TEST_F(ConsoleDrawing, AWindowTooSmallShowsThePlainForm) {
   ExpectCursorAt(buffer, last + 1, 1);
 
   // The window grows: the program is told and everything is drawn.
-  const SMALL_RECT tiny{0, 0, 0, 0};
-  SetConsoleWindowInfo(buffer.handle(), TRUE, &tiny);
-  SetConsoleScreenBufferSize(buffer.handle(), COORD{80, 25});
-  const SMALL_RECT window{0, 0, 79, 24};
-  SetConsoleWindowInfo(buffer.handle(), TRUE, &window);
+  buffer.Resize(80, 25, 80, 25);
   ForgetTerminal(drawn.renderer, 25, 80);
   Draw(drawn, screen);
   ExpectModelShown(buffer, screen, 0, 25);
