@@ -263,7 +263,7 @@ void ReportLine(std::string_view message, std::string_view location) {
   PrintLine(line);
 }
 
-// Step 1 of the end processing: an event file still open is closed. A close
+// The end processing begins here: an event file still open is closed. A close
 // that fails is reported, and the run ends with 1 whatever it was ending for:
 // the other statuses promise that the confirmed lines are in the file.
 int CloseWhatIsOpen(int status) {
