@@ -6,8 +6,6 @@
 namespace skedwiz {
 namespace {
 
-constexpr std::size_t kNoteWidth = 80;
-constexpr char kEndOfFileMarker = 0x1A;
 // The open looks for the marker only this far from the end.
 constexpr std::size_t kTailSize = 128;
 constexpr std::string_view kMailersFileName = "binkley.evt";

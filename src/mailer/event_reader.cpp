@@ -7,7 +7,6 @@
 namespace skedwiz {
 namespace {
 
-constexpr char kEndOfFileMarker = 0x1A;
 constexpr std::size_t kQuoteLimit = 12;
 constexpr long long kSaturated = 1'000'000'000'000LL;
 constexpr int kFirstTagWithExtension = 4;

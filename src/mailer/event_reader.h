@@ -36,6 +36,10 @@ struct Finding {
 // Reasons are kept this short so that a note built from one fits 80 columns
 // (a misreading's three columns shorter, for its longer note).
 inline constexpr std::size_t kMaxReasonLength = 44;
+// The widest a note may be: the screen's width.
+inline constexpr std::size_t kNoteWidth = 80;
+// The byte where the mailer stops reading a file.
+inline constexpr char kEndOfFileMarker = 0x1A;
 inline constexpr std::size_t kMaxMisreadLength = 41;
 inline constexpr int kMinutesPerDay = 1440;
 inline constexpr int kDaysPerWeek = 7;

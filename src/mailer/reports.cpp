@@ -14,7 +14,6 @@ constexpr int kCellsPerDay = kMinutesPerDay / kCellMinutes;
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::size_t kWidth = 80;
 constexpr std::string_view kContinued = "   ";
-constexpr char kEndOfFileMarker = 0x1A;
 
 // --- Feeding the reader whole lines ---
 

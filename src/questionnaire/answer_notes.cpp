@@ -6,7 +6,6 @@
 namespace skedwiz {
 namespace {
 
-constexpr std::size_t kNoteWidth = 80;
 constexpr int kHighestTag = 9;
 constexpr std::size_t kExtensionLength = 3;
 
