@@ -88,10 +88,18 @@ void ProgramInPane::PassTheFolderQuestion() {
   ASSERT_TRUE(pane_->WaitForText("Enter the days you want this function to run:")) << Screen();
 }
 
+std::string ProgramInPane::State() const {
+  const std::string status = work_.path() + "/status";
+  if (!std::filesystem::exists(status)) return "is still running";
+  std::string text = ReadFileBytes(status);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return "ended with exit status " + text;
+}
+
 std::string ProgramInPane::Screen() {
   std::string text;
   for (const std::string& row : pane_->Rows()) text += "|" + row + "\n";
-  return text;
+  return text + "(the program " + State() + ")\n";
 }
 
 }  // namespace skedwiz::testing

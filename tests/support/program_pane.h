@@ -39,8 +39,12 @@ class ProgramInPane {
   std::string EventFile() const;
   // Waits for the folder question, then answers it with the pane's folder.
   void PassTheFolderQuestion();
-  // The pane's rows, each behind a bar, for failure messages.
+  // The pane's rows, each behind a bar, and the program's State, for failure
+  // messages.
   std::string Screen();
+  // Whether the program has ended, and with which exit status, for failure
+  // messages: a pane that shows nothing may hold a program that never started.
+  std::string State() const;
 
  private:
   TempFolder work_;

@@ -266,12 +266,10 @@ class WindowsScreen : public ::testing::TestWithParam<ScreenCase> {
       got = ShownIn(windows_->pane());
       if (step.press_until_end) got.cursor_column = 0;
     }
-    ASSERT_EQ(got.rows, expected.rows) << "the Windows program shows\n"
-                                       << Picture(got) << "the Linux program shows\n"
-                                       << Picture(expected);
-    ASSERT_EQ(got, expected) << "the Windows program shows\n"
-                             << Picture(got) << "the Linux program shows\n"
-                             << Picture(expected);
+    const std::string pictures = "the Windows program " + windows_->State() + "; it shows\n" +
+                                 Picture(got) + "the Linux program shows\n" + Picture(expected);
+    ASSERT_EQ(got.rows, expected.rows) << pictures;
+    ASSERT_EQ(got, expected) << pictures;
   }
 
   std::optional<WineSetup> setup_;
