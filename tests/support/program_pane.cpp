@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -22,7 +23,8 @@ constexpr char kWaitForConsoleHost[] =
 
 }  // namespace
 
-ProgramInPane::ProgramInPane(int columns, int rows, const std::string& command) {
+ProgramInPane::ProgramInPane(int columns, int rows, const std::string& command)
+    : columns_(columns), rows_(rows) {
   const std::string dir = ShellQuoted(work_.path());
   // A script of its own, so the process id noted is the one that runs the command.
   std::ofstream(work_.path() + "/program.sh")
@@ -39,7 +41,21 @@ ProgramInPane::ProgramInPane(int columns, int rows, const std::string& command) 
                                           << kWaitForConsoleHost
                                           << "stty -g > after.new; mv after.new after\n"
                                           << "exec sleep 3600\n";
-  pane_ = std::make_unique<TmuxPane>(columns, rows, "sh " + ShellQuoted(work_.path() + "/run.sh"));
+  Restart();
+}
+
+void ProgramInPane::Restart() {
+  pane_.reset();
+  for (const char* noted : {"pid", "status", "before", "after"})
+    std::filesystem::remove(work_.path() + "/" + noted);
+  pane_ =
+      std::make_unique<TmuxPane>(columns_, rows_, "sh " + ShellQuoted(work_.path() + "/run.sh"));
+}
+
+std::optional<int> ProgramInPane::ExitStatus() const {
+  const std::string status = work_.path() + "/status";
+  if (!std::filesystem::exists(status)) return std::nullopt;
+  return std::atoi(ReadFileBytes(status).c_str());
 }
 
 void ProgramInPane::Answer(const std::string& text) {
@@ -89,11 +105,9 @@ void ProgramInPane::PassTheFolderQuestion() {
 }
 
 std::string ProgramInPane::State() const {
-  const std::string status = work_.path() + "/status";
-  if (!std::filesystem::exists(status)) return "is still running";
-  std::string text = ReadFileBytes(status);
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return "ended with exit status " + text;
+  const std::optional<int> status = ExitStatus();
+  if (!status) return "is still running";
+  return "ended with exit status " + std::to_string(*status);
 }
 
 std::string ProgramInPane::Screen() {

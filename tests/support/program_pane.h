@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ class ProgramInPane {
   // `command` (a shell command line, such as WineCommand's) is run in the
   // pane's folder; the program itself when empty.
   ProgramInPane(int columns, int rows, const std::string& command = "");
+
+  // Ends the pane with everything in it and starts the command again in a
+  // new one of the same size, in the same folder.
+  void Restart();
+  // Whether the program has ended, and its exit status then.
+  std::optional<int> ExitStatus() const;
 
   TmuxPane& pane() { return *pane_; }
   const std::string& path() const { return work_.path(); }
@@ -48,6 +55,8 @@ class ProgramInPane {
 
  private:
   TempFolder work_;
+  int columns_;
+  int rows_;
   std::unique_ptr<TmuxPane> pane_;
 };
 

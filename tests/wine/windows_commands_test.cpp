@@ -52,8 +52,7 @@ TEST_P(WindowsCommandOnAFile, ReportAsTheLinuxProgramDoes) {
   command.insert(command.end(), c.arguments.begin(), c.arguments.end());
   const ProgramRun linux_run = RunToEnd(ProgramOptions{folder.path(), {}, ""}, "", command);
   const ProgramRun windows_run =
-      RunToEnd(WineOptions(*setup_, {.folder = folder.path(), .arguments = c.arguments}), "",
-               WineProgram(*setup_));
+      RunUnderWine(*setup_, {.folder = folder.path(), .arguments = c.arguments}, "");
   EXPECT_EQ(linux_run.exit_status, c.exit_status) << linux_run.output;
   EXPECT_EQ(windows_run.exit_status, c.exit_status) << windows_run.output;
   EXPECT_EQ(WithoutCarriageReturns(windows_run.output), linux_run.output);
@@ -99,9 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WindowsCommands, AMissingFileIsUnreadable) {
   TempFolder folder;
-  const ProgramRun run = RunToEnd(
-      WineOptions(*setup_, {.folder = folder.path(), .arguments = {"--check", "missing.evt"}}), "",
-      WineProgram(*setup_));
+  const ProgramRun run =
+      RunUnderWine(*setup_, {.folder = folder.path(), .arguments = {"--check", "missing.evt"}}, "");
   EXPECT_EQ(run.exit_status, 2) << run.output;
   EXPECT_NE(run.output.find("skedwiz: missing.evt: "), std::string::npos) << run.output;
 }

@@ -21,6 +21,7 @@ TEST(WindowsConsoleDrawing, PassesOnTheConsoleOfATerminal) {
   if (const std::string why = WhyNoWindowsProgram(setup, kDrawingTests); !why.empty())
     GTEST_SKIP() << why;
   ProgramInPane tests(80, 25, WineCommand(*setup, kDrawingTests) + " > report.txt");
+  WaitForWineStart(tests, [&] { return HasWrittenTo(tests.path() + "/report.txt"); });
   const int status = tests.WaitForEnd();
   const std::string report = ReadFileBytes(tests.path() + "/report.txt");
   EXPECT_EQ(status, 0) << report << tests.Screen();

@@ -90,10 +90,8 @@ TEST_F(WindowsPackage, UnpackedProgramRunsUnderWine) {
   // output is standard output.
   WineSetup from_zip = *setup_;
   from_zip.build = unpacked_.path();
-  const ProgramRun version = RunToEnd(
-      WineOptions(from_zip,
-                  {.folder = unpacked_.path(), .arguments = {"--version"}, .error_apart = true}),
-      "", WineProgram(from_zip));
+  const ProgramRun version = RunUnderWine(
+      from_zip, {.folder = unpacked_.path(), .arguments = {"--version"}, .error_apart = true}, "");
   EXPECT_EQ(version.exit_status, 0);
   EXPECT_EQ(WithoutCarriageReturns(version.output), "skedwiz " + version_ + "\n");
 
@@ -104,8 +102,7 @@ TEST_F(WindowsPackage, UnpackedProgramRunsUnderWine) {
   TempFolder on_windows;
   const ProgramRun linux_run = RunToEnd({.folder = on_linux.path()}, answers);
   const ProgramRun windows_run =
-      RunToEnd(WineOptions(from_zip, {.folder = on_windows.path(), .error_apart = true}), answers,
-               WineProgram(from_zip));
+      RunUnderWine(from_zip, {.folder = on_windows.path(), .error_apart = true}, answers);
   EXPECT_EQ(linux_run.exit_status, 0) << linux_run.output;
   EXPECT_EQ(windows_run.exit_status, 0) << windows_run.output << windows_run.error;
   const std::string written = ReadFileBytes(on_windows.EventFilePath());

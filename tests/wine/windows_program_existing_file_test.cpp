@@ -51,8 +51,8 @@ TEST_P(WindowsProgramOnAnExistingFile, EndsAsTheLinuxProgramsFile) {
   const ProgramRun linux_run =
       RunToEnd({.folder = on_linux.path()}, on_linux.path() + "/\n" + Answers());
   const ProgramRun windows_run =
-      RunToEnd(WineOptions(*setup_, {.folder = on_windows.path()}),
-               WindowsPathOf(on_windows.path()) + "\\\n" + Answers(), WineProgram(*setup_));
+      RunUnderWine(*setup_, {.folder = on_windows.path()},
+                   WindowsPathOf(on_windows.path()) + "\\\n" + Answers());
   EXPECT_EQ(linux_run.exit_status, 0) << linux_run.output;
   EXPECT_EQ(windows_run.exit_status, 0) << windows_run.output;
   EXPECT_EQ(ReadFileBytes(on_windows.path() + "/" + c.name),

@@ -45,6 +45,7 @@ class WindowsProgramLineEditing : public ::testing::Test {
     setup_ = FindWineSetup();
     if (const std::string why = WhyNoWindowsProgram(setup_); !why.empty()) GTEST_SKIP() << why;
     program_.emplace(80, 25, WineCommand(*setup_) + " > " + kTranscript);
+    WaitForWineStart(*program_, [&] { return HasWrittenTo(TranscriptPath()); });
   }
 
   // Waits until the transcript shows the question (keys typed before the

@@ -38,6 +38,7 @@ class WindowsProgramInPane : public ::testing::Test {
     setup_ = FindWineSetup();
     if (const std::string why = WhyNoWindowsProgram(setup_); !why.empty()) GTEST_SKIP() << why;
     program_.emplace(80, 25, WineCommand(*setup_));
+    WaitForWineStart(*program_, [&] { return ShowsAnything(*program_); });
   }
 
   TmuxPane& pane() { return program_->pane(); }

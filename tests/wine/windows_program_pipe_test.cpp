@@ -58,9 +58,8 @@ TEST_P(WindowsProgramPiped, WritesTheFileTheLinuxProgramWrites) {
   const ProgramRun linux_run = RunToEnd({.folder = on_linux.path()},
                                         Folder(on_linux.path(), c.folder, '/') + "\n" + c.answers);
   const ProgramRun windows_run =
-      RunToEnd(WineOptions(*setup_, {.folder = on_windows.path()}),
-               Folder(WindowsPathOf(on_windows.path()), c.folder, '\\') + "\n" + c.answers,
-               WineProgram(*setup_));
+      RunUnderWine(*setup_, {.folder = on_windows.path()},
+                   Folder(WindowsPathOf(on_windows.path()), c.folder, '\\') + "\n" + c.answers);
 
   EXPECT_EQ(linux_run.exit_status, c.exit_status) << linux_run.output;
   EXPECT_EQ(windows_run.exit_status, c.exit_status) << windows_run.output;

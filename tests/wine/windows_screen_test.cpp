@@ -205,6 +205,7 @@ class WindowsScreen : public ::testing::TestWithParam<ScreenCase> {
     const ScreenCase& c = GetParam();
     linux_.emplace(c.columns, c.rows);
     windows_.emplace(c.columns, c.rows, WineCommand(*setup_));
+    WaitForWineStart(*windows_, [&] { return ShowsAnything(*windows_); });
   }
 
   void Send(const Step& step) {

@@ -30,6 +30,7 @@ TEST(WindowsWeekChart, ShowsTheLinuxProgramsColoursOnTheConsole) {
   ProgramInPane linux_chart(100, 40,
                             InFolder(folder.path(), ShellQuoted(SKEDWIZ_PROGRAM) + arguments));
   ProgramInPane windows_chart(100, 40, InFolder(folder.path(), WineCommand(*setup) + arguments));
+  WaitForWineStart(windows_chart, [&] { return ShowsAnything(windows_chart); });
   ASSERT_EQ(linux_chart.WaitForEnd(), 0) << linux_chart.Screen();
   ASSERT_EQ(windows_chart.WaitForEnd(), 0) << windows_chart.Screen();
   const std::vector<std::string> expected = linux_chart.pane().ColouredRows();

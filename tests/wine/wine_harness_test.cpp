@@ -27,9 +27,8 @@ class UnderWine : public ::testing::Test {
 
 TEST_F(UnderWine, APipedProgramReadsItsInputToTheEndInItsFolder) {
   TempFolder folder;
-  const ProgramRun run =
-      RunToEnd(WineOptions(*setup_, {.folder = folder.path(), .arguments = {"status"}}),
-               "abc\r\ndef\n", WineProgram(*setup_, kProbe));
+  const ProgramRun run = RunUnderWine(*setup_, {.folder = folder.path(), .arguments = {"status"}},
+                                      "abc\r\ndef\n", kProbe);
   EXPECT_EQ(run.exit_status, 3) << run.output;
   EXPECT_EQ(run.output, "plain\r\n[abc]\r\n[def]\r\n");
   EXPECT_EQ(ReadFileBytes(folder.path() + "/status"), "3\r\n");
@@ -37,10 +36,9 @@ TEST_F(UnderWine, APipedProgramReadsItsInputToTheEndInItsFolder) {
 
 TEST_F(UnderWine, AProgramGetsItsHostPathsOnDriveZ) {
   TempFolder folder;
-  const ProgramRun run = RunToEnd(
-      WineOptions(*setup_,
-                  {.folder = "/", .arguments = {WindowsPathOf(folder.path() + "/status")}}),
-      "", WineProgram(*setup_, kProbe));
+  const ProgramRun run = RunUnderWine(
+      *setup_, {.folder = "/", .arguments = {WindowsPathOf(folder.path() + "/status")}}, "",
+      kProbe);
   EXPECT_EQ(run.exit_status, 3) << run.output;
   EXPECT_EQ(ReadFileBytes(folder.path() + "/status"), "3\r\n");
 }
@@ -48,6 +46,7 @@ TEST_F(UnderWine, AProgramGetsItsHostPathsOnDriveZ) {
 // Each key is pressed once the one before it has shown, as an operator types.
 TEST_F(UnderWine, AProgramInAPaneGetsAConsoleOfTheTerminal) {
   ProgramInPane probe(80, 25, WineCommand(*setup_, kProbe));
+  WaitForWineStart(probe, [&] { return ShowsAnything(probe); });
   ASSERT_TRUE(probe.pane().WaitForRow(1, "probe size 25x80 raw")) << probe.Screen();
   EXPECT_EQ(probe.pane().Rows().front(), "probe size 25x80 raw");
   struct Case {
@@ -79,6 +78,7 @@ TEST_F(UnderWine, AProgramInAPaneGetsAConsoleOfTheTerminal) {
 
 TEST_F(UnderWine, CtrlCInAPaneInterruptsTheProgram) {
   ProgramInPane probe(80, 25, WineCommand(*setup_, kProbe));
+  WaitForWineStart(probe, [&] { return ShowsAnything(probe); });
   ASSERT_TRUE(probe.pane().WaitForRow(1, "probe size")) << probe.Screen();
   probe.pane().Press("C-c");
   EXPECT_TRUE(probe.pane().WaitForRow(2, "interrupted")) << probe.Screen();

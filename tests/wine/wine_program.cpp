@@ -1,6 +1,9 @@
 #include "wine/wine_program.h"
 
+#include <chrono>
 #include <filesystem>
+#include <iostream>
+#include <thread>
 
 #include "support/tmux.h"
 
@@ -8,6 +11,10 @@ namespace skedwiz::testing {
 namespace {
 
 constexpr char kNoMenuEntries[] = "winemenubuilder.exe=d";
+
+void SayStartedAgain(const std::string& how) {
+  std::cerr << "Wine ended the program before it started (" << how << "); started it again\n";
+}
 
 }  // namespace
 
@@ -57,6 +64,40 @@ std::string WineCommand(const WineSetup& setup, const std::string& program,
   words.insert(words.end(), arguments.begin(), arguments.end());
   for (const std::string& word : words) command += " " + ShellQuoted(word);
   return command;
+}
+
+ProgramRun RunUnderWine(const WineSetup& setup, const ProgramOptions& options,
+                        std::string_view input, const std::string& program) {
+  const auto run = [&] {
+    return RunToEnd(WineOptions(setup, options), input, WineProgram(setup, program));
+  };
+  ProgramRun ended = run();
+  if (ended.exit_status != 1 || !ended.output.empty() || !ended.error.empty()) return ended;
+  SayStartedAgain("exit status 1, nothing written");
+  return run();
+}
+
+bool ShowsAnything(ProgramInPane& program) {
+  for (const std::string& row : program.pane().Rows())
+    if (!row.empty()) return true;
+  return false;
+}
+
+bool HasWrittenTo(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  return !error && size > 0;
+}
+
+void WaitForWineStart(ProgramInPane& program, const std::function<bool()>& started) {
+  for (int start = 0; start < 2; ++start) {
+    const auto deadline = std::chrono::steady_clock::now() + kProgramDeadline;
+    while (!started() && !program.ExitStatus() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (start > 0 || program.ExitStatus() != 1 || started()) return;
+    SayStartedAgain("exit status 1, nothing shown");
+    program.Restart();
+  }
 }
 
 }  // namespace skedwiz::testing

@@ -9,10 +9,13 @@
 // sequences.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "support/program_pane.h"
 #include "support/program_run.h"
 
 namespace skedwiz::testing {
@@ -56,5 +59,23 @@ std::vector<std::string> WineProgram(const WineSetup& setup,
 // (ProgramInPane) to run.
 std::string WineCommand(const WineSetup& setup, const std::string& program = kWindowsProgram,
                         const std::vector<std::string>& arguments = {});
+
+// Wine, under load, now and then ends a program before the program has
+// started: exit status 1 with nothing shown or written (the programs here
+// never end so). The two below give such a run one more start, and say so
+// on standard error; a program that ends so again is left as it ended.
+
+// A run of `program` through pipes to its end, as RunToEnd gives it.
+ProgramRun RunUnderWine(const WineSetup& setup, const ProgramOptions& options,
+                        std::string_view input, const std::string& program = kWindowsProgram);
+
+// Waits until `started` holds for the program in the pane (its first screen,
+// its first words in a file) or the program has ended.
+void WaitForWineStart(ProgramInPane& program, const std::function<bool()>& started);
+
+// `started` for a program that shows something on its pane first, and for
+// one whose first words go to the file at `path`.
+bool ShowsAnything(ProgramInPane& program);
+bool HasWrittenTo(const std::string& path);
 
 }  // namespace skedwiz::testing
