@@ -81,6 +81,37 @@ void AnswerAll(ProgramInPane& program, const std::vector<Question>& questions, s
   for (std::size_t i = from; i < to; ++i) program.Answer(questions[i].answer);
 }
 
+// From the question at `from` back to the days question, one Up at a time:
+// each question shows the answer given there, ready to edit.
+void WalkBackToTheDays(ProgramInPane& program, const std::vector<Question>& questions,
+                       const std::vector<std::string>& rows, std::size_t from) {
+  for (std::size_t back = from; back-- > 0;) {
+    program.pane().Press("Up");
+    ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[back] + questions[back].answer))
+        << "back to question " << back << "\n"
+        << program.Screen();
+  }
+}
+
+// At the days question: Up changes nothing there (nothing comes before it),
+// Enter keeps its answer, every later question is asked afresh and answered
+// as before; the line is written and the run ends with no other event.
+void AnswerAgainFromTheDaysAndWrite(ProgramInPane& program, const std::vector<Question>& questions,
+                                    const std::vector<std::string>& rows) {
+  program.pane().Press("Up");
+  program.pane().Press("Enter");
+  for (std::size_t i = 1; i < questions.size(); ++i) {
+    ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[i])) << i << "\n" << program.Screen();
+    program.Answer(questions[i].answer);
+  }
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kWrite))) << program.Screen();
+  program.Answer("y");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kAddAnother)))
+      << program.Screen();
+  program.Answer("n");
+  ASSERT_EQ(program.WaitForEnd(), 0) << program.Screen();
+}
+
 const std::vector<Question> kCalling = testing::CallingEvent().questions;
 
 // From the tries question back to the days question, one question at a time,
@@ -94,25 +125,8 @@ TEST(GoingBack, WalksBackToTheDaysQuestionThroughTheCallingBranch) {
   ASSERT_LT(attempts, kCalling.size());
   AnswerAll(program, kCalling, 0, attempts);
   ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[attempts])) << program.Screen();
-  for (std::size_t back = attempts; back-- > 0;) {
-    program.pane().Press("Up");
-    ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[back] + kCalling[back].answer))
-        << "back to question " << back << "\n"
-        << program.Screen();
-  }
-  // Nothing before the days question: Up changes nothing there.
-  program.pane().Press("Up");
-  program.pane().Press("Enter");
-  for (std::size_t i = 1; i < kCalling.size(); ++i) {
-    ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[i])) << i << "\n" << program.Screen();
-    program.Answer(kCalling[i].answer);
-  }
-  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kWrite))) << program.Screen();
-  program.Answer("y");
-  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kAddAnother)))
-      << program.Screen();
-  program.Answer("n");
-  ASSERT_EQ(program.WaitForEnd(), 0) << program.Screen();
+  ASSERT_NO_FATAL_FAILURE(WalkBackToTheDays(program, kCalling, rows, attempts));
+  ASSERT_NO_FATAL_FAILURE(AnswerAgainFromTheDaysAndWrite(program, kCalling, rows));
   EXPECT_EQ(program.EventFile(), testing::CallingEvent().line);
   EXPECT_EQ(program.SettingsAfter(), program.SettingsBefore());
 }
@@ -129,24 +143,9 @@ TEST_P(GoingBackOverEveryQuestion, ShowsEachAnswerAndEndsWithTheSameLine) {
   const std::vector<std::string> rows = QuestionRows(event.questions);
   AnswerAll(program, event.questions, 0, event.questions.size());
   ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kWrite))) << program.Screen();
-  for (std::size_t back = event.questions.size(); back-- > 0;) {
-    program.pane().Press("Up");
-    ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[back] + event.questions[back].answer))
-        << "back to question " << back << "\n"
-        << program.Screen();
-  }
-  program.pane().Press("Up");
-  program.pane().Press("Enter");
-  for (std::size_t i = 1; i < event.questions.size(); ++i) {
-    ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[i])) << i << "\n" << program.Screen();
-    program.Answer(event.questions[i].answer);
-  }
-  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kWrite))) << program.Screen();
-  program.Answer("y");
-  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kAddAnother)))
-      << program.Screen();
-  program.Answer("n");
-  ASSERT_EQ(program.WaitForEnd(), 0) << program.Screen();
+  ASSERT_NO_FATAL_FAILURE(
+      WalkBackToTheDays(program, event.questions, rows, event.questions.size()));
+  ASSERT_NO_FATAL_FAILURE(AnswerAgainFromTheDaysAndWrite(program, event.questions, rows));
   EXPECT_EQ(program.EventFile(), event.line);
 }
 
