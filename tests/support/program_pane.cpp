@@ -73,7 +73,7 @@ int ProgramInPane::Pid() const {
 
 int ProgramInPane::WaitForEnd() {
   if (!WaitForFile(work_.path() + "/after")) return -1;
-  return std::stoi(ReadFileBytes(work_.path() + "/status"));
+  return ExitStatus().value_or(-1);
 }
 
 int ProgramInPane::PressUntilEnd(const std::string& key) {
