@@ -20,11 +20,13 @@
 
 namespace {
 
-constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+// As --check and --week, whose 1 means findings: output that can't be written
+// is trouble, not a result.
+constexpr int kExitOutputFailed = 2;
 
 constexpr const char* kUsage =
-    "Usage: skedwiz                    ask for events and append them to binkley.evt\n"
+    "Usage: skedwiz [--mailer xe]      ask for events and append them to binkley.evt\n"
     "       skedwiz --check [FILE...]  report event lines the mailer skips, misreads\n"
     "                                  or never runs\n"
     "       skedwiz --week [FILE]      draw which event runs when, over the week\n"
@@ -33,6 +35,8 @@ constexpr const char* kUsage =
     "\n"
     "  --mailer classic|xe  the wizard writes for, and --check and --week read as,\n"
     "                       the classic mailer (the default) or its later version XE\n"
+    "\n"
+    "Wizard keys: Up back, F1 help, Tab last event's answer, Esc erase, Ctrl+C end\n"
     "\n"
     "With no FILE, binkley.evt in the current folder is read; - is standard input.\n"
     "--check exits with 0 when every event line is read as written, 1 when some\n"
@@ -62,8 +66,9 @@ constexpr CommandOption kCommandOptions[] = {
 // that no long option's value is a character.
 constexpr int kLongOptionBase = 0x100;
 
-// --mailer NAME: whose reading --check and --week follow. A setting of those
-// commands, not a command of its own, so it is not in the table.
+// --mailer NAME: the mailer the wizard writes for and whose reading --check and
+// --week follow. A setting of every command, not a command of its own, so it is
+// not in the table.
 constexpr int kMailerOption = kLongOptionBase + 0x80;
 
 std::optional<skedwiz::MailerKind> MailerNamed(std::string_view name) {
@@ -94,7 +99,7 @@ int PrintText(const char* text) {
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
   const int error = errno;
   std::fprintf(stderr, "skedwiz: standard output: %s\n", std::strerror(error));
-  return kExitFailure;
+  return kExitOutputFailed;
 }
 
 // What getopt_long's '?' (a word it does not know) or ':' (an option without

@@ -29,8 +29,9 @@ struct ArgumentsCase {
   std::string output_path = "";  // standard output goes there instead of a pipe
 };
 
-const std::string kHelpStart = "Usage: skedwiz                    ask for events";
+const std::string kHelpStart = "Usage: skedwiz [--mailer xe]      ask for events";
 const std::string kReport = "1 event line";  // the start of --check's summary
+const std::string kOutputFull = "skedwiz: standard output: No space left on device\n";
 
 TEST(CommandLine, ArgumentsToOutputErrorAndStatus) {
   const std::vector<ArgumentsCase> cases = {
@@ -64,9 +65,12 @@ TEST(CommandLine, ArgumentsToOutputErrorAndStatus) {
       {{"--check=good.evt"}, 0, kReport, ""},
       {{"--check", "--", "-x"}, 0, kReport, ""},
       {{"--week=good.evt"}, 0, "    0   2", ""},
-      // Output that can't be written is a failure, and is said to be one.
-      {{"--help"}, 1, "", "skedwiz: standard output: No space left on device\n", "/dev/full"},
-      {{"-V"}, 1, "", "skedwiz: standard output: No space left on device\n", "/dev/full"},
+      // Output that can't be written is a failure, and is said to be one, with
+      // the same status whatever the command.
+      {{"--help"}, 2, "", kOutputFull, "/dev/full"},
+      {{"-V"}, 2, "", kOutputFull, "/dev/full"},
+      {{"--check", "good.evt"}, 2, "", kOutputFull, "/dev/full"},
+      {{"--week", "good.evt"}, 2, "", kOutputFull, "/dev/full"},
   };
   for (const ArgumentsCase& row : cases) {
     std::string words;
@@ -90,10 +94,18 @@ TEST(CommandLine, ArgumentsToOutputErrorAndStatus) {
   }
 }
 
-TEST(CommandLine, HelpNamesEveryCommandAndOption) {
+TEST(CommandLine, HelpNamesEveryCommandOptionAndKey) {
   const ProgramRun run = RunToEnd({.arguments = {"--help"}}, "");
-  for (const char* word : {"--check [FILE...]", "--week [FILE]", "-h, --help", "-V, --version"})
+  for (const char* word : {"skedwiz [--mailer xe]", "--check [FILE...]", "--week [FILE]",
+                           "-h, --help", "-V, --version", "--mailer classic|xe"})
     EXPECT_NE(run.output.find(word), std::string::npos) << word;
+  // The wizard's keys, on one line that fits the terminal.
+  const std::size_t keys = run.output.find("Wizard keys:");
+  ASSERT_NE(keys, std::string::npos) << run.output;
+  const std::string line = run.output.substr(keys, run.output.find('\n', keys) - keys);
+  EXPECT_LE(line.size(), 80u) << line;
+  for (const char* key : {"Up ", "F1 ", "Tab ", "Esc ", "Ctrl+C "})
+    EXPECT_NE(line.find(key), std::string::npos) << key << " not in " << line;
 }
 
 }  // namespace
