@@ -60,7 +60,7 @@ TEST_F(FreshClone, MakeRunInstallsAndBuildsOnlyTheProgram) {
 // program, each followed by what the README shows it prints.
 TEST_F(FreshClone, ReadmePipedExampleWorksAsPrinted) {
   const std::string readme = ReadFileBytes(path_ + "/README.md");
-  const std::size_t section = readme.find("### Scripted use");
+  const std::size_t section = readme.find("## Scripted use");
   ASSERT_NE(section, std::string::npos);
   const std::size_t start = readme.find("```\n", section) + 4;
   const std::size_t end = readme.find("```\n", start);
