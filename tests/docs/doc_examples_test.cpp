@@ -224,40 +224,57 @@ void ExpectBuildCommandsCurrent(const Document& document, const DocumentExample&
   }
 }
 
+using Produce = std::vector<std::string> (*)(const ExampleFolder&, const DocumentExample&);
+
+// The kinds of example whose block is what the program gives.
+Produce ProducerOf(const std::string& kind) {
+  if (kind == "session") return Session;
+  if (kind == "output") return Output;
+  if (kind == "screen") return Screen;
+  return nullptr;
+}
+
+// The examples that the program does not print: files the later ones read, and
+// commands that must work.
+void TakeExample(const ExampleFolder& folder, const Document& document,
+                 const DocumentExample& example) {
+  if (example.kind == "file" || example.kind == "batch") {
+    folder.Write(example.arguments, example.lines);
+  } else if (example.kind == "script") {
+    folder.Write(example.arguments, example.lines);
+    chmod((folder.path() + "/" + example.arguments).c_str(), 0755);
+  } else if (example.kind == "excerpt") {
+    ExpectExcerpt(folder, document, example);
+  } else if (example.kind == "commands") {
+    ExpectCommandsSucceed(folder, document, example);
+  } else if (example.kind == "build") {
+    ExpectBuildCommandsCurrent(document, example);
+  } else {
+    ADD_FAILURE() << Where(document, example) << ": no such kind of example";
+  }
+}
+
 // Runs the examples of the document in its order; a block whose text the
 // program gives is compared with it (or, refreshing, written back).
 void RunExamples(Document& document) {
   ExampleFolder folder;
   std::vector<std::pair<DocumentExample, std::vector<std::string>>> refreshed;
   for (const DocumentExample& example : document.examples) {
-    SCOPED_TRACE(Where(document, example));
-    const std::map<std::string,
-                   std::vector<std::string> (*)(const ExampleFolder&, const DocumentExample&)>
-        produced = {{"session", Session}, {"output", Output}, {"screen", Screen}};
-    if (const auto produce = produced.find(example.kind); produce != produced.end()) {
-      const std::vector<std::string> got = produce->second(folder, example);
-      const std::string diff =
-          LineDiff(WithoutTrailingBlanks(example.lines), WithoutTrailingBlanks(got));
-      if (Updating()) {
-        if (!diff.empty()) refreshed.emplace_back(example, got);
-      } else if (!diff.empty()) {
-        ADD_FAILURE() << Where(document, example)
-                      << ": the document (-) and the program (+) differ:\n"
-                      << diff;
-      }
-    } else if (example.kind == "file" || example.kind == "batch") {
-      folder.Write(example.arguments, example.lines);
-    } else if (example.kind == "script") {
-      folder.Write(example.arguments, example.lines);
-      chmod((folder.path() + "/" + example.arguments).c_str(), 0755);
-    } else if (example.kind == "excerpt") {
-      ExpectExcerpt(folder, document, example);
-    } else if (example.kind == "commands") {
-      ExpectCommandsSucceed(folder, document, example);
-    } else if (example.kind == "build") {
-      ExpectBuildCommandsCurrent(document, example);
+    const Produce produce = ProducerOf(example.kind);
+    if (produce == nullptr) {
+      TakeExample(folder, document, example);
+      continue;
+    }
+    const std::vector<std::string> got = produce(folder, example);
+    const std::string diff =
+        LineDiff(WithoutTrailingBlanks(example.lines), WithoutTrailingBlanks(got));
+    if (diff.empty()) continue;
+    if (Updating()) {
+      refreshed.emplace_back(example, got);
     } else {
-      ADD_FAILURE() << Where(document, example) << ": no such kind of example";
+      ADD_FAILURE() << Where(document, example)
+                    << ": the document (-) and the program (+) differ:\n"
+                    << diff;
     }
   }
   // From the last block up, so the lines of the blocks above stay where they are.
