@@ -18,12 +18,11 @@ struct TopicText {
   Text xe;  // empty: the classic text
 };
 
-constexpr std::array<std::string_view, 5> kFolder = {
+constexpr std::array<std::string_view, 4> kFolder = {
     "The folder of the mailer's event file, binkley.evt, as in C:\\BT\\ or /bbs/bt/.",
     "Each event you confirm is added as one line at the end of that file; the lines",
-    "already in it are never changed. A missing file is made (and removed again at",
-    "the end if nothing was written to it). Name the folder that the mailer reads",
-    "its binkley.evt from.",
+    "already in it are never changed, and a missing file is made. Name the folder",
+    "that the mailer reads its binkley.evt from.",
 };
 
 constexpr std::array<std::string_view, 6> kDays = {
@@ -196,9 +195,9 @@ constexpr std::array<TopicText, 18> kTopicTexts = {{
 
 // What the mailer does with each level, by its tag; E4 ... E9 share one.
 constexpr std::array<std::string_view, 3> kStartLevel = {
-    "E1: when the event starts, the mailer ends with this exit status, so that",
-    "the batch file that started it can run a job (maintenance) and start it",
-    "again. The event is then current and does not start again that day.",
+    "E1: when the event starts, the mailer ends with this exit status, for a job",
+    "such as maintenance. The event is then current and does not start again",
+    "that day.",
 };
 
 constexpr std::array<std::string_view, 2> kMailLevel = {
