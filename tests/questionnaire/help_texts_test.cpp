@@ -3,7 +3,6 @@
 // event line read in plain words.
 #include "questionnaire/help_texts.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,8 +11,6 @@
 
 namespace skedwiz {
 namespace {
-
-using ::testing::HasSubstr;
 
 constexpr std::size_t kScreenWidth = 80;
 
@@ -92,7 +89,8 @@ class HelpFacts : public ::testing::TestWithParam<HelpCase> {};
 
 TEST_P(HelpFacts, AreSaidInTheHelpOfTheirQuestion) {
   const std::string text = Joined(HelpLines(GetParam().topic, GetParam().level, GetParam().mailer));
-  for (const std::string& fact : GetParam().facts) EXPECT_THAT(text, HasSubstr(fact));
+  for (const std::string& fact : GetParam().facts)
+    EXPECT_NE(text.find(fact), std::string::npos) << fact << " not in\n" << text;
 }
 
 constexpr MailerKind kClassic = MailerKind::kClassic;
@@ -170,6 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"E2", HelpTopic::kLevel, 2, kClassic, {"mail", "received"}},
         HelpCase{"E3", HelpTopic::kLevel, 3, kClassic, {"compressed mail"}},
         HelpCase{"E7", HelpTopic::kLevel, 7, kClassic, {"E7:", "extension"}},
+        HelpCase{"E12, which the mailer never reads",
+                 HelpTopic::kLevel,
+                 12,
+                 kClassic,
+                 {"E1 to E9 only", "skips"}},
         HelpCase{"E7's extension",
                  HelpTopic::kExtension,
                  7,
