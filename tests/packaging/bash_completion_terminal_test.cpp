@@ -41,8 +41,8 @@ class CompletingShell {
   explicit CompletingShell(Loaded loaded) {
     const std::string events = home_.path() + "/events";
     std::filesystem::create_directories(events + "/dir one");
-    for (const char* name :
-         {"my events.evt", "it's.evt", "a&b.evt", "x$y.evt", "(old).evt", "dir one/in it.evt"})
+    for (const char* name : {"my events.evt", "it's.evt", "a&b.evt", "x$y.evt", "(old).evt",
+                             "*.evt", "dir one/in it.evt"})
       WriteFileBytes(events + "/" + name, "");
     std::string rc = "PS1='$ '\n";
     if (loaded == Loaded::kAlone) {
@@ -151,6 +151,7 @@ const std::vector<RunCase> kRuns = {
     {"skedwiz --check a", "", "<--check><a&b.evt>"},
     {"skedwiz --check x", "", "<--check><x$y.evt>"},
     {"skedwiz --check \\(", "", "<--check><(old).evt>"},
+    {"skedwiz --check \\*", "", "<--check><*.evt>"},
     {"skedwiz --check=my", "", "<--check=my events.evt>"},
     {"skedwiz --week di", "in", "<--week><dir one/in it.evt>"},
     {"skedwiz --mailer=x", "", "<--mailer=xe>"},
