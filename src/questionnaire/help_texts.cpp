@@ -143,8 +143,8 @@ constexpr std::array<std::string_view, 3> kHumanCallers = {
 constexpr std::array<std::string_view, 6> kForced = {
     "y writes F: when events above it in the file held every minute of its window,",
     "the mailer starts it late, once that day, as soon as no event above it holds",
-    "the minute. With a start and end the same, it makes a daily job such as",
-    "maintenance (E1) run even when other events held its minute.",
+    "the minute. With a start and end the same, a daily job such as maintenance",
+    "(E1) then runs later that day when events above held its minute.",
     "Any other answer writes no F: an event whose every minute is held by events",
     "above it never runs.",
 };
