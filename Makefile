@@ -17,7 +17,7 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix groff-base
 # the event file tests, and counts calls in the benchmark; lintian checks the
 # Debian package; Wine runs the Windows build's tests):
 TEST_PACKAGES    := pkg-config libgtest-dev libgmock-dev libvterm-dev tmux clang \
-                    libclang-rt-14-dev strace googletest wine64 lintian
+                    libclang-rt-14-dev strace googletest wine64 lintian bash-completion
 PACKAGES := $(RUN_PACKAGES) $(DEB_PACKAGES) $(WINDOWS_PACKAGES) $(TEST_PACKAGES)
 
 .PHONY: all build program run test deps deps-run deps-deb deps-windows install clean bench \

@@ -171,6 +171,8 @@ TEST(BashCompletion, OffersTheOptionsAndFilesWhereTheyFit) {
       {{"-"}, "--check --help --mailer --version --week -V -h"},
       {{"--check", "--mailer", ""}, "classic xe"},
       {{"--mailer", "=", "x"}, "xe"},
+      {{"--mailer", "="}, "classic xe"},
+      {{"--check", "="}, "a.evt b.evt"},
       {{"--week", "--mailer", "c"}, "classic"},
       {{"--check", "--mailer", "xe", ""}, "a.evt b.evt"},
       {{"--check", "a"}, "a.evt"},
