@@ -378,10 +378,7 @@ void AttachConsoleAs(int input_fd, int output_fd, const TerminalSetup& setup) {
 }
 
 void DetachConsole() {
-  // Closing draws what is left together with the restoring, in one write; the
-  // flush after it sends anything a device with nothing to restore still holds.
   CloseTerminal(TheTerminal(), TheScreen());
-  Flush(TheTerminal(), TheScreen());
 }
 
 void ClearScreen() {
@@ -544,9 +541,9 @@ std::string NumberText(std::int16_t n) {
   return std::to_string(n);
 }
 
-std::string RepeatChar(int count, std::string_view text) {
-  if (count <= 0 || text.empty()) return {};
-  return std::string(static_cast<std::size_t>(count), text.front());
+std::string RepeatChar(int count, char character) {
+  if (count <= 0) return {};
+  return std::string(static_cast<std::size_t>(count), character);
 }
 
 }  // namespace skedwiz

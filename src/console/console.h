@@ -128,6 +128,7 @@ bool ConsoleOutputFailed();
 bool IsYes(std::string_view answer);
 std::string UpperCase(std::string_view text);
 std::string NumberText(std::int16_t n);
-std::string RepeatChar(int count, std::string_view text);
+// `count` copies of the character (none for a count below one).
+std::string RepeatChar(int count, char character);
 
 }  // namespace skedwiz

@@ -106,9 +106,9 @@ struct WindowsConsole {
 };
 
 // Takes the console for full-screen use: processed input, line input and echo
-// off (so Ctrl+C arrives as a key), window-size events on, the renderer's
-// sequences understood on output, UTF-8 code pages, the control handler
-// installed. Each change is recorded with its undo; false when a handle is not
+// off (so Ctrl+C arrives as a key), window-size events on, processed output
+// (for the beep: the screen is drawn with the buffer's calls, no sequences),
+// UTF-8 code pages, the control handler installed. Each change is recorded with its undo; false when a handle is not
 // a console (what was changed already is recorded and must be given back).
 bool EnterConsoleModes(WindowsConsole& console, HANDLE input, HANDLE output);
 // Readies the drawing into the output's buffer: the console's colours noted,

@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <vector>
@@ -29,15 +31,13 @@ constexpr std::size_t kTerminalReadSize = 64;
 // Once a run-ending signal has come, the output waits this long at most for a
 // device that takes nothing (a transcript pipe nobody reads): the end
 // processing must not hang on it. A working terminal takes the bytes at once.
-// The signal's handler makes the output non-blocking as well, so a write
-// entered just after the signal cannot block either (signals_posix.h).
 constexpr int kLastOutputWaitMs = 250;
 
 // One change made to the device, with what undoes it, in the order made.
 struct UndoRecord {
   enum class Kind : std::uint8_t {
     kWakePipe,        // the pipe that wakes a key wait when a signal comes
-    kOutputFlags,     // the output made non-blocking by a run-ending signal
+    kOwnOutput,       // the output's device opened again, non-blocking (OpenOwnOutput)
     kHandler,         // a signal handler installed; the action it replaced in `action`
     kLineDiscipline,  // the keyboard in raw mode; the settings found in `settings`
     kScreenModes,     // the scroll region set; the cursor's visibility
@@ -50,6 +50,9 @@ struct UndoRecord {
 // The device's state: one terminal at a time, as the signals are the process's.
 struct Device {
   std::vector<UndoRecord> undo;
+  // Where the output is written: the program's own description of the device
+  // when it has one, otherwise the output itself.
+  int write_fd = -1;
   // A run-ending signal came while output was going out: every later write
   // waits only a short time for the device.
   bool hurried = false;
@@ -121,21 +124,65 @@ bool WaitForOutputRoom(int fd, int timeout_ms) {
   return ready > 0 && (fds[0].revents & POLLOUT) != 0;
 }
 
+// The output's device opened again, non-blocking, as a description of the
+// program's own: a terminal by its name, a pipe through the process's table of
+// descriptors. A write then never blocks, so none can wait past a run-ending
+// signal that came just before it was entered; the waits for room are polls
+// that the wake pipe ends. The description the program was given stays as it
+// was found: it is shared with the shell that started the program, and no kill
+// can leave it changed. -1 when the device is not one whose writes block, or
+// cannot be opened again (a write blocked on it is still interrupted by the
+// signal, as the handlers run without SA_RESTART).
+int OpenOwnOutput(int fd) {
+  struct stat given = {};
+  if (fstat(fd, &given) != 0) return -1;
+  std::array<char, 64> path = {};
+  if (isatty(fd) == 1) {
+    if (ttyname_r(fd, path.data(), path.size()) != 0) return -1;
+  } else if (S_ISFIFO(given.st_mode)) {
+    std::snprintf(path.data(), path.size(), "/proc/self/fd/%d", fd);
+  } else {
+    return -1;
+  }
+  const int own = open(path.data(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (own < 0) return -1;
+  struct stat opened = {};
+  const bool same = fstat(own, &opened) == 0 && opened.st_dev == given.st_dev &&
+                    opened.st_ino == given.st_ino && opened.st_rdev == given.st_rdev;
+  if (same) return own;
+  close(own);
+  return -1;
+}
+
+void TakeOwnOutput(const Terminal& terminal) {
+  g_device.write_fd = terminal.output_fd;
+  const int own = OpenOwnOutput(terminal.output_fd);
+  if (own < 0) return;
+  g_device.write_fd = own;
+  Record(UndoRecord::Kind::kOwnOutput);
+}
+
+void CloseOwnOutput() {
+  if (g_device.write_fd >= 0) close(g_device.write_fd);
+  g_device.write_fd = -1;
+}
+
 // Sends all of `bytes`: one write unless the device takes less at a time.
-OutputResult WriteToDevice(const Terminal& terminal, std::string_view bytes) {
+OutputResult WriteToDevice(std::string_view bytes) {
+  const int fd = g_device.write_fd;
   while (!bytes.empty()) {
     if (RunEndingPending()) g_device.hurried = true;
-    if (g_device.hurried && !WaitForOutputRoom(terminal.output_fd, kLastOutputWaitMs)) {
+    if (g_device.hurried && !WaitForOutputRoom(fd, kLastOutputWaitMs)) {
       // The pending output is abandoned so that the run can end.
       return {OutputState::kAbandoned, 0};
     }
-    const ssize_t n = write(terminal.output_fd, bytes.data(), bytes.size());
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EAGAIN) {
-      // A device non-blocking from the start waits for room, or for a signal
-      // (the wake pipe); once in a hurry, the wait above is bounded.
-      if (!RunEndingPending()) WaitForOutputRoom(terminal.output_fd, -1);
+      // A device that takes nothing more for now: wait for room, or for a
+      // signal (the wake pipe); once in a hurry, the wait above is bounded.
+      if (!RunEndingPending()) WaitForOutputRoom(fd, -1);
     } else if (n < 0 && errno == EPIPE) {
       return {OutputState::kReaderGone, 0};
     } else if (!(n < 0 && errno == EINTR)) {
@@ -152,7 +199,7 @@ void GiveBackScreenModes(Terminal& terminal, const Screen& screen) {
   if (terminal.output_state != OutputState::kWorking) return;
   Render(terminal.renderer, screen, terminal.output);
   RenderRestore(terminal.renderer, screen, terminal.output);
-  terminal.output_state = WriteToDevice(terminal, terminal.output).state;
+  terminal.output_state = WriteToDevice(terminal.output).state;
   terminal.output.clear();
 }
 
@@ -167,8 +214,8 @@ void Undo(Terminal& terminal, const Screen& screen, const UndoRecord& undo) {
     case UndoRecord::Kind::kHandler:
       PutBack(undo.action);
       return;
-    case UndoRecord::Kind::kOutputFlags:
-      DisarmOutputUnblocking();
+    case UndoRecord::Kind::kOwnOutput:
+      CloseOwnOutput();
       return;
     case UndoRecord::Kind::kWakePipe:
       CloseWakePipe();
@@ -254,10 +301,7 @@ bool OpenDevice(const Terminal& terminal) {
   g_device = Device{};
   ClearSignalFlags();
   if (OpenWakePipe()) Record(UndoRecord::Kind::kWakePipe);
-  if (terminal.output_fd >= 0) {
-    ArmOutputUnblocking(terminal.output_fd);
-    Record(UndoRecord::Kind::kOutputFlags);
-  }
+  if (terminal.output_fd >= 0) TakeOwnOutput(terminal);
   const bool raw = terminal.input_mode == InputMode::kRaw && IsTerminalDevice(terminal.input_fd);
   const bool can_stop = InstallHandlers(terminal, raw);
   if (raw) EnterRawMode(terminal);
@@ -293,7 +337,7 @@ OutputResult PresentStep(Terminal& terminal, const Screen& screen) {
   if (terminal.output_mode == OutputMode::kScreen)
     Render(terminal.renderer, screen, terminal.output);
   if (terminal.output.empty() || terminal.output_fd < 0) return {};
-  return WriteToDevice(terminal, terminal.output);
+  return WriteToDevice(terminal.output);
 }
 
 DeviceEvents TakeDeviceEvents() {

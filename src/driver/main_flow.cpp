@@ -37,7 +37,7 @@ constexpr std::string_view kInternalError = "Internal error";
 std::string AskForEventFileName() {
   ClearScreen();
   MoveCursor(20, 1);
-  PrintLine(RepeatChar(kRuleLength, "*"));
+  PrintLine(RepeatChar(kRuleLength, '*'));
   MoveCursor(21, 1);
   for (std::string_view line : kBanner) PrintLine(line);
   SetPromptWindow(3, 18);
