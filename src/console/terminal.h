@@ -47,15 +47,17 @@ struct TerminalSetup {
   CharacterSet characters = CharacterSet::kAscii;
 };
 
-// How long the rest of an escape sequence (or of a character of several bytes)
-// may take to come after its first byte. A terminal sends a sequence at once,
-// but the program is also used over serial lines and remote logins, where its
-// bytes come apart: a byte takes 100 ms at 110 baud, and a packet lost on a
-// remote login comes again after at least 200 ms. Half a second covers both.
-// The cost is small: a lone Esc erases the answer half a second late, or as
-// soon as the next key comes (apart from it, as a person types: keys.h), and
-// only [ or O typed within that time after Esc is taken as a sequence's.
-inline constexpr int kSequenceTimeoutMs = 500;
+// How long the next byte of an escape sequence (or of a character of several
+// bytes) may take to come after the one before it; a byte that comes later is
+// a key of its own, and what was begun is ended (a lone Esc erases). A terminal
+// sends a sequence at once; a slow line delivers its bytes one by one, 33 ms
+// apart at 300 baud and 92 ms at 110 baud. A person types keys apart: Esc and
+// then [ or O and a letter, typed by hand, come 150 ms or more apart and must
+// be those keys, not a sequence that swallows two of them. (Any other key typed
+// after Esc is a key at once, however soon: keys.h.) The cost: a lone Esc
+// erases a tenth of a second late, and a sequence cut by a longer pause (a
+// packet lost on a remote login) is refused with a beep, the rest of it typed.
+inline constexpr int kSequenceTimeoutMs = 100;
 
 // The standard descriptors, numbered alike by every platform's C library.
 inline constexpr int kStandardInput = 0;
