@@ -498,10 +498,6 @@ void WaitForKeyPress() {
   }
 }
 
-bool ConsoleIsInteractive() {
-  return IsInteractive(TheTerminal());
-}
-
 void ReleaseScreenChanges() {
   std::vector<ScreenChange>().swap(TheScreen().changes);
   // Without the record the terminal is drawn whole, at the size it has.
@@ -511,10 +507,6 @@ void ReleaseScreenChanges() {
 
 bool AnswersAreTyped() {
   return TheTerminal().input_mode != InputMode::kStream;
-}
-
-void TakeStandardStreams() {
-  OpenClosedStandardStreams();
 }
 
 bool StandardOutputIsTerminal() {

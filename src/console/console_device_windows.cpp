@@ -470,6 +470,21 @@ void DrawTooSmall(WindowsConsole& console, Renderer& renderer, std::vector<std::
   console.drawing.known = false;
 }
 
+class ConsoleBufferScreen final : public ScreenBackEnd {
+ public:
+  explicit ConsoleBufferScreen(WindowsConsole& console) : console_(console) {}
+  void Draw(Renderer& renderer, const Screen& screen, std::string&) override {
+    DrawOnConsole(console_, renderer, screen);
+  }
+  void Restore(Renderer& renderer, const Screen& screen, std::string&) override {
+    DrawOnConsole(console_, renderer, screen);
+    RestoreConsoleScreen(console_, renderer, screen);
+  }
+
+ private:
+  WindowsConsole& console_;
+};
+
 // WriteConsoleW takes a bounded count at a time; a piece never ends between
 // the halves of a pair.
 constexpr std::size_t kMostUnitsPerWrite = 8192;
@@ -676,6 +691,10 @@ void RestoreConsoleInHaste(WindowsConsole& console, int row) {
   PlaceCursor(console, std::max(row, 0) + 1, 1);
   console.drawing.cursor_known = false;
   ShowCursor(console, true);
+}
+
+std::unique_ptr<ScreenBackEnd> NewConsoleBufferScreen(WindowsConsole& console) {
+  return std::make_unique<ConsoleBufferScreen>(console);
 }
 
 bool WriteConsoleBytes(const WindowsConsole& console, std::string_view bytes) {

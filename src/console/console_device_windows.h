@@ -22,6 +22,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -182,6 +183,11 @@ void RestoreConsoleScreen(WindowsConsole& console, const Renderer& renderer, con
 // In haste, before a fatal fault ends the program: the cursor visible, at the
 // start of the row under `row` of the drawn screen.
 void RestoreConsoleInHaste(WindowsConsole& console, int row);
+
+// The console's buffer as the screen back-end: each step drawn with
+// DrawOnConsole, the screen given back with RestoreConsoleScreen. The console
+// is the device's, and outlives the back-end.
+std::unique_ptr<ScreenBackEnd> NewConsoleBufferScreen(WindowsConsole& console);
 
 // Writes UTF-8 text to the console; false when it did not all go out.
 bool WriteConsoleBytes(const WindowsConsole& console, std::string_view bytes);

@@ -193,18 +193,14 @@ void DrainWakePipe() {
   }
 }
 
-SignalsSeen TakeSignals() {
-  SignalsSeen seen;
+DeviceEvents TakeSignals() {
+  DeviceEvents seen;
   seen.ending_signal = g_signals.ending_signal;
   seen.interrupted = Take(g_signals.interrupted);
   seen.stop_asked = Take(g_signals.stop_asked);
   seen.continued = Take(g_signals.continued);
   seen.resized = Take(g_signals.resized);
   return seen;
-}
-
-bool TakeResize() {
-  return Take(g_signals.resized);
 }
 
 bool RunEndingPending() {

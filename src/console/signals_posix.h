@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/terminal_device.h"
+
 namespace skedwiz {
 
 // A handler installed, with the action it replaced.
@@ -47,18 +49,10 @@ void CloseWakePipe();
 int WakeFd();
 void DrainWakePipe();
 
-// What the handlers saw since the last look, taken. An ending signal stays
-// once seen: the terminal may be gone, and every later look ends the same way.
-struct SignalsSeen {
-  int ending_signal = 0;
-  bool interrupted = false;
-  bool stop_asked = false;
-  bool continued = false;
-  bool resized = false;
-};
-SignalsSeen TakeSignals();
-// The window changed its size since the last look; taken.
-bool TakeResize();
+// What the handlers saw since the last look, taken: the device's events. An
+// ending signal stays once seen: the terminal may be gone, and every later
+// look ends the same way.
+DeviceEvents TakeSignals();
 // SIGINT or an ending signal came and has not been acted on: output must not
 // block any more.
 bool RunEndingPending();

@@ -18,7 +18,6 @@
 #include <cwchar>
 #include <vector>
 
-#include "console/renderer.h"
 #include "console/signals_posix.h"
 #include "console/terminal_device.h"
 
@@ -40,14 +39,16 @@ struct UndoRecord {
     kOwnOutput,       // the output's device opened again, non-blocking (OpenOwnOutput)
     kHandler,         // a signal handler installed; the action it replaced in `action`
     kLineDiscipline,  // the keyboard in raw mode; the settings found in `settings`
-    kScreenModes,     // the scroll region set; the cursor's visibility
   };
   Kind kind = Kind::kWakePipe;
   SavedAction action = {};
   termios settings = {};
 };
 
-// The device's state: one terminal at a time, as the signals are the process's.
+}  // namespace
+
+// The device's state. One terminal at a time has one, as the signals are the
+// process's.
 struct Device {
   std::vector<UndoRecord> undo;
   // Where the output is written: the program's own description of the device
@@ -58,7 +59,7 @@ struct Device {
   bool hurried = false;
 };
 
-Device g_device;
+namespace {
 
 termios RawSettings(const termios& settings) {
   termios raw = settings;
@@ -72,34 +73,34 @@ termios RawSettings(const termios& settings) {
   return raw;
 }
 
-void Record(UndoRecord::Kind kind) {
+void Record(Device& device, UndoRecord::Kind kind) {
   UndoRecord undo;
   undo.kind = kind;
-  g_device.undo.push_back(undo);
+  device.undo.push_back(undo);
 }
 
-void RecordHandlers(const std::vector<SavedAction>& actions) {
+void RecordHandlers(Device& device, const std::vector<SavedAction>& actions) {
   for (const SavedAction& action : actions) {
     UndoRecord undo;
     undo.kind = UndoRecord::Kind::kHandler;
     undo.action = action;
-    g_device.undo.push_back(undo);
+    device.undo.push_back(undo);
   }
 }
 
-void EnterRawMode(const Terminal& terminal) {
+void EnterRawMode(Device& device, const Terminal& terminal) {
   UndoRecord undo;
   undo.kind = UndoRecord::Kind::kLineDiscipline;
   if (tcgetattr(terminal.input_fd, &undo.settings) != 0) return;
   const termios raw = RawSettings(undo.settings);
   // TCSANOW: keys typed ahead of the program stay to be read.
   if (tcsetattr(terminal.input_fd, TCSANOW, &raw) != 0) return;
-  g_device.undo.push_back(undo);
+  device.undo.push_back(undo);
   ArmEmergencySettings(terminal.input_fd, undo.settings);
 }
 
 // True when Ctrl+Z may stop the program.
-bool InstallHandlers(const Terminal& terminal, bool raw) {
+bool InstallHandlers(Device& device, const Terminal& terminal, bool raw) {
   std::vector<SavedAction> actions;
   InstallEndingHandlers(actions);
   bool can_stop = false;
@@ -110,7 +111,7 @@ bool InstallHandlers(const Terminal& terminal, bool raw) {
   }
   if (terminal.output_mode == OutputMode::kScreen) InstallResizeHandler(actions);
   if (terminal.output_mode == OutputMode::kTranscript) IgnoreBrokenPipe(actions);
-  RecordHandlers(actions);
+  RecordHandlers(device, actions);
   return can_stop;
 }
 
@@ -154,25 +155,27 @@ int OpenOwnOutput(int fd) {
   return -1;
 }
 
-void TakeOwnOutput(const Terminal& terminal) {
-  g_device.write_fd = terminal.output_fd;
+void TakeOwnOutput(Device& device, const Terminal& terminal) {
+  device.write_fd = terminal.output_fd;
   const int own = OpenOwnOutput(terminal.output_fd);
   if (own < 0) return;
-  g_device.write_fd = own;
-  Record(UndoRecord::Kind::kOwnOutput);
+  device.write_fd = own;
+  Record(device, UndoRecord::Kind::kOwnOutput);
 }
 
-void CloseOwnOutput() {
-  if (g_device.write_fd >= 0) close(g_device.write_fd);
-  g_device.write_fd = -1;
+void CloseOwnOutput(Device& device) {
+  if (device.write_fd >= 0) close(device.write_fd);
+  device.write_fd = -1;
 }
 
-// Sends all of `bytes`: one write unless the device takes less at a time.
-OutputResult WriteToDevice(std::string_view bytes) {
-  const int fd = g_device.write_fd;
+// Sends all of `bytes`: one write unless the device takes less at a time. Each
+// write first looks whether a run-ending signal has come since the last (the
+// key loop's look comes only once a turn, and a step's output may wait long).
+OutputResult WriteToDevice(Device& device, std::string_view bytes) {
+  const int fd = device.write_fd;
   while (!bytes.empty()) {
-    if (RunEndingPending()) g_device.hurried = true;
-    if (g_device.hurried && !WaitForOutputRoom(fd, kLastOutputWaitMs)) {
+    if (RunEndingPending()) device.hurried = true;
+    if (device.hurried && !WaitForOutputRoom(fd, kLastOutputWaitMs)) {
       // The pending output is abandoned so that the run can end.
       return {OutputState::kAbandoned, 0};
     }
@@ -193,21 +196,8 @@ OutputResult WriteToDevice(std::string_view bytes) {
   return {};
 }
 
-// The scroll region, the cursor's place and its visibility given back, sent
-// with whatever the step still holds.
-void GiveBackScreenModes(Terminal& terminal, const Screen& screen) {
-  if (terminal.output_state != OutputState::kWorking) return;
-  Render(terminal.renderer, screen, terminal.output);
-  RenderRestore(terminal.renderer, screen, terminal.output);
-  terminal.output_state = WriteToDevice(terminal.output).state;
-  terminal.output.clear();
-}
-
-void Undo(Terminal& terminal, const Screen& screen, const UndoRecord& undo) {
+void Undo(Device& device, const Terminal& terminal, const UndoRecord& undo) {
   switch (undo.kind) {
-    case UndoRecord::Kind::kScreenModes:
-      GiveBackScreenModes(terminal, screen);
-      return;
     case UndoRecord::Kind::kLineDiscipline:
       tcsetattr(terminal.input_fd, TCSANOW, &undo.settings);
       return;
@@ -215,19 +205,13 @@ void Undo(Terminal& terminal, const Screen& screen, const UndoRecord& undo) {
       PutBack(undo.action);
       return;
     case UndoRecord::Kind::kOwnOutput:
-      CloseOwnOutput();
+      CloseOwnOutput(device);
       return;
     case UndoRecord::Kind::kWakePipe:
       CloseWakePipe();
       ClearSignalFlags();
       return;
   }
-}
-
-// What a stop gives back and takes again: the terminal's own state, not the
-// handlers that wait for the continue.
-bool IsTerminalState(UndoRecord::Kind kind) {
-  return kind == UndoRecord::Kind::kScreenModes || kind == UndoRecord::Kind::kLineDiscipline;
 }
 
 // The locale the width of a character is asked in: the environment's when it
@@ -297,60 +281,68 @@ CharacterSet LocaleCharacterSet() {
   return characters;
 }
 
-bool OpenDevice(const Terminal& terminal) {
-  g_device = Device{};
+void DeviceDeleter::operator()(Device* device) const {
+  delete device;
+}
+
+bool OpenDevice(Terminal& terminal) {
+  terminal.device.reset(new Device);
+  Device& device = *terminal.device;
   ClearSignalFlags();
-  if (OpenWakePipe()) Record(UndoRecord::Kind::kWakePipe);
-  if (terminal.output_fd >= 0) TakeOwnOutput(terminal);
+  if (OpenWakePipe()) Record(device, UndoRecord::Kind::kWakePipe);
+  if (terminal.output_fd >= 0) TakeOwnOutput(device, terminal);
   const bool raw = terminal.input_mode == InputMode::kRaw && IsTerminalDevice(terminal.input_fd);
-  const bool can_stop = InstallHandlers(terminal, raw);
-  if (raw) EnterRawMode(terminal);
-  if (terminal.output_mode == OutputMode::kScreen) Record(UndoRecord::Kind::kScreenModes);
+  const bool can_stop = InstallHandlers(device, terminal, raw);
+  if (raw) EnterRawMode(device, terminal);
   return can_stop;
 }
 
-void CloseDevice(Terminal& terminal, const Screen& screen) {
-  for (auto undo = g_device.undo.rbegin(); undo != g_device.undo.rend(); ++undo)
-    Undo(terminal, screen, *undo);
+std::unique_ptr<ScreenBackEnd> OpenScreenBackEnd(Terminal&) {
+  return NewAnsiScreen();
+}
+
+void CloseDevice(Terminal& terminal) {
+  if (!terminal.device) return;
+  Device& device = *terminal.device;
+  for (auto undo = device.undo.rbegin(); undo != device.undo.rend(); ++undo)
+    Undo(device, terminal, *undo);
   // Every handler is back: no fault can reach the restore in haste any more.
   DisarmEmergencyBytes();
   DisarmEmergencySettings();
-  g_device = Device{};
+  terminal.device.reset();
 }
 
-void SuspendDevice(Terminal& terminal, const Screen& screen) {
-  for (auto undo = g_device.undo.rbegin(); undo != g_device.undo.rend(); ++undo)
-    if (IsTerminalState(undo->kind)) Undo(terminal, screen, *undo);
+// A stop gives back and takes again the keyboard's settings, not the handlers
+// that wait for the continue.
+void SuspendDevice(Terminal& terminal) {
+  if (!terminal.device) return;
+  Device& device = *terminal.device;
+  for (auto undo = device.undo.rbegin(); undo != device.undo.rend(); ++undo)
+    if (undo->kind == UndoRecord::Kind::kLineDiscipline) Undo(device, terminal, *undo);
   StopProgram();
   TakeBackDevice(terminal);
 }
 
 void TakeBackDevice(const Terminal& terminal) {
-  for (const UndoRecord& undo : g_device.undo) {
+  if (!terminal.device) return;
+  for (const UndoRecord& undo : terminal.device->undo) {
     if (undo.kind != UndoRecord::Kind::kLineDiscipline) continue;
     const termios raw = RawSettings(undo.settings);
     tcsetattr(terminal.input_fd, TCSANOW, &raw);
   }
 }
 
-OutputResult PresentStep(Terminal& terminal, const Screen& screen) {
-  if (terminal.output_mode == OutputMode::kScreen)
-    Render(terminal.renderer, screen, terminal.output);
-  if (terminal.output.empty() || terminal.output_fd < 0) return {};
-  return WriteToDevice(terminal.output);
+OutputResult WriteOutput(Terminal& terminal, std::string_view bytes) {
+  if (bytes.empty() || terminal.output_fd < 0 || !terminal.device) return {};
+  return WriteToDevice(*terminal.device, bytes);
 }
 
-DeviceEvents TakeDeviceEvents() {
-  const SignalsSeen seen = TakeSignals();
-  return {seen.ending_signal, seen.interrupted, seen.stop_asked, seen.continued, seen.resized};
-}
-
-bool TakeDeviceResize() {
-  return TakeResize();
+DeviceEvents TakeDeviceEvents(Terminal&) {
+  return TakeSignals();
 }
 
 // Waits for input, a signal, or the end of the wait given.
-InputWait WaitForInput(const Terminal& terminal, int timeout_ms, std::string& bytes) {
+InputWait WaitForInput(Terminal& terminal, int timeout_ms, std::string& bytes) {
   bytes.clear();
   if (terminal.input_fd < 0) return InputWait::kEnded;
   std::array<pollfd, 2> fds = {pollfd{terminal.input_fd, POLLIN, 0}, pollfd{WakeFd(), POLLIN, 0}};

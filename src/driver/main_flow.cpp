@@ -287,7 +287,7 @@ int EndRun(int status) {
 // both standard input and output are the terminal.
 int EndRunWithKeyWait(int status) {
   status = CloseWhatIsOpen(status);
-  if (ConsoleIsInteractive()) {
+  if (IsInteractive(TheConsole().terminal)) {
     PrintLine("");
     PrintText("Hit any key to return to system");
     WaitForKeyPress();
