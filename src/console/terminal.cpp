@@ -231,12 +231,13 @@ void Flush(Terminal& terminal, Screen& screen) {
 }
 
 // Each turn takes one look at what the device saw: a new size is taken before
-// the step is drawn, the rest acted on after it.
+// the step is drawn, the rest acted on after it. The step is drawn before the
+// first wait, and again only at a new size.
 std::optional<Key> ReadKey(Terminal& terminal, Screen& screen) {
-  for (;;) {
+  for (bool first_turn = true;; first_turn = false) {
     const DeviceEvents events = TakeDeviceEvents(terminal);
     TakeResize(terminal, events);
-    Flush(terminal, screen);
+    if (first_turn || events.resized) Flush(terminal, screen);
     ActOnDeviceEvents(terminal, screen, events);
     Key decoded;
     Key key;
