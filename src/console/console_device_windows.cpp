@@ -477,7 +477,6 @@ class ConsoleBufferScreen final : public ScreenBackEnd {
     DrawOnConsole(console_, renderer, screen);
   }
   void Restore(Renderer& renderer, const Screen& screen, std::string&) override {
-    DrawOnConsole(console_, renderer, screen);
     RestoreConsoleScreen(console_, renderer, screen);
   }
 

@@ -185,8 +185,8 @@ void RestoreConsoleScreen(WindowsConsole& console, const Renderer& renderer, con
 void RestoreConsoleInHaste(WindowsConsole& console, int row);
 
 // The console's buffer as the screen back-end: each step drawn with
-// DrawOnConsole, the screen given back with RestoreConsoleScreen. The console
-// is the device's, and outlives the back-end.
+// DrawOnConsole, the screen's modes given back with RestoreConsoleScreen. The
+// console is the device's, and outlives the back-end.
 std::unique_ptr<ScreenBackEnd> NewConsoleBufferScreen(WindowsConsole& console);
 
 // Writes UTF-8 text to the console; false when it did not all go out.

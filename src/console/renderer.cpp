@@ -419,7 +419,6 @@ class AnsiScreen final : public ScreenBackEnd {
     Render(renderer, screen, out);
   }
   void Restore(Renderer& renderer, const Screen& screen, std::string& out) override {
-    Render(renderer, screen, out);
     RenderRestore(renderer, screen, out);
   }
 };

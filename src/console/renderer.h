@@ -66,8 +66,8 @@ class ScreenBackEnd {
   // The step's changes brought to the device: bytes appended to `out`, or
   // drawn on the device itself.
   virtual void Draw(Renderer& renderer, const Screen& screen, std::string& out) = 0;
-  // The last changes, and the screen's modes given back (the whole scroll
-  // region, the cursor visible where the model has it), the same way.
+  // The screen's modes given back (the whole scroll region, the cursor
+  // visible where the model has it), the same way.
   virtual void Restore(Renderer& renderer, const Screen& screen, std::string& out) = 0;
 };
 

@@ -83,13 +83,15 @@ void TakeOutputResult(Terminal& terminal, const OutputResult& result) {
 }
 
 // The screen given back: its last changes and the undo of its modes, in one
-// write, whichever way the program leaves the terminal (a close, a stop).
+// write, whichever way the program leaves the terminal (a close, a stop). A
+// device that draws itself gives its modes back also when the output no
+// longer works; bytes go only to a working output.
 void GiveBackScreen(Terminal& terminal, const Screen& screen) {
   if (terminal.output_mode != OutputMode::kScreen) return;
-  if (terminal.output_state == OutputState::kWorking) {
-    terminal.screen_back_end->Restore(terminal.renderer, screen, terminal.output);
-    terminal.output_state = WriteOutput(terminal, terminal.output).state;
-  }
+  const bool working = terminal.output_state == OutputState::kWorking;
+  if (working) terminal.screen_back_end->Draw(terminal.renderer, screen, terminal.output);
+  terminal.screen_back_end->Restore(terminal.renderer, screen, terminal.output);
+  if (working) terminal.output_state = WriteOutput(terminal, terminal.output).state;
   terminal.output.clear();
 }
 
