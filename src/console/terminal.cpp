@@ -211,6 +211,7 @@ void CloseTerminal(Terminal& terminal, Screen& screen) {
     Flush(terminal, screen);
   }
   CloseDevice(terminal);
+  terminal.screen_back_end.reset();
   // Nothing is drawn or read any more.
   terminal.output_mode = OutputMode::kNone;
   terminal.end_of_input = true;
