@@ -42,7 +42,6 @@ constexpr DWORD kControlEventDelayMs = 50;
 // The device's state. One terminal at a time has one, as the console is the
 // process's.
 struct Device {
-  bool opened = false;
   WindowsConsole console;
   bool input_is_console = false;
   bool output_is_console = false;
@@ -289,7 +288,6 @@ void DeviceDeleter::operator()(Device* device) const {
 bool OpenDevice(Terminal& terminal) {
   terminal.device.reset(new Device);
   Device& device = *terminal.device;
-  device.opened = true;
   TakeConsoleInterruption();
   WindowsConsole& console = device.console;
   const HANDLE input = HandleOf(terminal.input_fd);
