@@ -9,7 +9,8 @@
 namespace skedwiz::bench {
 namespace {
 
-// One line: "1797949492.723724 write(1, ""..., 3)  = 3".
+// One line: "1797949492.723724 write(1, ""..., 3)  = 3", or with `-y`
+// "1797949492.723724 write(1</dev/pts/3>, ""..., 3)  = 3".
 bool ParseLine(const std::string& line, TracedCall& call) {
   const std::size_t open = line.find('(');
   const std::size_t space = line.find(' ');
@@ -20,6 +21,12 @@ bool ParseLine(const std::string& line, TracedCall& call) {
   if (line.find("resumed>") != std::string::npos) return false;
   call.time = std::strtod(line.c_str(), nullptr);
   call.fd = std::atoi(line.c_str() + open + 1);
+  const std::size_t path_start = line.find_first_not_of("0123456789", open + 1);
+  if (path_start != std::string::npos && line[path_start] == '<') {
+    const std::size_t path_end = line.find('>', path_start);
+    if (path_end != std::string::npos)
+      call.path = line.substr(path_start + 1, path_end - path_start - 1);
+  }
   call.result = std::strtol(line.c_str() + equals + 1, nullptr, 10);
   return true;
 }

@@ -9,6 +9,7 @@ namespace skedwiz::bench {
 struct TracedCall {
   double time = 0;  // wall-clock seconds at the call
   int fd = -1;
+  std::string path;  // what the descriptor names, when traced with `strace -y`
   long result = -1;  // bytes moved, or -1
 };
 

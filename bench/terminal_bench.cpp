@@ -28,17 +28,19 @@ constexpr char kBackspace = 0x7F;
 std::vector<std::string> SessionCommand(const std::string& program, const std::string& strace,
                                         const std::string& log_path) {
   if (strace.empty()) return {program};
-  return {strace, "-o", log_path, "-ttt", "-qq", "-s", "0", "-e", "trace=write,writev", program};
+  return {strace, "-o", log_path, "-ttt", "-qq", "-y", "-s", "0", "-e", "trace=write,writev",
+          program};
 }
 
 // Puts each traced write to the terminal into the step of the last key sent
-// before it.
+// before it. The program writes the screen through a descriptor of its own for
+// the terminal: a write counts by the device it goes to, not its number.
 void CountWrites(SessionRun& run, const std::vector<double>& key_times,
                  const std::string& log_path) {
   run.bytes.assign(run.received.size(), 0);
   run.writes.assign(run.received.size(), 0);
   for (const TracedCall& call : ReadTrace(log_path)) {
-    if (call.fd != STDOUT_FILENO && call.fd != STDERR_FILENO) continue;
+    if (!call.path.starts_with("/dev/pts/")) continue;
     const auto step = static_cast<std::size_t>(
         std::upper_bound(key_times.begin(), key_times.end(), call.time) - key_times.begin());
     if (step >= run.received.size()) continue;

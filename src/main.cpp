@@ -128,7 +128,7 @@ std::string Mistake(int returned, const char* word) {
 
 int main(int argc, char** argv) {
   // Before anything else opens a descriptor that could take a closed one's place.
-  skedwiz::TakeStandardStreams();
+  skedwiz::OpenClosedStandardStreams();
   std::vector<option> options;
   std::string short_options = ":";  // ':' first: a missing value is told apart
   for (const CommandOption& entry : kCommandOptions) {

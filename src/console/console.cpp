@@ -378,10 +378,7 @@ void AttachConsoleAs(int input_fd, int output_fd, const TerminalSetup& setup) {
 }
 
 void DetachConsole() {
-  // Closing draws what is left together with the restoring, in one write; the
-  // flush after it sends anything a device with nothing to restore still holds.
   CloseTerminal(TheTerminal(), TheScreen());
-  Flush(TheTerminal(), TheScreen());
 }
 
 void ClearScreen() {
@@ -501,10 +498,6 @@ void WaitForKeyPress() {
   }
 }
 
-bool ConsoleIsInteractive() {
-  return IsInteractive(TheTerminal());
-}
-
 void ReleaseScreenChanges() {
   std::vector<ScreenChange>().swap(TheScreen().changes);
   // Without the record the terminal is drawn whole, at the size it has.
@@ -514,10 +507,6 @@ void ReleaseScreenChanges() {
 
 bool AnswersAreTyped() {
   return TheTerminal().input_mode != InputMode::kStream;
-}
-
-void TakeStandardStreams() {
-  OpenClosedStandardStreams();
 }
 
 bool StandardOutputIsTerminal() {
@@ -544,9 +533,9 @@ std::string NumberText(std::int16_t n) {
   return std::to_string(n);
 }
 
-std::string RepeatChar(int count, std::string_view text) {
-  if (count <= 0 || text.empty()) return {};
-  return std::string(static_cast<std::size_t>(count), text.front());
+std::string RepeatChar(int count, char character) {
+  if (count <= 0) return {};
+  return std::string(static_cast<std::size_t>(count), character);
 }
 
 }  // namespace skedwiz

@@ -104,8 +104,6 @@ void StopEventAnswers();
 // The key wait after a failure: a short pause, typed-ahead keys discarded, then
 // one key read and not shown. A run-ending event ends the wait too.
 void WaitForKeyPress();
-// Both standard input and output are the terminal, and the screen is drawn.
-bool ConsoleIsInteractive();
 // Gives back the memory that the record of the screen's changes since the last
 // step holds (a very long text makes it long); the terminal is then drawn
 // whole at the next step. For the failure report once memory has run out.
@@ -114,10 +112,6 @@ void ReleaseScreenChanges();
 // or a pipe.
 bool AnswersAreTyped();
 
-// Standard input, output or error closed when the program starts is opened on
-// the null device, before anything else can take its number. The first thing
-// the program does.
-void TakeStandardStreams();
 // Standard output is a terminal (a failure is then said on the screen only).
 bool StandardOutputIsTerminal();
 // A transcript write failed for another reason than its reader going away (it
@@ -128,6 +122,7 @@ bool ConsoleOutputFailed();
 bool IsYes(std::string_view answer);
 std::string UpperCase(std::string_view text);
 std::string NumberText(std::int16_t n);
-std::string RepeatChar(int count, std::string_view text);
+// `count` copies of the character (none for a count below one).
+std::string RepeatChar(int count, char character);
 
 }  // namespace skedwiz

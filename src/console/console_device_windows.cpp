@@ -168,7 +168,7 @@ void UseUtf8CodePages(WindowsConsole& console) {
     console.undo.push_back({ConsoleUndo::Kind::kOutputCodePage, output_page, nullptr});
 }
 
-void Undo(const WindowsConsole& console, const ConsoleUndo& undo, const ScreenRestore& screen) {
+void Undo(WindowsConsole& console, const ConsoleUndo& undo, const ScreenRestore& screen) {
   switch (undo.kind) {
     case ConsoleUndo::Kind::kInputMode:
       SetConsoleMode(console.input, undo.value);
@@ -188,6 +188,7 @@ void Undo(const WindowsConsole& console, const ConsoleUndo& undo, const ScreenRe
     case ConsoleUndo::Kind::kCursorShape: {
       const CONSOLE_CURSOR_INFO shape{undo.value, TRUE};
       SetConsoleCursorInfo(console.output, &shape);
+      console.drawing.cursor = shape;
       return;
     }
     case ConsoleUndo::Kind::kCancelBlockedIo:
@@ -207,11 +208,14 @@ void Undo(const WindowsConsole& console, const ConsoleUndo& undo, const ScreenRe
 }
 
 // The console's cursor size is kept, its visibility given back as visible,
-// as a POSIX terminal's is on the way out.
+// as a POSIX terminal's is on the way out. From here on the drawing knows the
+// cursor's state.
 void RecordCursorShape(WindowsConsole& console) {
   CONSOLE_CURSOR_INFO shape{};
-  if (GetConsoleCursorInfo(console.output, &shape))
-    console.undo.push_back({ConsoleUndo::Kind::kCursorShape, shape.dwSize, nullptr});
+  if (!GetConsoleCursorInfo(console.output, &shape)) return;
+  console.undo.push_back({ConsoleUndo::Kind::kCursorShape, shape.dwSize, nullptr});
+  console.drawing.cursor = shape;
+  console.drawing.cursor_known = true;
 }
 
 void NoteConsoleColours(WindowsConsole& console) {
@@ -292,11 +296,17 @@ void TakeWindowOrigin(ConsoleDrawing& drawing, const WindowsConsole& console) {
 // The cursor's visibility for the length of a step's drawing: a step that
 // writes more than a cell or two would otherwise show the cursor running
 // across the window on a console that shows every call as it comes.
-void ShowCursor(const WindowsConsole& console, bool visible) {
-  CONSOLE_CURSOR_INFO shape{};
-  if (!GetConsoleCursorInfo(console.output, &shape) || (shape.bVisible != 0) == visible) return;
-  shape.bVisible = visible ? TRUE : FALSE;
-  SetConsoleCursorInfo(console.output, &shape);
+// The state is the one the program set last; a console whose cursor could not
+// be read at the start is asked once.
+void ShowCursor(WindowsConsole& console, bool visible) {
+  ConsoleDrawing& drawing = console.drawing;
+  if (!drawing.cursor_known) {
+    if (!GetConsoleCursorInfo(console.output, &drawing.cursor)) return;
+    drawing.cursor_known = true;
+  }
+  if ((drawing.cursor.bVisible != 0) == visible) return;
+  drawing.cursor.bVisible = visible ? TRUE : FALSE;
+  SetConsoleCursorInfo(console.output, &drawing.cursor);
 }
 
 void PlaceCursor(const WindowsConsole& console, int row, int column) {
@@ -308,23 +318,56 @@ void PlaceModelCursor(const WindowsConsole& console, const Renderer& renderer,
   PlaceCursor(console, std::min(screen.row, ShownRows(renderer)), screen.column);
 }
 
-// Rows first..last of the buffer (model rows) moved up by one; the last
-// becomes blank and the first's content is lost, rows outside never move.
-void ScrollInBuffer(const WindowsConsole& console, int first, int last) {
+// Rows first..last of the buffer (model rows) moved up by `count` (less than
+// their number) in one call: the rows that stay in the region move to its
+// top, the last `count` become blank, rows outside never move.
+void ScrollInBuffer(const WindowsConsole& console, int first, int last, int count) {
   const COORD top = BufferCell(console.drawing, first, 1);
   const COORD bottom = BufferCell(console.drawing, last, kScreenColumns);
-  const SMALL_RECT rows{top.X, top.Y, bottom.X, bottom.Y};
+  const SMALL_RECT region{top.X, top.Y, bottom.X, bottom.Y};
+  const SMALL_RECT staying{top.X, static_cast<SHORT>(top.Y + count), bottom.X, bottom.Y};
   CHAR_INFO blank{};
   blank.Char.UnicodeChar = L' ';
   blank.Attributes = console.drawing.attributes;
-  const COORD to{top.X, static_cast<SHORT>(top.Y - 1)};
-  ScrollConsoleScreenBufferW(console.output, &rows, &rows, to, &blank);
+  ScrollConsoleScreenBufferW(console.output, &staying, &region, top, &blank);
+}
+
+// One row up: what was stale moved up with its row; the new last row is
+// blank in the model and the buffer alike (a region of one row is written
+// again instead).
+void ShiftStaleRows(StaleCells& stale, int first, int last) {
+  for (int row = first; row < last; ++row) stale[row - 1] = stale[row];
+  stale[last - 1].reset();
+  if (first == last) stale[last - 1].set();
+}
+
+// The scrolls of one region that the buffer has yet to be moved by. Nothing is
+// written into the buffer until the log has been read, so the moves of a step
+// add up: what did not change moves the same in one call as in many, and what
+// changed in between is stale and written from the model anyway.
+struct PendingScrolls {
+  int first = 0;
+  int last = 0;
+  int count = 0;
+};
+
+// Scrolled by as many rows as it has or more, the region is only blanked (a
+// region of one row is written again, as stale).
+void MovePendingRows(const WindowsConsole& console, PendingScrolls& pending) {
+  const int rows = pending.last - pending.first + 1;
+  if (pending.count > 0 && pending.count < rows) {
+    ScrollInBuffer(console, pending.first, pending.last, pending.count);
+  } else if (pending.count > 0 && rows > 1) {
+    for (int row = pending.first; row <= pending.last; ++row)
+      Blank(console, BufferCell(console.drawing, row, 1), kScreenColumns);
+  }
+  pending = PendingScrolls{};
 }
 
 // A scroll of the model as the buffer takes it. False when the buffer cannot
 // move it: a row the window does not show would come into view.
 bool TakeScroll(const WindowsConsole& console, const Renderer& renderer, int first, int last,
-                StaleCells& stale) {
+                StaleCells& stale, PendingScrolls& pending) {
   const int shown = ShownRows(renderer);
   if (first > shown) return true;
   if (last > shown) return false;
@@ -332,20 +375,24 @@ bool TakeScroll(const WindowsConsole& console, const Renderer& renderer, int fir
     for (int row = first; row <= last; ++row) stale[row - 1].set();
     return true;
   }
-  if (first < last) ScrollInBuffer(console, first, last);
-  // What was stale moved up with its row; the new last row is blank in both.
-  for (int row = first; row < last; ++row) stale[row - 1] = stale[row];
-  stale[last - 1].reset();
-  if (first == last) stale[last - 1].set();
+  if (pending.first != first || pending.last != last) {
+    MovePendingRows(console, pending);
+    pending.first = first;
+    pending.last = last;
+  }
+  ++pending.count;
+  ShiftStaleRows(stale, first, last);
   return true;
 }
 
-// The model's log replayed as stale cells, scrolls done in the buffer on the
-// way (later writes land on the rows as they are after them). False when only
-// writing every row again brings the buffer to the model.
+// The model's log replayed as stale cells, the rows moved in the buffer on the
+// way, one call for the scrolls of a region (later writes land on the rows as
+// they are after them). False when only writing every row again brings the
+// buffer to the model.
 bool TakeChanges(const WindowsConsole& console, const Renderer& renderer, const Screen& screen,
                  StaleCells& stale) {
   const int shown = ShownRows(renderer);
+  PendingScrolls pending;
   for (const ScreenChange& change : screen.changes) {
     switch (change.kind) {
       case ScreenChange::Kind::kPut:
@@ -356,12 +403,14 @@ bool TakeChanges(const WindowsConsole& console, const Renderer& renderer, const 
           stale[row - 1].set();
         break;
       case ScreenChange::Kind::kScroll:
-        if (!TakeScroll(console, renderer, change.first_row, change.last_row, stale)) return false;
+        if (!TakeScroll(console, renderer, change.first_row, change.last_row, stale, pending))
+          return false;
         break;
       case ScreenChange::Kind::kRegion:  // the program scrolls the buffer itself
         break;
     }
   }
+  MovePendingRows(console, pending);
   return true;
 }
 
@@ -420,6 +469,20 @@ void DrawTooSmall(WindowsConsole& console, Renderer& renderer, std::vector<std::
   // Once the window is large again, everything is drawn afresh.
   console.drawing.known = false;
 }
+
+class ConsoleBufferScreen final : public ScreenBackEnd {
+ public:
+  explicit ConsoleBufferScreen(WindowsConsole& console) : console_(console) {}
+  void Draw(Renderer& renderer, const Screen& screen, std::string&) override {
+    DrawOnConsole(console_, renderer, screen);
+  }
+  void Restore(Renderer& renderer, const Screen& screen, std::string&) override {
+    RestoreConsoleScreen(console_, renderer, screen);
+  }
+
+ private:
+  WindowsConsole& console_;
+};
 
 // WriteConsoleW takes a bounded count at a time; a piece never ends between
 // the halves of a pair.
@@ -611,8 +674,7 @@ void DrawOnConsole(WindowsConsole& console, Renderer& renderer, const Screen& sc
   if (scrolls || hide) ShowCursor(console, true);
 }
 
-void RestoreConsoleScreen(const WindowsConsole& console, const Renderer& renderer,
-                          const Screen& screen) {
+void RestoreConsoleScreen(WindowsConsole& console, const Renderer& renderer, const Screen& screen) {
   if (TooSmall(renderer)) {
     const int shown = static_cast<int>(renderer.too_small_rows.size());
     PlaceCursor(console, std::min(shown + 1, std::max(renderer.rows, 1)), 1);
@@ -622,9 +684,16 @@ void RestoreConsoleScreen(const WindowsConsole& console, const Renderer& rendere
   ShowCursor(console, true);
 }
 
-void RestoreConsoleInHaste(const WindowsConsole& console, int row) {
+// Set visible whatever the program knows of it: a fault may have come in the
+// middle of a step.
+void RestoreConsoleInHaste(WindowsConsole& console, int row) {
   PlaceCursor(console, std::max(row, 0) + 1, 1);
+  console.drawing.cursor_known = false;
   ShowCursor(console, true);
+}
+
+std::unique_ptr<ScreenBackEnd> NewConsoleBufferScreen(WindowsConsole& console) {
+  return std::make_unique<ConsoleBufferScreen>(console);
 }
 
 bool WriteConsoleBytes(const WindowsConsole& console, std::string_view bytes) {

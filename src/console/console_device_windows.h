@@ -22,6 +22,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,10 @@ struct ConsoleDrawing {
   WORD attributes = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
   // Scrolls of the prompt window moved in the buffer; false: their rows written again.
   bool scroll_in_buffer = true;
+  // The cursor's shape and visibility as the program last set them (or found
+  // them): a step hides and shows it without asking the console first.
+  CONSOLE_CURSOR_INFO cursor{25, TRUE};
+  bool cursor_known = false;
 };
 
 struct WindowsConsole {
@@ -106,10 +111,10 @@ struct WindowsConsole {
 };
 
 // Takes the console for full-screen use: processed input, line input and echo
-// off (so Ctrl+C arrives as a key), window-size events on, the renderer's
-// sequences understood on output, UTF-8 code pages, the control handler
-// installed. Each change is recorded with its undo; false when a handle is not
-// a console (what was changed already is recorded and must be given back).
+// off (so Ctrl+C arrives as a key), window-size events on, processed output
+// (for the beep: the screen is drawn with the buffer's calls, no sequences),
+// UTF-8 code pages, the control handler installed. Each change is recorded with its undo; false
+// when a handle is not a console (what was changed already is recorded and must be given back).
 bool EnterConsoleModes(WindowsConsole& console, HANDLE input, HANDLE output);
 // Readies the drawing into the output's buffer: the console's colours noted,
 // the cursor's shape recorded with its undo. EnterConsoleModes does it too.
@@ -174,11 +179,15 @@ void DrawOnConsole(WindowsConsole& console, Renderer& renderer, const Screen& sc
 // The console back as the shell expects it after the screen: the cursor where
 // the model has it (under the plain form, while the window is too small) and
 // visible.
-void RestoreConsoleScreen(const WindowsConsole& console, const Renderer& renderer,
-                          const Screen& screen);
+void RestoreConsoleScreen(WindowsConsole& console, const Renderer& renderer, const Screen& screen);
 // In haste, before a fatal fault ends the program: the cursor visible, at the
 // start of the row under `row` of the drawn screen.
-void RestoreConsoleInHaste(const WindowsConsole& console, int row);
+void RestoreConsoleInHaste(WindowsConsole& console, int row);
+
+// The console's buffer as the screen back-end: each step drawn with
+// DrawOnConsole, the screen's modes given back with RestoreConsoleScreen. The
+// console is the device's, and outlives the back-end.
+std::unique_ptr<ScreenBackEnd> NewConsoleBufferScreen(WindowsConsole& console);
 
 // Writes UTF-8 text to the console; false when it did not all go out.
 bool WriteConsoleBytes(const WindowsConsole& console, std::string_view bytes);

@@ -15,7 +15,8 @@
 // A terminal sends the bytes of one key or one reply together; a person's keys
 // come apart. What the caller says of each piece decides what swallows keys:
 // Esc and then a key typed apart from it is Esc and that key (ESC [ and ESC O
-// excepted: over a slow line the rest of an arrow comes apart too); a string
+// excepted: over a slow line the rest of an arrow comes apart too, within the
+// caller's short wait for a sequence's next byte); a string
 // sequence is one only when its first byte after the introducer came together
 // with it, and the old mouse report only when its M came together with ESC [;
 // otherwise the Alt key they began with is refused and the key typed after it

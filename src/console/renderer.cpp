@@ -411,6 +411,24 @@ std::vector<std::string> TooSmallRows(const Renderer& renderer, const Screen& sc
   return rows;
 }
 
+namespace {
+
+class AnsiScreen final : public ScreenBackEnd {
+ public:
+  void Draw(Renderer& renderer, const Screen& screen, std::string& out) override {
+    Render(renderer, screen, out);
+  }
+  void Restore(Renderer& renderer, const Screen& screen, std::string& out) override {
+    RenderRestore(renderer, screen, out);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ScreenBackEnd> NewAnsiScreen() {
+  return std::make_unique<AnsiScreen>();
+}
+
 std::string EmergencyRestore(int row) {
   std::string out = "\x1b[r";
   AppendSequence(out, std::max(row, 1), 'H');

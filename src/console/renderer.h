@@ -5,6 +5,7 @@
 // at its top-left) or have only 24 rows (model row 25 is not shown).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,25 @@ void Render(Renderer& renderer, const Screen& screen, std::string& out);
 // Appends the bytes that give the terminal back its own modes: the scroll
 // region the whole terminal again, the cursor visible, where the model has it.
 void RenderRestore(Renderer& renderer, const Screen& screen, std::string& out);
+
+// How the screen model reaches what the operator sees, chosen when the terminal
+// is opened from what its output is: the ANSI renderer's bytes for a terminal
+// (and a screen drawn into a pipe or a file), the console's buffer on Windows.
+// Both keep what is shown in the Renderer. The device under it only sends the
+// bytes the back-end leaves in `out`.
+class ScreenBackEnd {
+ public:
+  virtual ~ScreenBackEnd() = default;
+  // The step's changes brought to the device: bytes appended to `out`, or
+  // drawn on the device itself.
+  virtual void Draw(Renderer& renderer, const Screen& screen, std::string& out) = 0;
+  // The screen's modes given back (the whole scroll region, the cursor
+  // visible where the model has it), the same way.
+  virtual void Restore(Renderer& renderer, const Screen& screen, std::string& out) = 0;
+};
+
+// The back-end of a terminal: Render and RenderRestore.
+std::unique_ptr<ScreenBackEnd> NewAnsiScreen();
 
 // The message shown instead of the screen on a terminal that is too small.
 std::string TooSmallMessage(int rows, int columns);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 
@@ -34,71 +35,62 @@ constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, 
 
 constexpr std::size_t kEmergencyBytesSize = 48;
 
+// What the handlers and the program share. Every field is a lock-free atomic,
+// so a handler that interrupts the program between two stores sees each field
+// whole, and the program sees a handler's stores in the order made: the
+// settings and bytes of the emergency restore are written before the flag that
+// arms them is set.
 struct SignalState {
-  volatile sig_atomic_t interrupted = 0;
-  volatile sig_atomic_t ending_signal = 0;
-  volatile sig_atomic_t stop_asked = 0;
-  volatile sig_atomic_t continued = 0;
-  volatile sig_atomic_t resized = 0;
-  int wake_read_fd = -1;
-  int wake_write_fd = -1;
+  std::atomic<bool> interrupted{false};
+  std::atomic<int> ending_signal{0};
+  std::atomic<bool> stop_asked{false};
+  std::atomic<bool> continued{false};
+  std::atomic<bool> resized{false};
+  std::atomic<int> wake_read_fd{-1};
+  std::atomic<int> wake_write_fd{-1};
   // The emergency restore: the settings to put back and the bytes to send,
   // in two buffers so one is prepared while the handler may read the other.
-  volatile sig_atomic_t settings_armed = 0;
-  int settings_fd = -1;
+  std::atomic<bool> settings_armed{false};
+  std::atomic<int> settings_fd{-1};
   termios settings = {};
-  volatile sig_atomic_t bytes_armed = 0;
-  int bytes_fd = -1;
+  std::atomic<bool> bytes_armed{false};
+  std::atomic<int> bytes_fd{-1};
   std::array<std::array<char, kEmergencyBytesSize>, 2> bytes = {};
   std::array<std::size_t, 2> bytes_length = {};
-  volatile sig_atomic_t bytes_current = 0;
-  // The output made non-blocking by an ending signal: its descriptor and the
-  // flags it had.
-  volatile sig_atomic_t unblock_fd = -1;
-  int unblock_flags = 0;
-  volatile sig_atomic_t output_unblocked = 0;
+  std::atomic<int> bytes_current{0};
 };
+
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "a signal handler may only touch lock-free atomics");
 
 SignalState g_signals;
 
 // ---- Inside the handlers: only async-signal-safe calls. ----
 
 void WakeKeyWait() {
-  if (g_signals.wake_write_fd < 0) return;
+  const int fd = g_signals.wake_write_fd.load();
+  if (fd < 0) return;
   const char byte = 0;
-  [[maybe_unused]] const ssize_t n = write(g_signals.wake_write_fd, &byte, 1);
-}
-
-// Called once the flags are set: a write this makes return finds them at the
-// program's next look.
-void UnblockOutput() {
-  const int fd = g_signals.unblock_fd;
-  if (fd < 0 || g_signals.output_unblocked) return;
-  if (fcntl(fd, F_SETFL, g_signals.unblock_flags | O_NONBLOCK) == 0) g_signals.output_unblocked = 1;
-}
-
-void PutBackOutputFlags() {
-  if (g_signals.output_unblocked) fcntl(g_signals.unblock_fd, F_SETFL, g_signals.unblock_flags);
-  g_signals.output_unblocked = 0;
+  [[maybe_unused]] const ssize_t n = write(fd, &byte, 1);
 }
 
 void OnEndingSignal(int signal_number) {
   const int saved_errno = errno;
   if (signal_number == SIGINT) {
-    g_signals.interrupted = 1;
-  } else if (g_signals.ending_signal == 0) {
-    g_signals.ending_signal = signal_number;
+    g_signals.interrupted = true;
+  } else {
+    int none = 0;
+    g_signals.ending_signal.compare_exchange_strong(none, signal_number);
   }
-  UnblockOutput();
   WakeKeyWait();
   errno = saved_errno;
 }
 
 void OnStopSignal(int signal_number) {
   const int saved_errno = errno;
-  if (signal_number == SIGTSTP) g_signals.stop_asked = 1;
-  if (signal_number == SIGCONT) g_signals.continued = 1;
-  if (signal_number == SIGWINCH) g_signals.resized = 1;
+  if (signal_number == SIGTSTP) g_signals.stop_asked = true;
+  if (signal_number == SIGCONT) g_signals.continued = true;
+  if (signal_number == SIGWINCH) g_signals.resized = true;
   WakeKeyWait();
   errno = saved_errno;
 }
@@ -110,7 +102,6 @@ void OnFatalSignal(int signal_number) {
         write(g_signals.bytes_fd, g_signals.bytes[current].data(), g_signals.bytes_length[current]);
   }
   if (g_signals.settings_armed) tcsetattr(g_signals.settings_fd, TCSANOW, &g_signals.settings);
-  PutBackOutputFlags();
   // The handler was reset on entry (SA_RESETHAND): this ends the program as the
   // signal would have.
   raise(signal_number);
@@ -140,10 +131,8 @@ void InstallEnding(std::vector<SavedAction>& saved, int signal_number) {
   Install(saved, signal_number, OnEndingSignal, 0);
 }
 
-bool Take(volatile sig_atomic_t& flag) {
-  if (!flag) return false;
-  flag = 0;
-  return true;
+bool Take(std::atomic<bool>& flag) {
+  return flag.exchange(false);
 }
 
 }  // namespace
@@ -186,11 +175,12 @@ bool OpenWakePipe() {
   return true;
 }
 
+// The handlers see the write end gone before it is closed.
 void CloseWakePipe() {
-  if (g_signals.wake_read_fd >= 0) close(g_signals.wake_read_fd);
-  if (g_signals.wake_write_fd >= 0) close(g_signals.wake_write_fd);
-  g_signals.wake_read_fd = -1;
-  g_signals.wake_write_fd = -1;
+  const int write_fd = g_signals.wake_write_fd.exchange(-1);
+  const int read_fd = g_signals.wake_read_fd.exchange(-1);
+  if (write_fd >= 0) close(write_fd);
+  if (read_fd >= 0) close(read_fd);
 }
 
 int WakeFd() {
@@ -203,8 +193,8 @@ void DrainWakePipe() {
   }
 }
 
-SignalsSeen TakeSignals() {
-  SignalsSeen seen;
+DeviceEvents TakeSignals() {
+  DeviceEvents seen;
   seen.ending_signal = g_signals.ending_signal;
   seen.interrupted = Take(g_signals.interrupted);
   seen.stop_asked = Take(g_signals.stop_asked);
@@ -213,20 +203,16 @@ SignalsSeen TakeSignals() {
   return seen;
 }
 
-bool TakeResize() {
-  return Take(g_signals.resized);
-}
-
 bool RunEndingPending() {
   return g_signals.interrupted || g_signals.ending_signal != 0;
 }
 
 void ClearSignalFlags() {
-  g_signals.interrupted = 0;
+  g_signals.interrupted = false;
   g_signals.ending_signal = 0;
-  g_signals.stop_asked = 0;
-  g_signals.continued = 0;
-  g_signals.resized = 0;
+  g_signals.stop_asked = false;
+  g_signals.continued = false;
+  g_signals.resized = false;
 }
 
 void StopProgram() {
@@ -238,19 +224,19 @@ void StopProgram() {
   raise(SIGTSTP);
   // Here the program has been continued.
   sigaction(SIGTSTP, &ours, nullptr);
-  g_signals.stop_asked = 0;
-  g_signals.continued = 0;
+  g_signals.stop_asked = false;
+  g_signals.continued = false;
 }
 
 void ArmEmergencySettings(int fd, const termios& settings) {
-  g_signals.settings_armed = 0;
+  g_signals.settings_armed = false;
   g_signals.settings_fd = fd;
   g_signals.settings = settings;
-  g_signals.settings_armed = 1;
+  g_signals.settings_armed = true;
 }
 
 void DisarmEmergencySettings() {
-  g_signals.settings_armed = 0;
+  g_signals.settings_armed = false;
 }
 
 // Prepared into the buffer the handler is not reading, then switched to.
@@ -261,26 +247,11 @@ void ArmEmergencyBytes(int fd, std::string_view bytes) {
   g_signals.bytes_length[next] = length;
   g_signals.bytes_fd = fd;
   g_signals.bytes_current = next;
-  g_signals.bytes_armed = 1;
+  g_signals.bytes_armed = true;
 }
 
 void DisarmEmergencyBytes() {
-  g_signals.bytes_armed = 0;
-}
-
-void ArmOutputUnblocking(int fd) {
-  g_signals.unblock_fd = -1;
-  g_signals.output_unblocked = 0;
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0) return;
-  g_signals.unblock_flags = flags;
-  g_signals.unblock_fd = fd;
-}
-
-// The handlers are put back first: none can change the flags after this.
-void DisarmOutputUnblocking() {
-  PutBackOutputFlags();
-  g_signals.unblock_fd = -1;
+  g_signals.bytes_armed = false;
 }
 
 }  // namespace skedwiz

@@ -1,8 +1,11 @@
 // Everything that runs inside a signal handler, and the flags the handlers
 // leave for the program (POSIX).
 //
-// A handler only records what came and wakes the key wait through a pipe; the
-// program looks at the flags between its steps. The one exception is a fatal
+// A handler only records what came (in lock-free atomics) and wakes the key
+// wait through a pipe; the program looks at the flags between its steps. No
+// handler changes a descriptor's flags: the descriptions are shared with the
+// shell that started the program, and a kill that followed before the program
+// could put them back would leave them changed for it. The one exception is a fatal
 // fault (SIGSEGV and the like): its handler gives the terminal back in haste,
 // with bytes and settings prepared beforehand, and ends the program as the
 // signal would have.
@@ -13,6 +16,8 @@
 
 #include <string_view>
 #include <vector>
+
+#include "console/terminal_device.h"
 
 namespace skedwiz {
 
@@ -25,7 +30,7 @@ struct SavedAction {
 // Every signal whose default action ends the process and that the program
 // ends through its end processing (SIGINT as Ctrl+C, the others with 128 + n).
 // A signal ignored when the program started stays ignored. No SA_RESTART: a
-// write blocked on a device nobody reads is interrupted.
+// write or a wait blocked on a device nobody reads is interrupted.
 void InstallEndingHandlers(std::vector<SavedAction>& saved);
 // The faults that end the program at once, after the emergency restore.
 void InstallFatalHandlers(std::vector<SavedAction>& saved);
@@ -44,18 +49,10 @@ void CloseWakePipe();
 int WakeFd();
 void DrainWakePipe();
 
-// What the handlers saw since the last look, taken. An ending signal stays
-// once seen: the terminal may be gone, and every later look ends the same way.
-struct SignalsSeen {
-  int ending_signal = 0;
-  bool interrupted = false;
-  bool stop_asked = false;
-  bool continued = false;
-  bool resized = false;
-};
-SignalsSeen TakeSignals();
-// The window changed its size since the last look; taken.
-bool TakeResize();
+// What the handlers saw since the last look, taken: the device's events. An
+// ending signal stays once seen: the terminal may be gone, and every later
+// look ends the same way.
+DeviceEvents TakeSignals();
 // SIGINT or an ending signal came and has not been acted on: output must not
 // block any more.
 bool RunEndingPending();
@@ -70,13 +67,5 @@ void ArmEmergencySettings(int fd, const termios& settings);
 void DisarmEmergencySettings();
 void ArmEmergencyBytes(int fd, std::string_view bytes);
 void DisarmEmergencyBytes();
-
-// Output that must not block once a run-ending signal has come: the ending
-// handler itself makes this descriptor non-blocking, so that a write the
-// program enters after its last look at the flags, but after the signal,
-// returns instead of waiting for a reader that never comes.
-void ArmOutputUnblocking(int fd);
-// The descriptor's flags as they were, if the handler changed them.
-void DisarmOutputUnblocking();
 
 }  // namespace skedwiz

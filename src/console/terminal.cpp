@@ -1,7 +1,7 @@
 // What the terminal does the same way on every platform: the modes picked from
 // the descriptors, the key loop and acting on what the device saw, the step's
-// output and the transcript. The device's own calls are the platform's
-// (terminal_device.h).
+// drawing through the screen back-end, the giving back of the screen and the
+// transcript. The device's own calls are the platform's (terminal_device.h).
 #include "console/terminal.h"
 
 #include <algorithm>
@@ -37,6 +37,7 @@ void StartScreen(Terminal& terminal, const TerminalSetup& setup) {
   if (terminal.size_from_device) AskSize(terminal, rows, columns);
   terminal.renderer = NewRenderer(rows, columns);
   terminal.renderer.characters = setup.characters;
+  terminal.screen_back_end = OpenScreenBackEnd(terminal);
   terminal.emergency_row = 0;
   PrepareEmergencyRestore(terminal, EmergencyRestore(1));
 }
@@ -81,39 +82,43 @@ void TakeOutputResult(Terminal& terminal, const OutputResult& result) {
   if (result.state == OutputState::kFailed) SayOutputFailed(result.error);
 }
 
-// The step's drawing: what changed on the screen and the step's other output,
-// handed to the device in one piece.
-void SendStep(Terminal& terminal, Screen& screen) {
-  // With no output at all nothing takes the changes: they stay in the model's
-  // log for whoever attached the console that way to read (the benchmark does).
-  if (terminal.output_mode == OutputMode::kNone) return;
-  if (terminal.output_mode == OutputMode::kScreen) {
-    if (TakeDeviceResize()) TakeNewSize(terminal);
-    UpdateEmergencyRestore(terminal, screen);
-  }
-  if (terminal.output_state == OutputState::kWorking)
-    TakeOutputResult(terminal, PresentStep(terminal, screen));
+// The screen given back: its last changes and the undo of its modes, in one
+// write, whichever way the program leaves the terminal (a close, a stop). A
+// device that draws itself gives its modes back also when the output no
+// longer works; bytes go only to a working output.
+void GiveBackScreen(Terminal& terminal, const Screen& screen) {
+  if (terminal.output_mode != OutputMode::kScreen) return;
+  const bool working = terminal.output_state == OutputState::kWorking;
+  if (working) terminal.screen_back_end->Draw(terminal.renderer, screen, terminal.output);
+  terminal.screen_back_end->Restore(terminal.renderer, screen, terminal.output);
+  if (working) terminal.output_state = WriteOutput(terminal, terminal.output).state;
   terminal.output.clear();
-  screen.changes.clear();
 }
 
 // Ctrl+Z: the terminal as it was, the program stopped; taken back and drawn
 // again when it is continued.
 void Suspend(Terminal& terminal, Screen& screen) {
-  SendStep(terminal, screen);
-  SuspendDevice(terminal, screen);
+  Flush(terminal, screen);
+  GiveBackScreen(terminal, screen);
+  screen.changes.clear();
+  SuspendDevice(terminal);
   ForgetShownScreen(terminal);
-  SendStep(terminal, screen);
+  Flush(terminal, screen);
 }
 
-// Acts on what the device saw since the last look; a run-ending event is thrown.
-void ActOnDeviceEvents(Terminal& terminal, Screen& screen) {
+// A new size is taken before the step is drawn, so the step is drawn once, at
+// the size the terminal has.
+void TakeResize(Terminal& terminal, const DeviceEvents& events) {
+  if (events.resized && terminal.output_mode == OutputMode::kScreen) TakeNewSize(terminal);
+}
+
+// Acts on the rest of what the device saw; a run-ending event is thrown.
+void ActOnDeviceEvents(Terminal& terminal, Screen& screen, const DeviceEvents& events) {
   if (terminal.output_state == OutputState::kReaderGone) {
     // Nobody reads the transcript any more: the run ends as the broken pipe
     // would have ended it, but through the end processing, so no line is lost.
     throw Interruption{Interruption::Cause::kSignal, kBrokenPipeSignal};
   }
-  const DeviceEvents events = TakeDeviceEvents();
   if (events.ending_signal != 0)
     throw Interruption{Interruption::Cause::kSignal, events.ending_signal};
   if (events.interrupted) throw Interruption{Interruption::Cause::kBreak, 0};
@@ -121,11 +126,7 @@ void ActOnDeviceEvents(Terminal& terminal, Screen& screen) {
   if (events.continued) {
     TakeBackDevice(terminal);
     ForgetShownScreen(terminal);
-    SendStep(terminal, screen);
-  }
-  if (events.resized) {
-    TakeNewSize(terminal);
-    SendStep(terminal, screen);
+    Flush(terminal, screen);
   }
 }
 
@@ -201,29 +202,46 @@ void OpenTerminalAs(Terminal& terminal, int input_fd, int output_fd, const Termi
 void CloseTerminal(Terminal& terminal, Screen& screen) {
   // What a transcript still holds goes out while the device is as the run had
   // it; on a screen the last changes go out in one write with the giving back
-  // of its modes.
-  if (terminal.output_mode == OutputMode::kScreen) {
-    if (TakeDeviceResize()) TakeNewSize(terminal);
-    CloseDevice(terminal, screen);
-    terminal.output.clear();
+  // of its modes, at the size the terminal has now.
+  if (terminal.output_mode == OutputMode::kScreen && terminal.device) {
+    TakeResize(terminal, TakeDeviceEvents(terminal));
+    GiveBackScreen(terminal, screen);
     screen.changes.clear();
   } else {
-    SendStep(terminal, screen);
-    CloseDevice(terminal, screen);
+    Flush(terminal, screen);
   }
+  CloseDevice(terminal);
+  terminal.screen_back_end.reset();
   // Nothing is drawn or read any more.
   terminal.output_mode = OutputMode::kNone;
   terminal.end_of_input = true;
 }
 
+// The step's drawing: what changed on the screen and the step's other output,
+// handed to the device in one piece.
 void Flush(Terminal& terminal, Screen& screen) {
-  SendStep(terminal, screen);
+  // With no output at all nothing takes the changes: they stay in the model's
+  // log for whoever attached the console that way to read (the benchmark does).
+  if (terminal.output_mode == OutputMode::kNone) return;
+  if (terminal.output_mode == OutputMode::kScreen) UpdateEmergencyRestore(terminal, screen);
+  if (terminal.output_state == OutputState::kWorking) {
+    if (terminal.output_mode == OutputMode::kScreen)
+      terminal.screen_back_end->Draw(terminal.renderer, screen, terminal.output);
+    TakeOutputResult(terminal, WriteOutput(terminal, terminal.output));
+  }
+  terminal.output.clear();
+  screen.changes.clear();
 }
 
+// Each turn takes one look at what the device saw: a new size is taken before
+// the step is drawn, the rest acted on after it. The step is drawn before the
+// first wait, and again only at a new size.
 std::optional<Key> ReadKey(Terminal& terminal, Screen& screen) {
-  SendStep(terminal, screen);
-  for (;;) {
-    ActOnDeviceEvents(terminal, screen);
+  for (bool first_turn = true;; first_turn = false) {
+    const DeviceEvents events = TakeDeviceEvents(terminal);
+    TakeResize(terminal, events);
+    if (first_turn || events.resized) Flush(terminal, screen);
+    ActOnDeviceEvents(terminal, screen, events);
     Key decoded;
     Key key;
     if (NextKey(terminal.decoder, decoded)) {

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,15 +48,17 @@ struct TerminalSetup {
   CharacterSet characters = CharacterSet::kAscii;
 };
 
-// How long the rest of an escape sequence (or of a character of several bytes)
-// may take to come after its first byte. A terminal sends a sequence at once,
-// but the program is also used over serial lines and remote logins, where its
-// bytes come apart: a byte takes 100 ms at 110 baud, and a packet lost on a
-// remote login comes again after at least 200 ms. Half a second covers both.
-// The cost is small: a lone Esc erases the answer half a second late, or as
-// soon as the next key comes (apart from it, as a person types: keys.h), and
-// only [ or O typed within that time after Esc is taken as a sequence's.
-inline constexpr int kSequenceTimeoutMs = 500;
+// How long the next byte of an escape sequence (or of a character of several
+// bytes) may take to come after the one before it; a byte that comes later is
+// a key of its own, and what was begun is ended (a lone Esc erases). A terminal
+// sends a sequence at once; a slow line delivers its bytes one by one, 33 ms
+// apart at 300 baud and 92 ms at 110 baud. A person types keys apart: Esc and
+// then [ or O and a letter, typed by hand, come 150 ms or more apart and must
+// be those keys, not a sequence that swallows two of them. (Any other key typed
+// after Esc is a key at once, however soon: keys.h.) The cost: a lone Esc
+// erases a tenth of a second late, and a sequence cut by a longer pause (a
+// packet lost on a remote login) is refused with a beep, the rest of it typed.
+inline constexpr int kSequenceTimeoutMs = 100;
 
 // The standard descriptors, numbered alike by every platform's C library.
 inline constexpr int kStandardInput = 0;
@@ -81,6 +84,14 @@ enum class OutputState : std::uint8_t {
   kReaderGone,  // the transcript's reader has gone away: the run ends
 };
 
+// The platform's device under the terminal (terminal_device.h): its changes to
+// the terminal's modes with their undo, and what it needs to move bytes and
+// events. Owned by the terminal from the open to the close.
+struct Device;
+struct DeviceDeleter {
+  void operator()(Device* device) const;
+};
+
 struct Terminal {
   int input_fd = -1;
   int output_fd = -1;
@@ -94,6 +105,9 @@ struct Terminal {
   // What the terminal is known to show; its character set is also what enters
   // an answer (the terminal shows what the locale lets in).
   Renderer renderer;
+  // How the screen is drawn (a screen's output only), chosen at the open.
+  std::unique_ptr<ScreenBackEnd> screen_back_end;
+  std::unique_ptr<Device, DeviceDeleter> device;
   bool size_from_device = true;
   bool end_of_input = false;  // once seen, every later read gives it again
   bool can_suspend = false;   // Ctrl+Z stops the program
@@ -102,6 +116,12 @@ struct Terminal {
   int emergency_row = 0;  // the row the emergency restore is prepared for
 };
 
+// Standard input, output or error closed when the program starts is opened on
+// the null device, before anything else can take its number (a pipe taking
+// descriptor 0 would be read as the keyboard, a file taking 1 would get the
+// transcript). The first thing the program does.
+void OpenClosedStandardStreams();
+
 // Picks the modes from what the descriptors are and prepares the device.
 void OpenTerminal(Terminal& terminal, int input_fd, int output_fd);
 // Prepares the device for the modes given.
@@ -109,7 +129,8 @@ void OpenTerminalAs(Terminal& terminal, int input_fd, int output_fd, const Termi
 // Undoes every change OpenTerminal made to the device. Safe to call again.
 void CloseTerminal(Terminal& terminal, Screen& screen);
 
-// Sends everything that changed on the screen (and any transcript text) in one write.
+// Sends everything that changed on the screen (and any transcript text) in one
+// write, through the screen back-end.
 void Flush(Terminal& terminal, Screen& screen);
 // Flushes, then waits for the next key; none once the input has ended (the end
 // of redirected input, a keyboard gone). A run-ending event (Ctrl+C, a signal

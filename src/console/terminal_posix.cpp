@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,11 +13,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <vector>
 
-#include "console/renderer.h"
 #include "console/signals_posix.h"
 #include "console/terminal_device.h"
 
@@ -29,33 +30,36 @@ constexpr std::size_t kTerminalReadSize = 64;
 // Once a run-ending signal has come, the output waits this long at most for a
 // device that takes nothing (a transcript pipe nobody reads): the end
 // processing must not hang on it. A working terminal takes the bytes at once.
-// The signal's handler makes the output non-blocking as well, so a write
-// entered just after the signal cannot block either (signals_posix.h).
 constexpr int kLastOutputWaitMs = 250;
 
 // One change made to the device, with what undoes it, in the order made.
 struct UndoRecord {
   enum class Kind : std::uint8_t {
     kWakePipe,        // the pipe that wakes a key wait when a signal comes
-    kOutputFlags,     // the output made non-blocking by a run-ending signal
+    kOwnOutput,       // the output's device opened again, non-blocking (OpenOwnOutput)
     kHandler,         // a signal handler installed; the action it replaced in `action`
     kLineDiscipline,  // the keyboard in raw mode; the settings found in `settings`
-    kScreenModes,     // the scroll region set; the cursor's visibility
   };
   Kind kind = Kind::kWakePipe;
   SavedAction action = {};
   termios settings = {};
 };
 
-// The device's state: one terminal at a time, as the signals are the process's.
+}  // namespace
+
+// The device's state. One terminal at a time has one, as the signals are the
+// process's.
 struct Device {
   std::vector<UndoRecord> undo;
+  // Where the output is written: the program's own description of the device
+  // when it has one, otherwise the output itself.
+  int write_fd = -1;
   // A run-ending signal came while output was going out: every later write
   // waits only a short time for the device.
   bool hurried = false;
 };
 
-Device g_device;
+namespace {
 
 termios RawSettings(const termios& settings) {
   termios raw = settings;
@@ -69,34 +73,34 @@ termios RawSettings(const termios& settings) {
   return raw;
 }
 
-void Record(UndoRecord::Kind kind) {
+void Record(Device& device, UndoRecord::Kind kind) {
   UndoRecord undo;
   undo.kind = kind;
-  g_device.undo.push_back(undo);
+  device.undo.push_back(undo);
 }
 
-void RecordHandlers(const std::vector<SavedAction>& actions) {
+void RecordHandlers(Device& device, const std::vector<SavedAction>& actions) {
   for (const SavedAction& action : actions) {
     UndoRecord undo;
     undo.kind = UndoRecord::Kind::kHandler;
     undo.action = action;
-    g_device.undo.push_back(undo);
+    device.undo.push_back(undo);
   }
 }
 
-void EnterRawMode(const Terminal& terminal) {
+void EnterRawMode(Device& device, const Terminal& terminal) {
   UndoRecord undo;
   undo.kind = UndoRecord::Kind::kLineDiscipline;
   if (tcgetattr(terminal.input_fd, &undo.settings) != 0) return;
   const termios raw = RawSettings(undo.settings);
   // TCSANOW: keys typed ahead of the program stay to be read.
   if (tcsetattr(terminal.input_fd, TCSANOW, &raw) != 0) return;
-  g_device.undo.push_back(undo);
+  device.undo.push_back(undo);
   ArmEmergencySettings(terminal.input_fd, undo.settings);
 }
 
 // True when Ctrl+Z may stop the program.
-bool InstallHandlers(const Terminal& terminal, bool raw) {
+bool InstallHandlers(Device& device, const Terminal& terminal, bool raw) {
   std::vector<SavedAction> actions;
   InstallEndingHandlers(actions);
   bool can_stop = false;
@@ -107,7 +111,7 @@ bool InstallHandlers(const Terminal& terminal, bool raw) {
   }
   if (terminal.output_mode == OutputMode::kScreen) InstallResizeHandler(actions);
   if (terminal.output_mode == OutputMode::kTranscript) IgnoreBrokenPipe(actions);
-  RecordHandlers(actions);
+  RecordHandlers(device, actions);
   return can_stop;
 }
 
@@ -121,21 +125,67 @@ bool WaitForOutputRoom(int fd, int timeout_ms) {
   return ready > 0 && (fds[0].revents & POLLOUT) != 0;
 }
 
-// Sends all of `bytes`: one write unless the device takes less at a time.
-OutputResult WriteToDevice(const Terminal& terminal, std::string_view bytes) {
+// The output's device opened again, non-blocking, as a description of the
+// program's own: a terminal by its name, a pipe through the process's table of
+// descriptors. A write then never blocks, so none can wait past a run-ending
+// signal that came just before it was entered; the waits for room are polls
+// that the wake pipe ends. The description the program was given stays as it
+// was found: it is shared with the shell that started the program, and no kill
+// can leave it changed. -1 when the device is not one whose writes block, or
+// cannot be opened again (a write blocked on it is still interrupted by the
+// signal, as the handlers run without SA_RESTART).
+int OpenOwnOutput(int fd) {
+  struct stat given = {};
+  if (fstat(fd, &given) != 0) return -1;
+  std::array<char, 64> path = {};
+  if (isatty(fd) == 1) {
+    if (ttyname_r(fd, path.data(), path.size()) != 0) return -1;
+  } else if (S_ISFIFO(given.st_mode)) {
+    std::snprintf(path.data(), path.size(), "/proc/self/fd/%d", fd);
+  } else {
+    return -1;
+  }
+  const int own = open(path.data(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (own < 0) return -1;
+  struct stat opened = {};
+  const bool same = fstat(own, &opened) == 0 && opened.st_dev == given.st_dev &&
+                    opened.st_ino == given.st_ino && opened.st_rdev == given.st_rdev;
+  if (same) return own;
+  close(own);
+  return -1;
+}
+
+void TakeOwnOutput(Device& device, const Terminal& terminal) {
+  device.write_fd = terminal.output_fd;
+  const int own = OpenOwnOutput(terminal.output_fd);
+  if (own < 0) return;
+  device.write_fd = own;
+  Record(device, UndoRecord::Kind::kOwnOutput);
+}
+
+void CloseOwnOutput(Device& device) {
+  if (device.write_fd >= 0) close(device.write_fd);
+  device.write_fd = -1;
+}
+
+// Sends all of `bytes`: one write unless the device takes less at a time. Each
+// write first looks whether a run-ending signal has come since the last (the
+// key loop's look comes only once a turn, and a step's output may wait long).
+OutputResult WriteToDevice(Device& device, std::string_view bytes) {
+  const int fd = device.write_fd;
   while (!bytes.empty()) {
-    if (RunEndingPending()) g_device.hurried = true;
-    if (g_device.hurried && !WaitForOutputRoom(terminal.output_fd, kLastOutputWaitMs)) {
+    if (RunEndingPending()) device.hurried = true;
+    if (device.hurried && !WaitForOutputRoom(fd, kLastOutputWaitMs)) {
       // The pending output is abandoned so that the run can end.
       return {OutputState::kAbandoned, 0};
     }
-    const ssize_t n = write(terminal.output_fd, bytes.data(), bytes.size());
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EAGAIN) {
-      // A device non-blocking from the start waits for room, or for a signal
-      // (the wake pipe); once in a hurry, the wait above is bounded.
-      if (!RunEndingPending()) WaitForOutputRoom(terminal.output_fd, -1);
+      // A device that takes nothing more for now: wait for room, or for a
+      // signal (the wake pipe); once in a hurry, the wait above is bounded.
+      if (!RunEndingPending()) WaitForOutputRoom(fd, -1);
     } else if (n < 0 && errno == EPIPE) {
       return {OutputState::kReaderGone, 0};
     } else if (!(n < 0 && errno == EINTR)) {
@@ -146,41 +196,22 @@ OutputResult WriteToDevice(const Terminal& terminal, std::string_view bytes) {
   return {};
 }
 
-// The scroll region, the cursor's place and its visibility given back, sent
-// with whatever the step still holds.
-void GiveBackScreenModes(Terminal& terminal, const Screen& screen) {
-  if (terminal.output_state != OutputState::kWorking) return;
-  Render(terminal.renderer, screen, terminal.output);
-  RenderRestore(terminal.renderer, screen, terminal.output);
-  terminal.output_state = WriteToDevice(terminal, terminal.output).state;
-  terminal.output.clear();
-}
-
-void Undo(Terminal& terminal, const Screen& screen, const UndoRecord& undo) {
+void Undo(Device& device, const Terminal& terminal, const UndoRecord& undo) {
   switch (undo.kind) {
-    case UndoRecord::Kind::kScreenModes:
-      GiveBackScreenModes(terminal, screen);
-      return;
     case UndoRecord::Kind::kLineDiscipline:
       tcsetattr(terminal.input_fd, TCSANOW, &undo.settings);
       return;
     case UndoRecord::Kind::kHandler:
       PutBack(undo.action);
       return;
-    case UndoRecord::Kind::kOutputFlags:
-      DisarmOutputUnblocking();
+    case UndoRecord::Kind::kOwnOutput:
+      CloseOwnOutput(device);
       return;
     case UndoRecord::Kind::kWakePipe:
       CloseWakePipe();
       ClearSignalFlags();
       return;
   }
-}
-
-// What a stop gives back and takes again: the terminal's own state, not the
-// handlers that wait for the continue.
-bool IsTerminalState(UndoRecord::Kind kind) {
-  return kind == UndoRecord::Kind::kScreenModes || kind == UndoRecord::Kind::kLineDiscipline;
 }
 
 // The locale the width of a character is asked in: the environment's when it
@@ -250,63 +281,68 @@ CharacterSet LocaleCharacterSet() {
   return characters;
 }
 
-bool OpenDevice(const Terminal& terminal) {
-  g_device = Device{};
+void DeviceDeleter::operator()(Device* device) const {
+  delete device;
+}
+
+bool OpenDevice(Terminal& terminal) {
+  terminal.device.reset(new Device);
+  Device& device = *terminal.device;
   ClearSignalFlags();
-  if (OpenWakePipe()) Record(UndoRecord::Kind::kWakePipe);
-  if (terminal.output_fd >= 0) {
-    ArmOutputUnblocking(terminal.output_fd);
-    Record(UndoRecord::Kind::kOutputFlags);
-  }
+  if (OpenWakePipe()) Record(device, UndoRecord::Kind::kWakePipe);
+  if (terminal.output_fd >= 0) TakeOwnOutput(device, terminal);
   const bool raw = terminal.input_mode == InputMode::kRaw && IsTerminalDevice(terminal.input_fd);
-  const bool can_stop = InstallHandlers(terminal, raw);
-  if (raw) EnterRawMode(terminal);
-  if (terminal.output_mode == OutputMode::kScreen) Record(UndoRecord::Kind::kScreenModes);
+  const bool can_stop = InstallHandlers(device, terminal, raw);
+  if (raw) EnterRawMode(device, terminal);
   return can_stop;
 }
 
-void CloseDevice(Terminal& terminal, const Screen& screen) {
-  for (auto undo = g_device.undo.rbegin(); undo != g_device.undo.rend(); ++undo)
-    Undo(terminal, screen, *undo);
+std::unique_ptr<ScreenBackEnd> OpenScreenBackEnd(Terminal&) {
+  return NewAnsiScreen();
+}
+
+void CloseDevice(Terminal& terminal) {
+  if (!terminal.device) return;
+  Device& device = *terminal.device;
+  for (auto undo = device.undo.rbegin(); undo != device.undo.rend(); ++undo)
+    Undo(device, terminal, *undo);
   // Every handler is back: no fault can reach the restore in haste any more.
   DisarmEmergencyBytes();
   DisarmEmergencySettings();
-  g_device = Device{};
+  terminal.device.reset();
 }
 
-void SuspendDevice(Terminal& terminal, const Screen& screen) {
-  for (auto undo = g_device.undo.rbegin(); undo != g_device.undo.rend(); ++undo)
-    if (IsTerminalState(undo->kind)) Undo(terminal, screen, *undo);
+// A stop gives back and takes again the keyboard's settings, not the handlers
+// that wait for the continue.
+void SuspendDevice(Terminal& terminal) {
+  if (!terminal.device) return;
+  Device& device = *terminal.device;
+  for (auto undo = device.undo.rbegin(); undo != device.undo.rend(); ++undo)
+    if (undo->kind == UndoRecord::Kind::kLineDiscipline) Undo(device, terminal, *undo);
   StopProgram();
   TakeBackDevice(terminal);
 }
 
 void TakeBackDevice(const Terminal& terminal) {
-  for (const UndoRecord& undo : g_device.undo) {
+  if (!terminal.device) return;
+  for (const UndoRecord& undo : terminal.device->undo) {
     if (undo.kind != UndoRecord::Kind::kLineDiscipline) continue;
     const termios raw = RawSettings(undo.settings);
     tcsetattr(terminal.input_fd, TCSANOW, &raw);
   }
 }
 
-OutputResult PresentStep(Terminal& terminal, const Screen& screen) {
-  if (terminal.output_mode == OutputMode::kScreen)
-    Render(terminal.renderer, screen, terminal.output);
-  if (terminal.output.empty() || terminal.output_fd < 0) return {};
-  return WriteToDevice(terminal, terminal.output);
+OutputResult WriteOutput(Terminal& terminal, std::string_view bytes) {
+  if (bytes.empty() || terminal.output_fd < 0 || !terminal.device) return {};
+  return WriteToDevice(*terminal.device, bytes);
 }
 
-DeviceEvents TakeDeviceEvents() {
-  const SignalsSeen seen = TakeSignals();
-  return {seen.ending_signal, seen.interrupted, seen.stop_asked, seen.continued, seen.resized};
-}
-
-bool TakeDeviceResize() {
-  return TakeResize();
+DeviceEvents TakeDeviceEvents(Terminal&) {
+  return TakeSignals();
 }
 
 // Waits for input, a signal, or the end of the wait given.
-InputWait WaitForInput(const Terminal& terminal, int timeout_ms, std::string& bytes) {
+InputWait WaitForInput(Terminal& terminal, int timeout_ms, std::string& bytes) {
   bytes.clear();
   if (terminal.input_fd < 0) return InputWait::kEnded;
   std::array<pollfd, 2> fds = {pollfd{terminal.input_fd, POLLIN, 0}, pollfd{WakeFd(), POLLIN, 0}};

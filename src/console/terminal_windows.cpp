@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -36,9 +37,11 @@ constexpr int kHangUpSignal = 1;
 // the event yet: it gets this long before the read is made again.
 constexpr DWORD kControlEventDelayMs = 50;
 
-// The device's state: one terminal at a time, as the console is the process's.
+}  // namespace
+
+// The device's state. One terminal at a time has one, as the console is the
+// process's.
 struct Device {
-  bool opened = false;
   WindowsConsole console;
   bool input_is_console = false;
   bool output_is_console = false;
@@ -54,7 +57,13 @@ struct Device {
   int emergency_row = 0;
 };
 
-Device g_device;
+namespace {
+
+// The device the fault filter gives back in haste: a fault can come at any
+// moment, with nothing but this to reach the device by. Set from the open to
+// the close.
+std::atomic<Device*> g_fault_device{nullptr};
+static_assert(std::atomic<Device*>::is_always_lock_free);
 
 HANDLE HandleOf(int fd) {
   if (fd < 0) return INVALID_HANDLE_VALUE;
@@ -86,9 +95,9 @@ void InstallControlHandler(WindowsConsole& console) {
 }
 
 // Takes the interruption the console recorded, keeping a hang-up.
-void NoteInterruption(ConsoleInterruption interruption) {
-  if (interruption == ConsoleInterruption::kHangUp) g_device.hung_up = true;
-  if (interruption != ConsoleInterruption::kNone) g_device.interruption = interruption;
+void NoteInterruption(Device& device, ConsoleInterruption interruption) {
+  if (interruption == ConsoleInterruption::kHangUp) device.hung_up = true;
+  if (interruption != ConsoleInterruption::kNone) device.interruption = interruption;
 }
 
 // Beyond printable ASCII, the characters of the scripts whose every letter
@@ -109,12 +118,12 @@ constexpr CharacterRange kOneColumnCharacters[] = {
 };
 
 // Keys as records of the console in raw mode.
-InputWait ReadRawConsole(int timeout_ms, std::string& bytes) {
-  ConsoleRead read = ReadConsoleBytes(g_device.console,
-                                      timeout_ms >= 0 ? static_cast<DWORD>(timeout_ms) : INFINITE);
-  NoteInterruption(read.interruption);
+InputWait ReadRawConsole(Device& device, int timeout_ms, std::string& bytes) {
+  ConsoleRead read =
+      ReadConsoleBytes(device.console, timeout_ms >= 0 ? static_cast<DWORD>(timeout_ms) : INFINITE);
+  NoteInterruption(device, read.interruption);
   if (read.failed) return InputWait::kEnded;
-  if (read.resized) g_device.resized = true;
+  if (read.resized) device.resized = true;
   if (!read.bytes.empty()) {
     bytes = std::move(read.bytes);
     return InputWait::kBytes;
@@ -201,10 +210,10 @@ OutputResult WriteToFile(const Terminal& terminal, std::string_view bytes) {
   return {};
 }
 
-OutputResult WriteToDevice(const Terminal& terminal, std::string_view bytes) {
+OutputResult WriteToDevice(const Device& device, const Terminal& terminal, std::string_view bytes) {
   if (bytes.empty()) return {};
-  if (!g_device.output_is_console) return WriteToFile(terminal, bytes);
-  WindowsConsole console = g_device.console;
+  if (!device.output_is_console) return WriteToFile(terminal, bytes);
+  WindowsConsole console = device.console;
   console.output = HandleOf(terminal.output_fd);
   if (!WriteConsoleBytes(console, bytes)) return {OutputState::kFailed, EIO};
   return {};
@@ -222,12 +231,14 @@ DWORD StandardHandleOf(int fd) {
 // the shell that started it. Given back in haste, then the fault goes on to
 // end the program as it would have.
 LONG WINAPI OnFatalFault(EXCEPTION_POINTERS* fault) {
-  const LPTOP_LEVEL_EXCEPTION_FILTER previous = PreviousFaultFilter(g_device.console);
-  if (!g_device.output_is_console && !g_device.emergency_bytes.empty())
-    WriteConsoleBytes(g_device.console, g_device.emergency_bytes);
+  Device* const device = g_fault_device.exchange(nullptr);
+  if (device == nullptr) return EXCEPTION_CONTINUE_SEARCH;
+  const LPTOP_LEVEL_EXCEPTION_FILTER previous = PreviousFaultFilter(device->console);
+  if (!device->output_is_console && !device->emergency_bytes.empty())
+    WriteConsoleBytes(device->console, device->emergency_bytes);
   ScreenRestore screen;
-  screen.row_in_haste = g_device.emergency_row;
-  GiveBackConsoleModes(g_device.console, screen);
+  screen.row_in_haste = device->emergency_row;
+  GiveBackConsoleModes(device->console, screen);
   if (previous != nullptr) return previous(fault);
   return EXCEPTION_CONTINUE_SEARCH;
 }
@@ -269,18 +280,22 @@ CharacterSet LocaleCharacterSet() {
   return CharacterSet::kUtf8;
 }
 
+void DeviceDeleter::operator()(Device* device) const {
+  delete device;
+}
+
 // Ctrl+Z stops nothing on Windows: it is refused as any other control key.
-bool OpenDevice(const Terminal& terminal) {
-  g_device = Device{};
-  g_device.opened = true;
+bool OpenDevice(Terminal& terminal) {
+  terminal.device.reset(new Device);
+  Device& device = *terminal.device;
   TakeConsoleInterruption();
-  WindowsConsole& console = g_device.console;
+  WindowsConsole& console = device.console;
   const HANDLE input = HandleOf(terminal.input_fd);
   const HANDLE output = HandleOf(terminal.output_fd);
-  g_device.input_is_console = IsConsoleHandle(input);
-  g_device.output_is_console = IsConsoleHandle(output);
-  const bool screen = terminal.output_mode == OutputMode::kScreen && g_device.output_is_console;
-  const bool raw = terminal.input_mode == InputMode::kRaw && g_device.input_is_console && screen;
+  device.input_is_console = IsConsoleHandle(input);
+  device.output_is_console = IsConsoleHandle(output);
+  const bool screen = terminal.output_mode == OutputMode::kScreen && device.output_is_console;
+  const bool raw = terminal.input_mode == InputMode::kRaw && device.input_is_console && screen;
   if (raw) {
     EnterConsoleModes(console, input, output);
   } else {
@@ -291,78 +306,67 @@ bool OpenDevice(const Terminal& terminal) {
   }
   CancelBlockedIoOnControl();
   console.undo.push_back({ConsoleUndo::Kind::kCancelBlockedIo, 0, nullptr});
+  g_fault_device = &device;
   console.undo.push_back(
       {ConsoleUndo::Kind::kFaultFilter, 0, SetUnhandledExceptionFilter(OnFatalFault)});
   if (screen) console.undo.push_back({ConsoleUndo::Kind::kScreenModes, 0, nullptr});
   return false;
 }
 
-void CloseDevice(Terminal& terminal, const Screen& screen) {
-  if (!g_device.opened) return;
-  if (terminal.output_mode == OutputMode::kScreen &&
-      terminal.output_state == OutputState::kWorking) {
-    if (g_device.output_is_console) {
-      DrawOnConsole(g_device.console, terminal.renderer, screen);
-    } else {
-      // A screen drawn into a pipe or a file has no console to give back:
-      // the renderer's bytes do.
-      Render(terminal.renderer, screen, terminal.output);
-      RenderRestore(terminal.renderer, screen, terminal.output);
-    }
-    WriteToDevice(terminal, terminal.output);
-  }
-  terminal.output.clear();
-  ScreenRestore restore;
-  restore.renderer = &terminal.renderer;
-  restore.screen = &screen;
-  GiveBackConsoleModes(g_device.console, restore);
+// A console's buffer is drawn into with its own calls; a screen drawn into a
+// pipe or a file (the tests draw so) gets the renderer's bytes, and so does a
+// console with no buffer to draw into.
+std::unique_ptr<ScreenBackEnd> OpenScreenBackEnd(Terminal& terminal) {
+  if (terminal.device && terminal.device->output_is_console)
+    return NewConsoleBufferScreen(terminal.device->console);
+  return NewAnsiScreen();
+}
+
+// The screen was given back before (on a console the cursor placed and
+// shown): the modes and code pages go back as they were found.
+void CloseDevice(Terminal& terminal) {
+  if (!terminal.device) return;
+  g_fault_device = nullptr;
+  GiveBackConsoleModes(terminal.device->console);
   // The end processing is over: a close of the console waiting for it may now
   // let the system end the process.
   ConsoleRunEnded();
-  g_device = Device{};
+  terminal.device.reset();
 }
 
-void SuspendDevice(Terminal&, const Screen&) {}
+void SuspendDevice(Terminal&) {}
 
 void TakeBackDevice(const Terminal&) {}
 
-// A console's buffer is written directly; a screen drawn into a pipe or a
-// file (the tests draw so) gets the renderer's bytes.
-OutputResult PresentStep(Terminal& terminal, const Screen& screen) {
-  if (terminal.output_mode == OutputMode::kScreen && g_device.output_is_console)
-    DrawOnConsole(g_device.console, terminal.renderer, screen);
-  else if (terminal.output_mode == OutputMode::kScreen)
-    Render(terminal.renderer, screen, terminal.output);
-  if (terminal.output.empty() || terminal.output_fd < 0) return {};
-  return WriteToDevice(terminal, terminal.output);
+OutputResult WriteOutput(Terminal& terminal, std::string_view bytes) {
+  if (bytes.empty() || terminal.output_fd < 0 || !terminal.device) return {};
+  return WriteToDevice(*terminal.device, terminal, bytes);
 }
 
-DeviceEvents TakeDeviceEvents() {
-  NoteInterruption(TakeConsoleInterruption());
+DeviceEvents TakeDeviceEvents(Terminal& terminal) {
   DeviceEvents events;
-  if (g_device.hung_up) events.ending_signal = kHangUpSignal;
-  if (g_device.interruption == ConsoleInterruption::kInterrupt) {
-    g_device.interruption = ConsoleInterruption::kNone;
+  if (!terminal.device) return events;
+  Device& device = *terminal.device;
+  NoteInterruption(device, TakeConsoleInterruption());
+  if (device.hung_up) events.ending_signal = kHangUpSignal;
+  if (device.interruption == ConsoleInterruption::kInterrupt) {
+    device.interruption = ConsoleInterruption::kNone;
     events.interrupted = true;
   }
-  events.resized = TakeDeviceResize();
+  events.resized = device.resized;
+  device.resized = false;
   return events;
 }
 
-bool TakeDeviceResize() {
-  const bool resized = g_device.resized;
-  g_device.resized = false;
-  return resized;
-}
-
 // A keyboard read from a pipe (tests feed keys so) is read as a stream.
-InputWait WaitForInput(const Terminal& terminal, int timeout_ms, std::string& bytes) {
+InputWait WaitForInput(Terminal& terminal, int timeout_ms, std::string& bytes) {
   bytes.clear();
-  if (terminal.input_fd < 0) return InputWait::kEnded;
-  if (!g_device.input_is_console || terminal.input_mode == InputMode::kStream)
+  if (terminal.input_fd < 0 || !terminal.device) return InputWait::kEnded;
+  Device& device = *terminal.device;
+  if (!device.input_is_console || terminal.input_mode == InputMode::kStream)
     return ReadStream(terminal, bytes);
   if (terminal.input_mode == InputMode::kCanonical) return ReadConsoleLine(terminal, bytes);
-  return ReadRawConsole(timeout_ms, bytes);
+  return ReadRawConsole(device, timeout_ms, bytes);
 }
 
 void DiscardDeviceInput(const Terminal& terminal) {
@@ -377,11 +381,13 @@ TerminalSize AskDeviceSize(const Terminal& terminal) {
 }
 
 void PrepareEmergencyRestore(const Terminal& terminal, std::string_view bytes) {
-  if (g_device.output_is_console) {
-    g_device.emergency_row = std::max(terminal.emergency_row, 1);
+  if (!terminal.device) return;
+  Device& device = *terminal.device;
+  if (device.output_is_console) {
+    device.emergency_row = std::max(terminal.emergency_row, 1);
     return;
   }
-  g_device.emergency_bytes.assign(bytes);
+  device.emergency_bytes.assign(bytes);
 }
 
 }  // namespace skedwiz

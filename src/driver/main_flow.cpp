@@ -37,7 +37,7 @@ constexpr std::string_view kInternalError = "Internal error";
 std::string AskForEventFileName() {
   ClearScreen();
   MoveCursor(20, 1);
-  PrintLine(RepeatChar(kRuleLength, "*"));
+  PrintLine(RepeatChar(kRuleLength, '*'));
   MoveCursor(21, 1);
   for (std::string_view line : kBanner) PrintLine(line);
   SetPromptWindow(3, 18);
@@ -287,7 +287,7 @@ int EndRun(int status) {
 // both standard input and output are the terminal.
 int EndRunWithKeyWait(int status) {
   status = CloseWhatIsOpen(status);
-  if (ConsoleIsInteractive()) {
+  if (IsInteractive(TheConsole().terminal)) {
     PrintLine("");
     PrintText("Hit any key to return to system");
     WaitForKeyPress();

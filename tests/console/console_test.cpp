@@ -221,10 +221,11 @@ TEST(TextRules, NumberText) {
   for (const auto& [n, text] : cases) EXPECT_EQ(NumberText(n), text);
 }
 
-TEST(TextRules, RepeatCharUsesOnlyTheFirstCharacter) {
-  EXPECT_EQ(RepeatChar(79, "*"), std::string(79, '*'));
-  EXPECT_EQ(RepeatChar(3, "ab"), "aaa");
-  EXPECT_EQ(RepeatChar(0, "x"), "");
+TEST(TextRules, RepeatCharRepeatsItsCharacter) {
+  EXPECT_EQ(RepeatChar(79, '*'), std::string(79, '*'));
+  EXPECT_EQ(RepeatChar(1, 'a'), "a");
+  EXPECT_EQ(RepeatChar(0, 'x'), "");
+  EXPECT_EQ(RepeatChar(-3, 'x'), "");
 }
 
 // Going back: Up leaves a question only while an event's answers are recorded

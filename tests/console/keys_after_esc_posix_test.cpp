@@ -74,12 +74,64 @@ TEST(KeysAfterEsc, AreTheAnswerAsTyped) {
       terminal.pty().Type(row.first);
       if (!WaitUntilRead(terminal.fd())) return;
       // The pause is what is tested: a quick typist's gap between two keys,
-      // far shorter than the wait for the rest of a sequence.
-      std::this_thread::sleep_for(std::chrono::milliseconds(kSequenceTimeoutMs / 10));
+      // shorter than the wait for the rest of a sequence.
+      std::this_thread::sleep_for(std::chrono::milliseconds(kSequenceTimeoutMs / 2));
       terminal.pty().Type(row.then);
       // Keys swallowed would leave the question waiting: whatever swallowed
       // them is ended, so that the test fails instead of waiting on.
       if (!terminal.WaitForRow(3, kPrompt + row.answer)) terminal.pty().Type("\a\r\r\r\r");
+    });
+    const std::string answer = AskText(kPrompt, QuestionMark::kNone);
+    typist.join();
+    EXPECT_EQ(answer, row.answer);
+    ASSERT_TRUE(terminal.WaitForAllOutput());
+    EXPECT_EQ(terminal.Bells(), row.bells);
+    EXPECT_EQ(terminal.Difference(), "");
+  }
+}
+
+// The bytes of one piece after another, each a fixed time after the one before
+// (kept to a clock, so the gaps do not grow with the typist's own delays).
+struct PacedCase {
+  std::string name;
+  int gap_ms;
+  std::vector<std::string> pieces;  // typed after "Tue"
+  std::string answer;
+  int bells;
+};
+
+TEST(KeysAfterEsc, ApartByHandAreKeysAndApartOverASlowLineASequence) {
+  const std::vector<PacedCase> cases = {
+      // Typed by hand, 150 ms apart: Esc erases, and the keys after it are typed.
+      {"esc o and letters by hand", 150, {"\x1b", "O", "n", "e"}, "One", 0},
+      {"esc bracket and a letter by hand", 150, {"\x1b", "[", "x"}, "[x", 0},
+      {"esc and an upper-case letter by hand", 150, {"\x1b", "A", "B"}, "AB", 0},
+      // A byte at a time at 300 baud: each sequence stays whole.
+      {"left arrow at 300 baud", 33, {"\x1b", "[", "D", "s"}, "Tues", 0},
+      {"application-mode up arrow at 300 baud", 33, {"\x1b", "O", "A"}, "Tue", 1},
+      {"modified arrow at 300 baud", 33, {"\x1b", "[", "1", ";", "5", "C", "!"}, "Tue!", 0},
+      {"function key at 300 baud", 33, {"\x1b", "[", "1", "5", "~", "s"}, "Tues", 0},
+      {"two-byte character at 300 baud", 33, {"\xc3", "\xa9"}, "Tue\xc3\xa9", 0},
+  };
+  for (const PacedCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    WatchedTerminal terminal(25, 80);
+    AttachedConsole console(terminal.fd(), terminal.fd(), kUtf8Screen);
+    SetPromptWindow(testing::kPromptTop, testing::kPromptBottom);
+    std::thread typist([&] {
+      if (!terminal.WaitForRow(3, kPrompt)) return;
+      terminal.pty().Type("Tue");
+      if (!terminal.WaitForRow(3, kPrompt + "Tue")) return;
+      const auto start = std::chrono::steady_clock::now();
+      const std::chrono::milliseconds gap(row.gap_ms);
+      for (std::size_t i = 0; i < row.pieces.size(); ++i) {
+        std::this_thread::sleep_until(start + gap * static_cast<int>(i));
+        terminal.pty().Type(row.pieces[i]);
+      }
+      // Whatever swallowed keys is ended, so that the test fails instead of
+      // waiting on.
+      if (!terminal.WaitForRow(3, kPrompt + row.answer + " ")) terminal.pty().Type("\a\r\r\r");
+      terminal.pty().Type("\r");
     });
     const std::string answer = AskText(kPrompt, QuestionMark::kNone);
     typist.join();

@@ -40,7 +40,7 @@ TEST(TerminalOnPty, RawWhileRunningAndExactlyAsBeforeAfterwards) {
   const std::string before = TerminalSettings(terminal.fd());
   {
     AttachedConsole console(terminal.fd(), terminal.fd());
-    EXPECT_TRUE(ConsoleIsInteractive());
+    EXPECT_TRUE(IsInteractive(TheConsole().terminal));
     termios raw = {};
     ASSERT_EQ(tcgetattr(terminal.fd(), &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);

@@ -48,7 +48,7 @@ TEST_P(ModesFromDescriptors, FollowWhatTheyAre) {
   AttachConsole(fd(GetParam().input, pipe.read_fd), fd(GetParam().output, pipe.write_fd));
   EXPECT_EQ(TheConsole().terminal.input_mode, GetParam().input_mode);
   EXPECT_EQ(TheConsole().terminal.output_mode, GetParam().output_mode);
-  EXPECT_EQ(ConsoleIsInteractive(), GetParam().interactive);
+  EXPECT_EQ(IsInteractive(TheConsole().terminal), GetParam().interactive);
   DetachConsole();
 }
 

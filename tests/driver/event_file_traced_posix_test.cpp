@@ -227,7 +227,11 @@ TEST_F(TracedTest, TypedLineIsDurableBeforeTheNextQuestion) {
       }
       ++next;
       ASSERT_LT(next, calls.size());
-      EXPECT_TRUE(calls[next].starts_with("write(1<")) << calls[next];
+      // The next question, written to the terminal (through the program's own
+      // descriptor for it).
+      EXPECT_TRUE(calls[next].starts_with("write(") &&
+                  calls[next].find("</dev/pts/") != std::string::npos)
+          << calls[next];
     }
     EXPECT_EQ(lines, 2) << ReadFileBytes(trace);
   }

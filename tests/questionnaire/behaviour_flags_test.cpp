@@ -229,7 +229,7 @@ TEST(AskBehaviourFlags, CallingBranchScrollsOnlyThePromptWindow) {
   // A rule under the prompt window, as the banner has it.
   SetPromptWindow(1, 24);
   MoveCursor(19, 1);
-  PrintText(RepeatChar(79, "*"));
+  PrintText(RepeatChar(79, '*'));
   SetPromptWindow(testing::kPromptTop, testing::kPromptBottom);
   AskBehaviourFlags().value();
   // 28 rows were written from row 3, so the last 15 of them stand on rows 3 to 17

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -97,12 +98,24 @@ long SystemCall(pid_t pid) {
   return number;
 }
 
-// Waits until the program sleeps in a write: its terminal takes no more.
-bool WaitUntilBlockedInWrite(pid_t pid) {
+// Bytes typed on the terminal that the program has not read yet.
+int UnreadInput(int terminal_fd) {
+  int waiting = 0;
+  return ioctl(terminal_fd, FIONREAD, &waiting) == 0 ? waiting : 0;
+}
+
+// Waits until the program sleeps on its output: its terminal takes no more.
+// It sleeps in a write, or in the poll for room of a non-blocking one (not the
+// key wait's poll: keys typed wait unread).
+bool WaitUntilBlockedInWrite(pid_t pid, int terminal_fd) {
   constexpr long kWrite = 1;
+  constexpr long kPoll = 7;
+  constexpr long kPpoll = 271;
   const auto deadline = std::chrono::steady_clock::now() + testing::kProgramDeadline;
   while (testing::MillisecondsUntil(deadline) > 0) {
-    if (ProcessState(pid) == 'S' && SystemCall(pid) == kWrite) return true;
+    const long call = SystemCall(pid);
+    const bool in_poll = (call == kPoll || call == kPpoll) && UnreadInput(terminal_fd) > 0;
+    if (ProcessState(pid) == 'S' && (call == kWrite || in_poll)) return true;
     poll(nullptr, 0, 2);
   }
   return false;
@@ -146,13 +159,13 @@ TEST(BlockedTranscript, AnEndingSignalBesideARestartingOneStillEndsABlockedTermi
   std::string refused;
   for (int i = 0; i < kRefusedTypedAnswers; ++i) refused += ",\r";
   program.pty.Type(refused);
-  ASSERT_TRUE(WaitUntilBlockedInWrite(program.pid));
+  ASSERT_TRUE(WaitUntilBlockedInWrite(program.pid, program.pty.program_fd()));
   // A stop and a continuation end the write begun (after what it took) and
   // leave the program in a new one that has taken nothing yet, the kind the
   // system restarts after a handler that asks for it.
   ASSERT_TRUE(StopAndWait(program.pid));
   kill(program.pid, SIGCONT);
-  ASSERT_TRUE(WaitUntilBlockedInWrite(program.pid));
+  ASSERT_TRUE(WaitUntilBlockedInWrite(program.pid, program.pty.program_fd()));
   ASSERT_TRUE(StopAndWait(program.pid));
   // Both come while it is stopped; SIGCONT, numbered lower, is taken first.
   kill(program.pid, SIGXCPU);

@@ -18,7 +18,7 @@ void DrawBanner(const std::vector<std::string>& lines,
   ClearScreen();
   drawn("ClearScreen");
   MoveCursor(20, 1);
-  PrintLine(RepeatChar(79, "*"));
+  PrintLine(RepeatChar(79, '*'));
   drawn("the rule");
   MoveCursor(21, 1);
   for (const std::string& line : lines) {

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -148,6 +149,92 @@ void ExpectCursorAt(const ScreenBuffer& buffer, int row, int column) {
   EXPECT_EQ(cursor.X + 1, column);
   EXPECT_TRUE(buffer.CursorVisible());
 }
+
+// ---- Counting the drawing's calls to the console ----
+
+// The calls made through this program's import table to one function of the
+// console's API, counted while an ImportCounter for it lives: its entry in the
+// table points at a counting stand-in that calls the real function.
+struct CallCounts {
+  int scrolls = 0;
+  int cursor_reads = 0;
+  int cursor_writes = 0;
+};
+CallCounts g_calls;
+
+decltype(&ScrollConsoleScreenBufferW) g_real_scroll = nullptr;
+decltype(&GetConsoleCursorInfo) g_real_cursor_read = nullptr;
+decltype(&SetConsoleCursorInfo) g_real_cursor_write = nullptr;
+
+BOOL WINAPI CountedScroll(HANDLE output, const SMALL_RECT* rows, const SMALL_RECT* clip, COORD to,
+                          const CHAR_INFO* fill) {
+  ++g_calls.scrolls;
+  return g_real_scroll(output, rows, clip, to, fill);
+}
+
+BOOL WINAPI CountedCursorRead(HANDLE output, PCONSOLE_CURSOR_INFO shape) {
+  ++g_calls.cursor_reads;
+  return g_real_cursor_read(output, shape);
+}
+
+BOOL WINAPI CountedCursorWrite(HANDLE output, const CONSOLE_CURSOR_INFO* shape) {
+  ++g_calls.cursor_writes;
+  return g_real_cursor_write(output, shape);
+}
+
+// The slot of the import table that holds the address of `name`; null when the
+// program imports no such function by name.
+ULONG_PTR* ImportSlot(const char* name) {
+  auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports =
+      headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (imports.VirtualAddress == 0) return nullptr;
+  for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+       library->Name != 0; ++library) {
+    if (library->OriginalFirstThunk == 0) continue;  // no names kept beside the addresses
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      const auto* by_name =
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), name) == 0)
+        return &slots->u1.Function;
+    }
+  }
+  return nullptr;
+}
+
+bool SetSlot(ULONG_PTR* slot, ULONG_PTR value) {
+  DWORD protection = 0;
+  if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &protection)) return false;
+  *slot = value;
+  VirtualProtect(slot, sizeof *slot, protection, &protection);
+  return true;
+}
+
+template <typename Function>
+class ImportCounter {
+ public:
+  ImportCounter(const char* name, Function counted, Function& real) : slot_(ImportSlot(name)) {
+    if (slot_ == nullptr) return;
+    real = reinterpret_cast<Function>(*slot_);
+    old_ = *slot_;
+    if (!SetSlot(slot_, reinterpret_cast<ULONG_PTR>(counted))) slot_ = nullptr;
+  }
+  ~ImportCounter() {
+    if (slot_ != nullptr) SetSlot(slot_, old_);
+  }
+  ImportCounter(const ImportCounter&) = delete;
+  ImportCounter& operator=(const ImportCounter&) = delete;
+  bool counting() const { return slot_ != nullptr; }
+
+ private:
+  ULONG_PTR* slot_ = nullptr;
+  ULONG_PTR old_ = 0;
+};
 
 class ConsoleDrawing : public ::testing::Test {
  protected:
@@ -311,6 +398,64 @@ TEST_F(ConsoleDrawing, TheCursorIsGivenBackVisible) {
   GetConsoleCursorInfo(buffer.handle(), &shape);
   EXPECT_EQ(shape.dwSize, 50u);
   EXPECT_TRUE(shape.bVisible);
+}
+
+// A step that scrolls the prompt window by several rows moves them in one
+// call, however the lines written in between fall; the cursor is hidden and
+// shown again without the console being asked for it first.
+TEST_F(ConsoleDrawing, AStepsScrollsAreOneMoveAndTheCursorIsNotAskedFor) {
+  const ImportCounter scrolls("ScrollConsoleScreenBufferW", &CountedScroll, g_real_scroll);
+  const ImportCounter reads("GetConsoleCursorInfo", &CountedCursorRead, g_real_cursor_read);
+  const ImportCounter writes("SetConsoleCursorInfo", &CountedCursorWrite, g_real_cursor_write);
+  if (!scrolls.counting() || !reads.counting() || !writes.counting())
+    GTEST_SKIP() << "the console's functions are not imported by name";
+  struct Case {
+    std::string what;
+    int lines;                // written from the window's last row, each ending its line
+    bool whole_screen_after;  // then as many again with the whole screen the region
+    int moves;                // calls that move rows in the buffer
+  };
+  const std::vector<Case> cases = {
+      {"one row", 1, false, 1},
+      {"five rows", 5, false, 1},
+      // Every row scrolled out: the window is blanked, nothing moved.
+      {"more rows than the window has", 20, false, 0},
+      {"two regions", 3, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenBuffer buffer(80, 25, 80, 25);
+    ASSERT_NE(buffer.handle(), INVALID_HANDLE_VALUE);
+    Drawn drawn = StartDrawing(buffer);
+    Screen screen;
+    WriteBannerAndWindow(screen);
+    for (int row = 3; row <= 18; ++row) {
+      MoveTo(screen, row, 1);
+      WriteText(screen, "before " + std::to_string(row));
+    }
+    Draw(drawn, screen);
+    for (int line = 0; line < c.lines; ++line) {
+      WriteText(screen, "line " + std::to_string(line));
+      LineEnd(screen);
+    }
+    if (c.whole_screen_after) {
+      SetScrollRegion(screen, 1, 25);
+      MoveTo(screen, 25, 1);
+      for (int line = 0; line < c.lines; ++line) {
+        WriteText(screen, "wide " + std::to_string(line));
+        LineEnd(screen);
+      }
+    }
+    WriteText(screen, "Answer? ");
+    g_calls = CallCounts{};
+    Draw(drawn, screen);
+    const CallCounts calls = g_calls;
+    EXPECT_EQ(calls.scrolls, c.moves);
+    EXPECT_EQ(calls.cursor_reads, 0);
+    EXPECT_EQ(calls.cursor_writes, 2);  // hidden for the step, then shown
+    ExpectModelShown(buffer, screen, 0, 25);
+    ExpectCursorAt(buffer, screen.row, screen.column);
+  }
 }
 
 }  // namespace
