@@ -168,8 +168,8 @@ TEST(WeekCommand, AForcedEventIsDrawnWhereTheMailerStartsItLate) {
        "Thu " + std::string(12, 'A') + "*C" + std::string(34, '.'),
        "B  binkley.evt:2  All 2:00-3:00  forced  (starts late at 6:00 on all its days)"},
       {"a forced event with a free minute in its window starts in it",
-       "Event All 0:00 1:30\nEvent All 1:00 2:00 F\n", 5,
-       "Fri AAAB" + std::string(44, '.'), "B  binkley.evt:2  All 1:00-2:00  forced"},
+       "Event All 0:00 1:30\nEvent All 1:00 2:00 F\n", 5, "Fri AAAB" + std::string(44, '.'),
+       "B  binkley.evt:2  All 1:00-2:00  forced"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -188,12 +188,63 @@ TEST(WeekCommand, AForcedEventIsDrawnWhereTheMailerStartsItLate) {
   }
 }
 
+// Two things the mailer's own scheduler does, the same in both versions:
+// forced events that start late in one minute all start in it, and a dynamic
+// event that is receive-only never ends early.
+TEST(WeekCommand, TheChartAsEitherMailersSchedulerRunsIt) {
+  struct Case {
+    std::string what;
+    std::string file;
+    std::string row;     // Sunday's
+    std::string legend;  // of symbol B
+  };
+  const std::vector<Case> cases = {
+      {"two forced events start late in one minute",
+       "Event All 9:00 12:00 R\nEvent All 10:00 10:30 F\nEvent All 10:00 10:30 F\n",
+       "Sun " + std::string(18, '.') + std::string(6, 'A') + "*" + std::string(23, '.'),
+       "B  binkley.evt:2  All 10:00-10:30  forced  (starts late at 12:00 on all its days)"},
+      {"one forced event starting late keeps its symbol",
+       "Event All 9:00 12:00 R\nEvent All 10:00 10:30 F\nEvent All 10:00 10:30\n",
+       "Sun " + std::string(18, '.') + std::string(6, 'A') + "B" + std::string(23, '.'),
+       "B  binkley.evt:2  All 10:00-10:30  forced  (starts late at 12:00 on all its days)"},
+      {"late starts in one half hour but not in one minute",
+       "Event All 9:00 12:00 R\nEvent All 10:00 10:30 F\nEvent All 11:00 12:10\n"
+       "Event All 10:00 10:30 F\n",
+       "Sun " + std::string(18, '.') + std::string(6, 'A') + "*" + std::string(23, '.'),
+       "B  binkley.evt:2  All 10:00-10:30  forced  (starts late at 12:00 on all its days)"},
+      {"a dynamic receive-only event holds its whole window",
+       "Event All 8:00 12:00 D R\nEvent All 9:00 10:00 R\nEvent All 11:00 13:00\n",
+       "Sun " + std::string(16, '.') + std::string(8, 'A') + "CC" + std::string(22, '.'),
+       "B  binkley.evt:2  All 9:00-10:00  receive only  (never runs: line 1 above holds all its "
+       "times)"},
+      {"a dynamic event that sends may end early",
+       "Event All 8:00 12:00 D\nEvent All 9:00 10:00 R\n",
+       "Sun " + std::string(16, '.') + std::string(8, 'A') + std::string(24, '.'),
+       "B  binkley.evt:2  All 9:00-10:00  receive only"},
+  };
+  for (const Case& c : cases) {
+    for (const char* mailer : {"classic", "xe"}) {
+      SCOPED_TRACE(c.what + " (" + mailer + ")");
+      TempFolder folder;
+      WriteFileBytes(folder.EventFilePath(), c.file);
+      const ProgramRun run = RunToEnd({.folder = folder.path(),
+                                       .arguments = {"--week", "--mailer", mailer},
+                                       .error_apart = true},
+                                      "");
+      EXPECT_EQ(run.exit_status, 0);
+      const RowAndLegend found = Find(Lines(run.output), 0, 'B');
+      EXPECT_EQ(found.row, c.row);
+      EXPECT_EQ(found.legend, c.legend);
+    }
+  }
+}
+
 TEST(WeekCommand, TheLaterMailersCostEventsNeverRunAndItsSectionsAreNamed) {
   TempFolder folder;
   WriteFileBytes(folder.path() + "/x.evt",
                  "Event All 0:00 1:00 !=10,20\n[%TASK%==3]\nEvent All 1:00 2:00\n");
-  const ProgramRun run = RunToEnd(
-      {.folder = folder.path(), .arguments = {"--week", "--mailer", "xe", "x.evt"}}, "");
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path(), .arguments = {"--week", "--mailer", "xe", "x.evt"}}, "");
   EXPECT_EQ(run.exit_status, 0);
   const std::vector<std::string> lines = Lines(run.output);
   ASSERT_GE(lines.size(), 12u) << run.output;
