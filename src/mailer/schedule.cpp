@@ -66,6 +66,28 @@ std::string JoinedWindows(const Coverage& coverage, const std::vector<long>& lin
   return text.empty() ? text : text + ")";
 }
 
+// The lines that are first to hold some minute of the event's window on one
+// of its days, in file order.
+std::vector<long> HoldersOfWindow(const Coverage& coverage, const MailerEvent& event) {
+  const Window window = WindowOf(event);
+  // One look per run of one holder.
+  std::vector<int> holders;
+  for (int day = 0; day < kDaysPerWeek; ++day) {
+    if (!OnDay(event, day)) continue;
+    const DayMinutes& minutes = coverage.holders.days[static_cast<std::size_t>(day)];
+    for (int minute = window.first; minute < window.end; minute = minutes.RunEnd(minute))
+      if (holders.empty() || holders.back() != minutes.At(minute))
+        holders.push_back(minutes.At(minute));
+  }
+  std::sort(holders.begin(), holders.end());
+  holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+  std::vector<long> lines;
+  lines.reserve(holders.size());
+  for (const int holder : holders)
+    lines.push_back(coverage.lines[static_cast<std::size_t>(holder)].line);
+  return lines;
+}
+
 }  // namespace
 
 DayMinutes::DayMinutes() {
@@ -170,6 +192,7 @@ void AddToCoverage(Coverage& coverage, const ReadEvent& event) {
   // An event every minute of which is held already is never named as a holder.
   const int index = static_cast<int>(coverage.lines.size());
   if (!MarkFirstHolder(coverage.holders, event.event, index)) return;
+  coverage.last_found.known = false;
   coverage.lines.push_back({event.line_number, DaysAndWindowText(event.event)});
 }
 
@@ -181,22 +204,12 @@ std::vector<long> ShadowingLines(const Coverage& coverage, const MailerEvent& ev
     if (OnDay(event, day) &&
         !coverage.holders.days[static_cast<std::size_t>(day)].AllHeld(window.first, window.end))
       return {};
-  // Who holds them all: one look per run of one holder.
-  std::vector<int> holders;
-  for (int day = 0; day < kDaysPerWeek; ++day) {
-    if (!OnDay(event, day)) continue;
-    const DayMinutes& minutes = coverage.holders.days[static_cast<std::size_t>(day)];
-    for (int minute = window.first; minute < window.end; minute = minutes.RunEnd(minute))
-      if (holders.empty() || holders.back() != minutes.At(minute))
-        holders.push_back(minutes.At(minute));
-  }
-  std::sort(holders.begin(), holders.end());
-  holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
-  std::vector<long> lines;
-  lines.reserve(holders.size());
-  for (const int holder : holders)
-    lines.push_back(coverage.lines[static_cast<std::size_t>(holder)].line);
-  return lines;
+  Coverage::Found& found = coverage.last_found;
+  if (found.known && found.days == event.days && found.start == event.start &&
+      found.length == event.length)
+    return found.lines;
+  found = {true, event.days, event.start, event.length, HoldersOfWindow(coverage, event)};
+  return found.lines;
 }
 
 std::string QuotedShadowReason(const Coverage& coverage, const std::vector<long>& lines,

@@ -88,6 +88,16 @@ struct Coverage {
   };
   WeekMinutes holders;        // indices into `lines`
   std::vector<Holder> lines;  // in file order
+  // The last lines found to hold a window: a file often repeats a line, and
+  // naming the holders walks the runs of the window.
+  struct Found {
+    bool known = false;
+    DaySet days = 0;
+    int start = 0;
+    int length = 0;
+    std::vector<long> lines;
+  };
+  mutable Found last_found;
 };
 void AddToCoverage(Coverage& coverage, const ReadEvent& event);
 
