@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -408,6 +409,101 @@ TEST(CheckCommand, TheMailerWhoseReadingIsFollowed) {
     EXPECT_EQ(run.exit_status, c.status);
     EXPECT_EQ(run.output, c.output);
     EXPECT_EQ(run.error, c.error);
+  }
+}
+
+// --- Large files of three shapes ---
+
+class ShapeLines {
+ public:
+  std::uint32_t Next(std::uint32_t below) {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>(state_ >> 33) % below;
+  }
+
+ private:
+  std::uint64_t state_ = 7;
+};
+
+// Valid lines of random days, windows and flags (none dynamic and receive-only).
+std::string RandomValidLines(int lines) {
+  const std::vector<std::string> days = {"All", "Week", "WkEnd", "Mon", "Tue|Thu", "Sat", "Sun"};
+  const std::vector<std::string> flags = {"", " R", " B", " F", " D", " C M", " N X", " R B F"};
+  ShapeLines random;
+  std::string bytes;
+  for (int i = 0; i < lines; ++i) {
+    const auto start = static_cast<int>(random.Next(1440));
+    const auto end =
+        start + static_cast<int>(random.Next(static_cast<std::uint32_t>(1441 - start)));
+    bytes += "Event " + days[random.Next(static_cast<std::uint32_t>(days.size()))] + " " +
+             ClockText(start) + " " + ClockText(end) +
+             flags[random.Next(static_cast<std::uint32_t>(flags.size()))] + "\n";
+  }
+  return bytes;
+}
+
+std::string Repeated(const std::string& line, int times) {
+  std::string bytes;
+  for (int i = 0; i < times; ++i) bytes += line;
+  return bytes;
+}
+
+// 64 bits of FNV-1a: what a report is compared by.
+std::uint64_t Digest(const std::string& text) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
+  }
+  return hash;
+}
+
+// What the reports of large files of the three shapes the schedule is measured
+// on have always said: the digests of each command's output under each reader.
+TEST(CheckCommand, TheReportsOfLargeFilesOfEachShapeStayAsTheyWere) {
+  struct Case {
+    std::string shape;
+    int lines;
+    std::uint64_t check_classic, check_xe, week_classic, week_xe;
+  };
+  const std::vector<Case> cases = {
+      {"random", 3000, 0xa31bc9763a8f9a64ULL, 0x67577f4a6c5c1adcULL, 0x5a29f045b85c6b46ULL,
+       0x8617c01f6b6f83d8ULL},
+      {"random", 30000, 0x94a0c97fb02c8eefULL, 0x4e402b7820670101ULL, 0x5f4950bdbfb913e3ULL,
+       0xbc2db19a4eab422dULL},
+      {"whole day", 3000, 0x6610316f4561e923ULL, 0x42c6554c16c71ab0ULL, 0xa0d18635cf9a38ffULL,
+       0x1b26c81c998b73bbULL},
+      {"whole day", 30000, 0x7a43de6c66f1e0d0ULL, 0x45aa0ccb64bf48b1ULL, 0xfa6e324b3971dab8ULL,
+       0xea916cfcb3cf263cULL},
+      {"forced, all-day, below", 3000, 0xd10edf4ec7657901ULL, 0x9fd4ca9601be9e77ULL,
+       0xba3a745dbfa1f0acULL, 0x7c4e7a72bf8f00c5ULL},
+      {"forced, all-day, below", 30000, 0x0e18b2dc8859a833ULL, 0x1c4e9a3945f51702ULL,
+       0x562c48ee09fab0faULL, 0x703375972c0b2652ULL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape + " " + std::to_string(c.lines));
+    std::string bytes;
+    if (c.shape == "random") {
+      bytes = RandomValidLines(c.lines);
+    } else if (c.shape == "whole day") {
+      bytes = Repeated("Event All 0:00 24:00\n", c.lines);
+    } else {
+      bytes = Repeated("Event All 0:00 0:01 F\n", c.lines * 3 / 10) + "Event All 0:00 24:00\n" +
+              Repeated("Event All 12:00 13:00\n", c.lines * 3 / 10);
+    }
+    TempFolder folder;
+    WriteFileBytes(folder.path() + "/s.evt", bytes);
+    std::vector<std::uint64_t> digests;
+    for (const std::string command : {"--check", "--week"}) {
+      for (const std::string mailer : {"classic", "xe"}) {
+        const ProgramRun run = RunToEnd(
+            {.folder = folder.path(), .arguments = {command, "--mailer", mailer, "s.evt"}}, "");
+        EXPECT_EQ(run.exit_status, command == "--check" ? 1 : 0) << command << " " << mailer;
+        digests.push_back(Digest(run.output));
+      }
+    }
+    EXPECT_EQ(digests,
+              (std::vector<std::uint64_t>{c.check_classic, c.check_xe, c.week_classic, c.week_xe}));
   }
 }
 
