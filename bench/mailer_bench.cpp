@@ -131,9 +131,9 @@ std::string RandomValidLines(int lines) {
   for (int i = 0; i < lines; ++i) {
     const std::uint32_t start = random.Next(1440);
     const std::uint32_t end = start + random.Next(1441 - start);
-    bytes += "Event " + days[random.Next(static_cast<std::uint32_t>(days.size()))] + " " +
-             Clock(start) + " " + Clock(end) +
-             flags[random.Next(static_cast<std::uint32_t>(flags.size()))] + "\n";
+    const std::string& day = days[random.Next(static_cast<std::uint32_t>(days.size()))];
+    const std::string& flag = flags[random.Next(static_cast<std::uint32_t>(flags.size()))];
+    bytes += "Event " + day + " " + Clock(start) + " " + Clock(end) + flag + "\n";
   }
   return bytes;
 }

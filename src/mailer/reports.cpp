@@ -453,9 +453,16 @@ bool HasLateStart(const FileWeek& report) {
 }
 
 void AppendKey(std::string& out, const FileWeek& report) {
-  out += "Key: . no event runs   * more than one event runs   A a 0 # the event below\n";
+  out += "Key: . no event runs in the half hour   * more than one event runs in it\n";
+  out += "     A-Z a-z 0-9: the event line of that symbol below (# those after the 62nd)\n";
   if (HasLateStart(report))
     out += "     (a forced event's symbol also stands where it starts late)\n";
+}
+
+std::string Heading(const FileWeek& report) {
+  const std::string_view mailer =
+      report.mailer == MailerKind::kXe ? "the later mailer (XE)" : "the classic mailer";
+  return report.name + " as " + std::string(mailer) + " reads it\n";
 }
 
 // The text and a line end, broken at blanks so that no row passes 80 columns;
@@ -483,6 +490,13 @@ std::string LegendText(const FileWeek& report, const EventFileLine& line,
   if (!flags.empty()) text += "  " + flags;
   const std::string late = LateStartText(event, starts);
   if (!late.empty()) text += "  (" + late + ")";
+  const bool shadowed =
+      std::any_of(line.reading.findings.begin(), line.reading.findings.end(),
+                  [](const Finding& f) { return f.kind == FindingKind::kShadowed; });
+  // Its one minute often shares a half hour with another event's.
+  if (event.length == 0 && event.start < kMinutesPerDay && !event.dated && late.empty() &&
+      !shadowed && CanRun(event))
+    text += "  (runs in the minute " + ClockText(event.start) + " only)";
   if (!CanRun(event)) text += "  (a table of costs: never runs as an event)";
   if (line.reading.task != kEveryTask)
     text += "  (read only by task " + std::to_string(line.reading.task) + ")";
@@ -502,10 +516,13 @@ void MarkLateStarts(FileWeek& report, const std::array<int, kDaysPerWeek>& start
 }
 
 void TakeSkipped(FileWeek& report, const EventFileLine& line) {
+  const int index = static_cast<int>(report.event_lines++);
   ++report.skipped_lines;
-  if (report.skipped.size() >= kLegendLinesListed) return;
-  report.skipped.push_back("skipped " + report.name + ":" + std::to_string(line.number) + ": " +
-                           Visible(line.reading.findings.front().reason));
+  if (report.legend.size() >= kLegendLinesListed) return;
+  ++report.listed_skipped;
+  report.legend.push_back({index, false,
+                           "  " + report.name + ":" + std::to_string(line.number) +
+                               "  skipped: " + Visible(line.reading.findings.front().reason)});
 }
 
 void TakeEvent(FileWeek& report, EventFileLine& line) {
@@ -514,7 +531,7 @@ void TakeEvent(FileWeek& report, EventFileLine& line) {
   if (!above.empty())
     line.reading.findings.push_back(
         {FindingKind::kShadowed, ShadowReason(above, kShadowLinesNamed)});
-  const int index = static_cast<int>(report.events);
+  const int index = static_cast<int>(report.event_lines++);
   // The events above it are all in the schedule so far.
   std::array<int, kDaysPerWeek> starts{};
   starts.fill(kStartsInWindow);
@@ -523,9 +540,10 @@ void TakeEvent(FileWeek& report, EventFileLine& line) {
     MarkFirstHolder(report.schedule, line.reading.event, index);
     MarkLateStarts(report, starts, index);
   }
-  if (report.legend.size() < kLegendLinesListed)
-    report.legend.push_back(LegendText(report, line, starts));
   ++report.events;
+  if (report.legend.size() >= kLegendLinesListed) return;
+  ++report.listed_events;
+  report.legend.push_back({index, true, LegendText(report, line, starts)});
 }
 
 class WeekSink final : public LineSink {
@@ -548,15 +566,15 @@ class WeekSink final : public LineSink {
 };
 
 void AppendLegend(std::string& out, const FileWeek& report, ChartColour colour) {
-  for (std::size_t index = 0; index < report.legend.size(); ++index) {
-    AppendSymbol(out, EventSymbol(index), static_cast<int>(index), colour);
-    AppendWrapped(out, report.legend[index], 1);
+  for (const LegendRow& row : report.legend) {
+    const auto symbol = EventSymbol(static_cast<std::size_t>(row.index));
+    AppendSymbol(out, symbol, row.drawn ? row.index : kNoEvent, colour);
+    AppendWrapped(out, row.text, 1);
   }
-  const long more = report.events - static_cast<long>(report.legend.size());
+  const long more = report.events - report.listed_events;
   if (more > 0) out += "# and " + std::to_string(more) + " more events the mailer reads\n";
   if (report.events == 0) out += "No events the mailer reads.\n";
-  for (const std::string& skipped : report.skipped) AppendWrapped(out, skipped, 0);
-  const long more_skipped = report.skipped_lines - static_cast<long>(report.skipped.size());
+  const long more_skipped = report.skipped_lines - report.listed_skipped;
   if (more_skipped > 0) out += "and " + std::to_string(more_skipped) + " more skipped lines\n";
 }
 
@@ -623,6 +641,7 @@ bool HasFindings(const CheckCounts& counts) {
 FileWeek StartWeek(std::string_view name, MailerKind mailer) {
   FileWeek report;
   report.name = Visible(name);
+  report.mailer = mailer;
   report.feed = StartFeed(mailer);
   return report;
 }
@@ -635,7 +654,8 @@ void WeekBytes(FileWeek& report, std::string_view bytes) {
 std::string FinishWeek(FileWeek& report, ChartColour colour) {
   WeekSink sink(report);
   Finish(report.feed, sink);
-  std::string out = HourHeader();
+  std::string out = Heading(report);
+  out += HourHeader();
   AppendRows(out, report, colour);
   AppendKey(out, report);
   out += '\n';

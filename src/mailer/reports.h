@@ -75,8 +75,8 @@ bool HasFindings(const CheckCounts& counts);
 
 enum class ChartColour { kPlain, kColoured };
 
-// At most this many events (and skipped lines) are listed under the chart; the
-// rest are counted.
+// At most this many event lines are listed under the chart; the rest are
+// counted.
 inline constexpr std::size_t kLegendLinesListed = 1000;
 
 // --week of a file as its bytes come.
@@ -87,27 +87,39 @@ struct LateStartMinutes {
   std::vector<int> count = std::vector<int>(kDaysPerWeek * kMinutesPerDay, 0);
 };
 
+// A row of the legend: an event line's symbol (its place among the file's
+// event lines) and what follows it.
+struct LegendRow {
+  int index = 0;
+  bool drawn = false;  // the mailer reads the event: its symbol is in the chart
+  std::string text;
+};
+
 struct FileWeek {
   std::string name;  // as the report shows it
+  MailerKind mailer = MailerKind::kClassic;
   EventFileFeed feed;
   Coverage coverage;
-  WeekMinutes schedule;             // indices of the events read
-  LateStartMinutes late_starts;     // the forced events that start late, where they start
-  std::vector<std::string> legend;  // each row's text after its symbol
-  std::vector<std::string> skipped;
-  long events = 0;
+  WeekMinutes schedule;          // the symbols' indices of the events read
+  LateStartMinutes late_starts;  // the forced events that start late, where they start
+  std::vector<LegendRow> legend;
+  long event_lines = 0;  // read or skipped: each has its symbol
+  long events = 0;       // read
+  long listed_events = 0;
   long skipped_lines = 0;
+  long listed_skipped = 0;
 };
 FileWeek StartWeek(std::string_view name, MailerKind mailer = MailerKind::kClassic);
 void WeekBytes(FileWeek& report, std::string_view bytes);
-// The hours, one row per day of 48 half hours, the key to its symbols, the
-// legend of the events read, the lines skipped.
+// A heading naming the file and the mailer, the hours, one row per day of 48
+// half hours, the key to its symbols, and the legend of the event lines: those
+// read, and those skipped, each with its symbol.
 std::string FinishWeek(FileWeek& report, ChartColour colour);
 // The same for all the bytes of a file at once.
 std::string WeekChart(std::string_view name, std::string_view bytes, ChartColour colour,
                       MailerKind mailer = MailerKind::kClassic);
 
-// The symbol of the event read at this index in file order.
+// The symbol of the event line at this index among the file's event lines.
 char EventSymbol(std::size_t index);
 
 // "skipped", "misread", ...: the word of a finding's kind in a report.
