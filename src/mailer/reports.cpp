@@ -53,11 +53,10 @@ void ReadOneLine(EventFileFeed& feed, std::string_view line, LineSink& sink) {
   cursor.bytes = line;
   cursor.marker = line.size();
   cursor.pos = 0;
-  std::vector<EventFileLine>& readings = feed.readings;
-  ReadNextLine(cursor, readings);
+  ReadNextLine(cursor, feed.readings);
   cursor.bytes = {};
   // However the line came, the same part of it: at most its first segment.
-  sink.Take(WithoutLineEnd(line).substr(0, kLineSegment), readings);
+  sink.Take(WithoutLineEnd(line).substr(0, kLineSegment), feed.readings);
 }
 
 // The rest of a cut line, read by the classic mailer a piece at a time, each
@@ -116,25 +115,28 @@ void TakeMarker(EventFileFeed& feed, std::string_view before, LineSink& sink) {
   feed.dropping = !at_line_start;
 }
 
+// A line after the marker, gathered in the window, read at its end.
+void ReadAfterMarker(EventFileFeed& feed, LineSink& sink) {
+  feed.readings.clear();
+  ReadLineAfterMarker(feed.cursor, feed.window, feed.readings);
+  sink.Take({}, feed.readings);
+  feed.window.clear();
+}
+
+// Each of the feed's steps takes the bytes up to the end of what it reads and
+// gives back the rest.
+
 // The lines after the marker: as much of each as the reader looks at.
 std::string_view FeedAfterMarker(EventFileFeed& feed, std::string_view bytes, LineSink& sink) {
   const std::size_t end = bytes.find('\n');
-  const std::string_view part = bytes.substr(0, end);
   const std::size_t room = kXeLineLength - std::min(kXeLineLength, feed.window.size());
-  feed.window.append(part.substr(0, room));
-  if (end == std::string_view::npos) {
-    return {};  // the line goes on: it is read at its end
-  }
-  std::vector<EventFileLine>& readings = feed.readings;
-  readings.clear();
-  ReadLineAfterMarker(feed.cursor, feed.window, readings);
-  sink.Take({}, readings);
-  feed.window.clear();
+  feed.window.append(bytes.substr(0, std::min(end, room)));
+  if (end == std::string_view::npos) return {};
+  ReadAfterMarker(feed, sink);
   return bytes.substr(end + 1);
 }
 
-// The bytes up to the next line end or marker: false when they run on past
-// the end of the bytes.
+// The bytes up to the next line end or marker.
 std::string_view FeedLineBytes(EventFileFeed& feed, std::string_view bytes, LineSink& sink) {
   const std::size_t newline = bytes.find('\n');
   const std::string_view line = bytes.substr(0, newline);
@@ -157,8 +159,8 @@ std::string_view FeedLineBytes(EventFileFeed& feed, std::string_view bytes, Line
   return {};
 }
 
+// The rest of a line that is not read: a marker in it still ends the file.
 std::string_view DropRestOfLine(EventFileFeed& feed, std::string_view bytes) {
-  // The marker counts even in a line that is not read.
   const std::size_t end =
       bytes.find_first_of(feed.past_marker ? "\n" : std::string_view("\n\x1a", 2));
   if (end == std::string_view::npos) return {};
@@ -185,12 +187,7 @@ void Push(EventFileFeed& feed, std::string_view bytes, LineSink& sink) {
 void Finish(EventFileFeed& feed, LineSink& sink) {
   if (feed.dropping) return;
   if (feed.past_marker) {
-    if (feed.window.empty()) return;
-    std::vector<EventFileLine>& readings = feed.readings;
-    readings.clear();
-    ReadLineAfterMarker(feed.cursor, feed.window, readings);
-    sink.Take({}, readings);
-    feed.window.clear();
+    if (!feed.window.empty()) ReadAfterMarker(feed, sink);
     return;
   }
   if (feed.in_cut_line || !feed.window.empty()) EndLine(feed, {}, sink);
@@ -258,7 +255,7 @@ void ReleaseHeld(FileCheck& report, std::string& out) {
   report.holding = false;
 }
 
-// The lines of one line of the file, reported as they come.
+// The readings of each line of the file, reported as they come.
 class CheckSink final : public LineSink {
  public:
   CheckSink(FileCheck& report, CheckCounts& counts, std::string& out)
