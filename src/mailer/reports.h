@@ -21,7 +21,7 @@ namespace skedwiz {
 // whole file. Of a line that grows past kLineSegment bytes the reader gets that
 // much, and the rest is read as the mailer reads it (the classic mailer a piece
 // of 254 characters at a time, as lines of their own; XE not at all), so what
-// is kept between pieces stays below kLineSegment.
+// is kept between pieces is at most kLineSegment bytes.
 inline constexpr std::size_t kLineSegment = 16 * kClassicPieceLength;
 struct EventFileFeed {
   EventFileCursor cursor;
