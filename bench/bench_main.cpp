@@ -391,6 +391,32 @@ void AddMailerCommands(const Options& options, const std::string& folder, std::v
                   Check(times.wizard_small > 0 && times.wizard_large > 0, flat <= 1.5)});
 }
 
+// The reports on large files of each shape: within 50x grep on the same file,
+// in at most 16 MiB, for both commands and both readings.
+constexpr double kMostTimesGrep = 50;
+constexpr double kMostMib = 16;
+
+void AddReportShapes(const Options& options, const std::string& folder, std::vector<Row>& rows) {
+  const char* const commands[] = {"--check", "--week"};
+  for (const ShapeFigures& shape : TimeReportShapes(options.program, folder)) {
+    for (int command = 0; command < 2; ++command) {
+      const double* seconds = shape.seconds[command];
+      const double* mib = shape.most_mib[command];
+      const bool known = shape.grep > 0 && seconds[0] > 0 && seconds[1] > 0;
+      const double classic = known ? seconds[0] / shape.grep : 0;
+      const double xe = known ? seconds[1] / shape.grep : 0;
+      rows.push_back({std::string(commands[command]) + " " + shape.shape,
+                      Format("%.0f / %.0f ms", seconds[0] * 1e3, seconds[1] * 1e3),
+                      Format("grep %.1f ms (%.0fx / %.0fx)", shape.grep * 1e3, classic, xe),
+                      "<= 50x grep",
+                      Check(known, classic <= kMostTimesGrep && xe <= kMostTimesGrep)});
+      rows.push_back({"  max RSS MiB (classic / XE)", Format("%.1f / %.1f", mib[0], mib[1]), "",
+                      "<= 16 MiB",
+                      Check(mib[0] > 0 && mib[1] > 0, mib[0] <= kMostMib && mib[1] <= kMostMib)});
+    }
+  }
+}
+
 Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
@@ -423,6 +449,7 @@ int RunBench(const Options& options) {
   AddEventFile(folder, strace, rows);
   AddPiped(options, folder, rows);
   AddMailerCommands(options, folder, rows);
+  AddReportShapes(options, folder, rows);
   std::printf(
       "Session: %zu keys, %zu steps (folder, one event down the calling branch, four "
       "errorlevels,\none extension, write it, no other event); program exit status %d\n\n",

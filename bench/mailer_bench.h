@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace skedwiz::bench {
 
@@ -25,5 +26,22 @@ inline constexpr int kCheckManyLines = 1000000;
 inline constexpr int kShadowEvents = 10000;
 
 MailerTimes TimeMailerCommands(const std::string& program, const std::string& folder);
+
+// --check and --week on the large files of one shape, in both readings,
+// against `grep -c Event` on the same file.
+struct ShapeFigures {
+  std::string shape;  // "1,000,000 random valid lines"
+  double grep = -1;   // median seconds
+  // [command][mailer]: --check, --week; classic, XE. Median seconds, and the
+  // largest resident set of the runs in MiB; negative when a run failed.
+  double seconds[2][2] = {{-1, -1}, {-1, -1}};
+  double most_mib[2][2] = {{-1, -1}, {-1, -1}};
+};
+
+// The shapes the reports must read at the speed of reading in a few MB:
+// random valid lines, a whole-day event repeated, one-minute forced events
+// above an all-day one above many shadowed ones, lines the reader refuses,
+// forced lines, near-miss lines.
+std::vector<ShapeFigures> TimeReportShapes(const std::string& program, const std::string& folder);
 
 }  // namespace skedwiz::bench

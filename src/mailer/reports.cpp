@@ -15,101 +15,182 @@ constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::size_t kWidth = 80;
 constexpr std::string_view kContinued = "   ";
 
-// --- Feeding the reader whole lines ---
+// --- The feed: pieces in, lines out ---
 
-// The lines of `bytes`, which end at a line end or at the end of the file (or
-// of a piece of a cut line), as the cursor reads them on from where it was.
-// `same_line`: the first of them goes on with the line read last.
-void ReadWindow(EventFileFeed& feed, std::string_view bytes, bool same_line,
-                std::vector<EventFileLine>& out) {
-  std::string marked;
+// Where the lines read go, one line of the file at a time: `text` is the line
+// as the mailer reads it (its first segment, the line end left out), empty for
+// the rest of a cut line and for a line after the marker.
+class LineSink {
+ public:
+  virtual void Take(std::string_view text, std::vector<EventFileLine>& readings) = 0;
+
+ protected:
+  ~LineSink() = default;
+};
+
+class CollectingSink final : public LineSink {
+ public:
+  explicit CollectingSink(std::vector<EventFileLine>& out) : out_(out) {}
+  void Take(std::string_view, std::vector<EventFileLine>& readings) override {
+    for (EventFileLine& line : readings) out_.push_back(std::move(line));
+  }
+
+ private:
+  std::vector<EventFileLine>& out_;
+};
+
+std::string_view WithoutLineEnd(std::string_view line) {
+  if (!line.empty() && line.back() == '\n') {
+    line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  }
+  return line;
+}
+
+// One line of the file (with its line end, when it has one) read as the next.
+void ReadOneLine(EventFileFeed& feed, std::string_view line, LineSink& sink) {
   EventFileCursor& cursor = feed.cursor;
-  if (feed.past_marker) {
-    // The cursor reads on after a marker that lay in an earlier window.
-    marked.reserve(bytes.size() + 1);
-    marked.push_back(kEndOfFileMarker);
-    marked.append(bytes);
-    bytes = marked;
-    cursor.marker = 0;
-  } else {
-    cursor.marker = std::min(bytes.find(kEndOfFileMarker), bytes.size());
-    feed.past_marker = cursor.marker < bytes.size();
-  }
-  cursor.bytes = bytes;
+  cursor.bytes = line;
+  cursor.marker = line.size();
   cursor.pos = 0;
-  if (same_line) --cursor.number;
-  std::vector<EventFileLine> lines;
-  while (ReadNextLine(cursor, lines))
-    for (EventFileLine& line : lines) out.push_back(std::move(line));
+  ReadNextLine(cursor, feed.readings);
   cursor.bytes = {};
+  // However the line came, the same part of it: at most its first segment.
+  sink.Take(WithoutLineEnd(line).substr(0, kLineSegment), feed.readings);
 }
 
-// Passes over the rest of a line that is not read; false while it goes on.
-bool DropRestOfLine(EventFileFeed& feed) {
-  const std::size_t end = feed.window.find('\n');
-  if (end == std::string::npos) {
-    feed.window.clear();
-    return false;
+// The rest of a cut line, read by the classic mailer a piece at a time, each
+// piece as a line of its own. Only whole pieces while the line goes on: the
+// last one, which may be shorter, waits for the line's end.
+void ReadPiecesOfRest(EventFileFeed& feed, bool line_ended, LineSink& sink) {
+  std::string_view rest = feed.window;
+  std::vector<EventFileLine>& readings = feed.readings;
+  while (rest.size() > kClassicPieceLength || (line_ended && !rest.empty())) {
+    const std::string_view piece = rest.substr(0, kClassicPieceLength);
+    rest.remove_prefix(piece.size());
+    readings.clear();
+    LineReading reading = ReadEventLine(piece, MailerKind::kClassic);
+    if (reading.is_event) readings.push_back({feed.cursor.number, std::move(reading)});
+    sink.Take({}, readings);
   }
-  feed.window.erase(0, end + 1);
-  feed.dropping = false;
-  return true;
+  feed.window.erase(0, feed.window.size() - rest.size());
 }
 
-// The rest of a cut line, one of the mailer's pieces at a time, each read as
-// the mailer reads it: as a line of its own. False while it goes on past the
-// window (`at_end`: the file ends there).
-bool ReadRestOfCutLine(EventFileFeed& feed, bool at_end, std::vector<EventFileLine>& out) {
-  while (feed.in_cut_line) {
-    const std::size_t end = feed.window.find('\n');
-    const std::size_t length = end == std::string::npos ? feed.window.size() : end + 1;
-    if (length > kMailerPiece) {
-      const bool had_marker = feed.past_marker;
-      ReadWindow(feed, std::string_view(feed.window).substr(0, kMailerPiece), true, out);
-      feed.window.erase(0, kMailerPiece);
-      // After a marker inside it, the rest of its line is never read.
-      if (!had_marker && feed.past_marker) {
-        feed.in_cut_line = false;
-        feed.dropping = true;
-      }
-      continue;
-    }
-    if (end == std::string::npos && !at_end) return false;
-    if (length > 0) ReadWindow(feed, std::string_view(feed.window).substr(0, length), true, out);
-    feed.window.erase(0, length);
+// A line grown past a segment: its first segment is read as the line, the
+// rest as the mailer reads it.
+void CutLongLine(EventFileFeed& feed, LineSink& sink) {
+  ReadOneLine(feed, std::string_view(feed.window).substr(0, kLineSegment), sink);
+  feed.window.erase(0, kLineSegment);
+  if (feed.cursor.mailer == MailerKind::kClassic) {
+    feed.in_cut_line = true;
+    ReadPiecesOfRest(feed, false, sink);
+    return;
+  }
+  feed.window.clear();
+  feed.dropping = true;
+}
+
+// The end of a line: `text` is the rest of it (after the window), its line end
+// included when it has one.
+void EndLine(EventFileFeed& feed, std::string_view text, LineSink& sink) {
+  if (feed.in_cut_line) {
+    feed.window.append(text);
+    feed.window.resize(WithoutLineEnd(feed.window).size());
+    ReadPiecesOfRest(feed, true, sink);
     feed.in_cut_line = false;
+    return;
   }
-  return true;
+  if (feed.window.empty()) return ReadOneLine(feed, text, sink);
+  feed.window.append(text);
+  ReadOneLine(feed, feed.window, sink);
+  feed.window.clear();
 }
 
-void ReadWholeLines(EventFileFeed& feed, bool at_end, std::vector<EventFileLine>& out) {
-  while (!feed.window.empty()) {
-    if (feed.dropping && !DropRestOfLine(feed)) return;
-    if (!ReadRestOfCutLine(feed, at_end, out)) return;
-    const std::size_t last = feed.window.rfind('\n');
-    if (last != std::string::npos) {
-      ReadWindow(feed, std::string_view(feed.window).substr(0, last + 1), false, out);
-      feed.window.erase(0, last + 1);
-      continue;
-    }
-    if (at_end) {
-      ReadWindow(feed, feed.window, false, out);
-      feed.window.clear();
-      return;
-    }
-    if (feed.window.size() < kLineSegment) return;
-    // A line too long to hold: the reader gets its first segment as a line,
-    // then the rest a piece at a time.
-    const bool had_marker = feed.past_marker;
-    ReadWindow(feed, std::string_view(feed.window).substr(0, kLineSegment), false, out);
-    feed.window.erase(0, kLineSegment);
-    // The later mailer drops what it does not keep of a line; the classic one
-    // reads it on as lines of their own. After a marker inside the segment,
-    // the rest of its line is never read.
-    const bool read_on = feed.cursor.mailer == MailerKind::kClassic;
-    feed.in_cut_line = read_on && (had_marker || !feed.past_marker);
-    feed.dropping = !feed.in_cut_line;
+// The 0x1A: what stands before it on its line is read; when it begins the line,
+// the rest of the line counts as a line after it, otherwise not.
+void TakeMarker(EventFileFeed& feed, std::string_view before, LineSink& sink) {
+  const bool at_line_start = feed.window.empty() && before.empty() && !feed.in_cut_line;
+  if (!at_line_start) EndLine(feed, before, sink);
+  feed.past_marker = true;
+  feed.dropping = !at_line_start;
+}
+
+// A line after the marker, gathered in the window, read at its end.
+void ReadAfterMarker(EventFileFeed& feed, LineSink& sink) {
+  feed.readings.clear();
+  ReadLineAfterMarker(feed.cursor, feed.window, feed.readings);
+  sink.Take({}, feed.readings);
+  feed.window.clear();
+}
+
+// Each of the feed's steps takes the bytes up to the end of what it reads and
+// gives back the rest.
+
+// The lines after the marker: as much of each as the reader looks at.
+std::string_view FeedAfterMarker(EventFileFeed& feed, std::string_view bytes, LineSink& sink) {
+  const std::size_t end = bytes.find('\n');
+  const std::size_t room = kXeLineLength - std::min(kXeLineLength, feed.window.size());
+  feed.window.append(bytes.substr(0, std::min(end, room)));
+  if (end == std::string_view::npos) return {};
+  ReadAfterMarker(feed, sink);
+  return bytes.substr(end + 1);
+}
+
+// The bytes up to the next line end or marker.
+std::string_view FeedLineBytes(EventFileFeed& feed, std::string_view bytes, LineSink& sink) {
+  const std::size_t newline = bytes.find('\n');
+  const std::string_view line = bytes.substr(0, newline);
+  const std::size_t marker = line.find(kEndOfFileMarker);
+  if (marker != std::string_view::npos) {
+    TakeMarker(feed, line.substr(0, marker), sink);
+    return bytes.substr(marker + 1);
   }
+  if (newline != std::string_view::npos) {
+    EndLine(feed, bytes.substr(0, newline + 1), sink);
+    return bytes.substr(newline + 1);
+  }
+  feed.window.append(bytes);
+  if (feed.in_cut_line) {
+    ReadPiecesOfRest(feed, false, sink);
+  } else if (feed.window.size() > kLineSegment) {
+    // Past the segment by a byte at least, so a CR that ends it is no line end's.
+    CutLongLine(feed, sink);
+  }
+  return {};
+}
+
+// The rest of a line that is not read: a marker in it still ends the file.
+std::string_view DropRestOfLine(EventFileFeed& feed, std::string_view bytes) {
+  const std::size_t end =
+      bytes.find_first_of(feed.past_marker ? "\n" : std::string_view("\n\x1a", 2));
+  if (end == std::string_view::npos) return {};
+  if (bytes[end] == kEndOfFileMarker) {
+    feed.past_marker = true;
+    return bytes.substr(end + 1);
+  }
+  feed.dropping = false;
+  return bytes.substr(end + 1);
+}
+
+void Push(EventFileFeed& feed, std::string_view bytes, LineSink& sink) {
+  while (!bytes.empty()) {
+    if (feed.dropping) {
+      bytes = DropRestOfLine(feed, bytes);
+    } else if (feed.past_marker) {
+      bytes = FeedAfterMarker(feed, bytes, sink);
+    } else {
+      bytes = FeedLineBytes(feed, bytes, sink);
+    }
+  }
+}
+
+void Finish(EventFileFeed& feed, LineSink& sink) {
+  if (feed.dropping) return;
+  if (feed.past_marker) {
+    if (!feed.window.empty()) ReadAfterMarker(feed, sink);
+    return;
+  }
+  if (feed.in_cut_line || !feed.window.empty()) EndLine(feed, {}, sink);
 }
 
 // --- --check ---
@@ -130,6 +211,18 @@ std::vector<long> LinesAboveHoldingIt(Coverage& coverage, const EventFileLine& l
   return above;
 }
 
+// Visible(text) added to `out`; most texts need no escape.
+void AppendVisible(std::string& out, std::string_view text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+  });
+  if (plain) {
+    out.append(text);
+    return;
+  }
+  out += Visible(text);
+}
+
 void CountAndReport(std::string_view name, const EventFileLine& line, CheckCounts& counts,
                     std::string& out) {
   const std::vector<Finding>& findings = line.reading.findings;
@@ -144,46 +237,53 @@ void CountAndReport(std::string_view name, const EventFileLine& line, CheckCount
     out.append(KindWord(finding.kind)).append(": ");
     if (finding.kind == FindingKind::kIgnored)
       out.append("the mailer does not read this as an event line: ");
-    out.append(Visible(finding.reason)).append("\n");
+    AppendVisible(out, finding.reason);
+    out += '\n';
   }
 }
 
-// Shows the held report, the hint at its head when there is one.
+std::string HintLine(const FileCheck& report) {
+  return report.name + ":" + std::to_string(report.feed.cursor.number) +
+         ": hint: the file looks written for the later mailer (XE): check it with --mailer xe\n";
+}
+
+// Shows the report held back so far.
 void ReleaseHeld(FileCheck& report, std::string& out) {
-  out += report.hint;
   out += report.held;
   report.held.clear();
-  report.hint.clear();
-  report.looking_for_hint = false;
+  report.held.shrink_to_fit();
+  report.holding = false;
 }
 
-void LookForHint(FileCheck& report, std::string_view bytes) {
-  // Lines cut by the pieces are looked at by their parts: each part of a
-  // field the hint looks for is too short to be taken for another.
-  std::size_t line = static_cast<std::size_t>(report.feed.cursor.number);
-  for (std::size_t start = 0; start < bytes.size();) {
-    const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-    if (IsWrittenForXe(bytes.substr(start, end - start))) {
-      report.hint = report.name + ":" + std::to_string(line + 1) +
-                    ": hint: the file looks written for the later mailer (XE): check it with "
-                    "--mailer xe\n";
-      return;
+// The readings of each line of the file, reported as they come.
+class CheckSink final : public LineSink {
+ public:
+  CheckSink(FileCheck& report, CheckCounts& counts, std::string& out)
+      : report_(report), counts_(counts), out_(out) {}
+
+  void Take(std::string_view text, std::vector<EventFileLine>& readings) override {
+    if (report_.looking_for_hint && !text.empty() && IsWrittenForXe(text)) {
+      report_.looking_for_hint = false;
+      out_ += HintLine(report_);
+      if (report_.holding) ReleaseHeld(report_, out_);
     }
-    ++line;
-    start = end + 1;
+    std::string& out = report_.holding ? report_.held : out_;
+    for (EventFileLine& line : readings) {
+      const std::vector<long> above = LinesAboveHoldingIt(report_.coverage, line);
+      if (!above.empty())
+        line.reading.findings.push_back(
+            {FindingKind::kShadowed,
+             QuotedShadowReason(report_.coverage, above, kShadowLinesNamed)});
+      CountAndReport(report_.name, line, counts_, out);
+    }
+    if (report_.holding && report_.held.size() >= kHeldReportBytes) ReleaseHeld(report_, out_);
   }
-}
 
-void ReportLines(FileCheck& report, CheckCounts& counts, std::string& out) {
-  for (EventFileLine& line : report.lines) {
-    const std::vector<long> above = LinesAboveHoldingIt(report.coverage, line);
-    if (!above.empty())
-      line.reading.findings.push_back(
-          {FindingKind::kShadowed, QuotedShadowReason(report.coverage, above, kShadowLinesNamed)});
-    CountAndReport(report.name, line, counts, out);
-  }
-  report.lines.clear();
-}
+ private:
+  FileCheck& report_;
+  CheckCounts& counts_;
+  std::string& out_;
+};
 
 // --- --week ---
 
@@ -259,7 +359,8 @@ std::string LateStartText(const MailerEvent& event, const std::array<int, kDaysP
     }
     if (start == kStartsInWindow) continue;
     ++days_late;
-    auto at = std::find_if(late.begin(), late.end(), [&](const auto& p) { return p.first == start; });
+    auto at =
+        std::find_if(late.begin(), late.end(), [&](const auto& p) { return p.first == start; });
     if (at == late.end()) {
       late.emplace_back(start, std::string(label));
     } else {
@@ -297,7 +398,10 @@ struct Cell {
 Cell CellAt(const FileWeek& report, int day, int cell) {
   int found = kNoEvent;
   for (int minute = cell * kCellMinutes; minute < (cell + 1) * kCellMinutes; ++minute) {
-    const int late = report.late_starts.At(day, minute);
+    const auto at = static_cast<std::size_t>(day * kMinutesPerDay + minute);
+    // Several forced events that start late in one minute all run in it.
+    if (report.late_starts.count[at] > 1) return {'*', kNoEvent};
+    const int late = report.late_starts.first[at];
     const int index = late != kNoEvent ? late : report.schedule.At(day, minute);
     if (index == kNoEvent || index == found) continue;
     if (found != kNoEvent) return {'*', kNoEvent};
@@ -341,14 +445,21 @@ void AppendRows(std::string& out, const FileWeek& report, ChartColour colour) {
 }
 
 bool HasLateStart(const FileWeek& report) {
-  return std::any_of(report.late_starts.first.begin(), report.late_starts.first.end(),
-                     [](int index) { return index != kNoEvent; });
+  return std::any_of(report.late_starts.count.begin(), report.late_starts.count.end(),
+                     [](int count) { return count > 0; });
 }
 
 void AppendKey(std::string& out, const FileWeek& report) {
-  out += "Key: . no event runs   * more than one event runs   A a 0 # the event below\n";
+  out += "Key: . no event runs in the half hour   * more than one event runs in it\n";
+  out += "     A-Z a-z 0-9: the event line of that symbol below (# those after the 62nd)\n";
   if (HasLateStart(report))
     out += "     (a forced event's symbol also stands where it starts late)\n";
+}
+
+std::string Heading(const FileWeek& report) {
+  const std::string_view mailer =
+      report.mailer == MailerKind::kXe ? "the later mailer (XE)" : "the classic mailer";
+  return report.name + " as " + std::string(mailer) + " reads it\n";
 }
 
 // The text and a line end, broken at blanks so that no row passes 80 columns;
@@ -376,6 +487,13 @@ std::string LegendText(const FileWeek& report, const EventFileLine& line,
   if (!flags.empty()) text += "  " + flags;
   const std::string late = LateStartText(event, starts);
   if (!late.empty()) text += "  (" + late + ")";
+  const bool shadowed =
+      std::any_of(line.reading.findings.begin(), line.reading.findings.end(),
+                  [](const Finding& f) { return f.kind == FindingKind::kShadowed; });
+  // Its one minute often shares a half hour with another event's.
+  if (event.length == 0 && event.start < kMinutesPerDay && !event.dated && late.empty() &&
+      !shadowed && CanRun(event))
+    text += "  (runs in the minute " + ClockText(event.start) + " only)";
   if (!CanRun(event)) text += "  (a table of costs: never runs as an event)";
   if (line.reading.task != kEveryTask)
     text += "  (read only by task " + std::to_string(line.reading.task) + ")";
@@ -389,24 +507,28 @@ void MarkLateStarts(FileWeek& report, const std::array<int, kDaysPerWeek>& start
   for (int day = 0; day < kDaysPerWeek; ++day) {
     const int start = starts[static_cast<std::size_t>(day)];
     if (start < 0) continue;
-    int& cell = report.late_starts.first[static_cast<std::size_t>(day * kMinutesPerDay + start)];
-    if (cell == kNoEvent) cell = index;
+    const auto at = static_cast<std::size_t>(day * kMinutesPerDay + start);
+    if (report.late_starts.count[at]++ == 0) report.late_starts.first[at] = index;
   }
 }
 
 void TakeSkipped(FileWeek& report, const EventFileLine& line) {
+  const int index = static_cast<int>(report.event_lines++);
   ++report.skipped_lines;
-  if (report.skipped.size() >= kLegendLinesListed) return;
-  report.skipped.push_back("skipped " + report.name + ":" + std::to_string(line.number) + ": " +
-                           Visible(line.reading.findings.front().reason));
+  if (report.legend.size() >= kLegendLinesListed) return;
+  ++report.listed_skipped;
+  report.legend.push_back({index, false,
+                           "  " + report.name + ":" + std::to_string(line.number) +
+                               "  skipped: " + Visible(line.reading.findings.front().reason)});
 }
 
 void TakeEvent(FileWeek& report, EventFileLine& line) {
   // The legend names the lines above by their symbols' rows, with their windows.
   const std::vector<long> above = LinesAboveHoldingIt(report.coverage, line);
   if (!above.empty())
-    line.reading.findings.push_back({FindingKind::kShadowed, ShadowReason(above, kShadowLinesNamed)});
-  const int index = static_cast<int>(report.events);
+    line.reading.findings.push_back(
+        {FindingKind::kShadowed, ShadowReason(above, kShadowLinesNamed)});
+  const int index = static_cast<int>(report.event_lines++);
   // The events above it are all in the schedule so far.
   std::array<int, kDaysPerWeek> starts{};
   starts.fill(kStartsInWindow);
@@ -415,46 +537,54 @@ void TakeEvent(FileWeek& report, EventFileLine& line) {
     MarkFirstHolder(report.schedule, line.reading.event, index);
     MarkLateStarts(report, starts, index);
   }
-  if (report.legend.size() < kLegendLinesListed)
-    report.legend.push_back(LegendText(report, line, starts));
   ++report.events;
+  if (report.legend.size() >= kLegendLinesListed) return;
+  ++report.listed_events;
+  report.legend.push_back({index, true, LegendText(report, line, starts)});
 }
 
-void TakeLines(FileWeek& report) {
-  for (EventFileLine& line : report.lines) {
-    if (!line.reading.is_event) continue;
-    if (line.reading.skipped) {
-      TakeSkipped(report, line);
-      continue;
+class WeekSink final : public LineSink {
+ public:
+  explicit WeekSink(FileWeek& report) : report_(report) {}
+
+  void Take(std::string_view, std::vector<EventFileLine>& readings) override {
+    for (EventFileLine& line : readings) {
+      if (!line.reading.is_event) continue;
+      if (line.reading.skipped) {
+        TakeSkipped(report_, line);
+        continue;
+      }
+      TakeEvent(report_, line);
     }
-    TakeEvent(report, line);
   }
-  report.lines.clear();
-}
+
+ private:
+  FileWeek& report_;
+};
 
 void AppendLegend(std::string& out, const FileWeek& report, ChartColour colour) {
-  for (std::size_t index = 0; index < report.legend.size(); ++index) {
-    AppendSymbol(out, EventSymbol(index), static_cast<int>(index), colour);
-    AppendWrapped(out, report.legend[index], 1);
+  for (const LegendRow& row : report.legend) {
+    const auto symbol = EventSymbol(static_cast<std::size_t>(row.index));
+    AppendSymbol(out, symbol, row.drawn ? row.index : kNoEvent, colour);
+    AppendWrapped(out, row.text, 1);
   }
-  const long more = report.events - static_cast<long>(report.legend.size());
+  const long more = report.events - report.listed_events;
   if (more > 0) out += "# and " + std::to_string(more) + " more events the mailer reads\n";
   if (report.events == 0) out += "No events the mailer reads.\n";
-  for (const std::string& skipped : report.skipped) AppendWrapped(out, skipped, 0);
-  const long more_skipped = report.skipped_lines - static_cast<long>(report.skipped.size());
-  if (more_skipped > 0)
-    out += "and " + std::to_string(more_skipped) + " more skipped lines\n";
+  const long more_skipped = report.skipped_lines - report.listed_skipped;
+  if (more_skipped > 0) out += "and " + std::to_string(more_skipped) + " more skipped lines\n";
 }
 
 }  // namespace
 
 void FeedBytes(EventFileFeed& feed, std::string_view bytes, std::vector<EventFileLine>& out) {
-  feed.window.append(bytes);
-  ReadWholeLines(feed, false, out);
+  CollectingSink sink(out);
+  Push(feed, bytes, sink);
 }
 
 void FinishFeed(EventFileFeed& feed, std::vector<EventFileLine>& out) {
-  ReadWholeLines(feed, true, out);
+  CollectingSink sink(out);
+  Finish(feed, sink);
 }
 
 EventFileFeed StartFeed(MailerKind mailer) {
@@ -468,29 +598,19 @@ FileCheck StartCheck(std::string_view name, MailerKind mailer) {
   report.name = Visible(name);
   report.feed = StartFeed(mailer);
   report.looking_for_hint = mailer == MailerKind::kClassic;
+  report.holding = report.looking_for_hint;
   return report;
 }
 
-void CheckBytes(FileCheck& report, std::string_view bytes, CheckCounts& counts,
-                std::string& out) {
-  if (!report.looking_for_hint) {
-    FeedBytes(report.feed, bytes, report.lines);
-    ReportLines(report, counts, out);
-    return;
-  }
-  // Whole lines only: the window ahead of the reader starts a line.
-  const std::string line_start = report.feed.window;
-  if (report.hint.empty()) LookForHint(report, line_start + std::string(bytes));
-  FeedBytes(report.feed, bytes, report.lines);
-  ReportLines(report, counts, report.held);
-  report.bytes_looked_at += bytes.size();
-  if (!report.hint.empty() || report.bytes_looked_at >= kHintLookBytes) ReleaseHeld(report, out);
+void CheckBytes(FileCheck& report, std::string_view bytes, CheckCounts& counts, std::string& out) {
+  CheckSink sink(report, counts, out);
+  Push(report.feed, bytes, sink);
 }
 
 void FinishCheck(FileCheck& report, CheckCounts& counts, std::string& out) {
-  FinishFeed(report.feed, report.lines);
-  ReportLines(report, counts, report.looking_for_hint ? report.held : out);
-  if (report.looking_for_hint) ReleaseHeld(report, out);
+  CheckSink sink(report, counts, out);
+  Finish(report.feed, sink);
+  if (report.holding) ReleaseHeld(report, out);
 }
 
 void CheckEventFileText(std::string_view name, std::string_view bytes, CheckCounts& counts,
@@ -512,26 +632,27 @@ std::string CheckSummary(const CheckCounts& counts) {
 }
 
 bool HasFindings(const CheckCounts& counts) {
-  return counts.skipped + counts.misread + counts.shadowed + counts.ignored + counts.restricted >
-         0;
+  return counts.skipped + counts.misread + counts.shadowed + counts.ignored + counts.restricted > 0;
 }
 
 FileWeek StartWeek(std::string_view name, MailerKind mailer) {
   FileWeek report;
   report.name = Visible(name);
+  report.mailer = mailer;
   report.feed = StartFeed(mailer);
   return report;
 }
 
 void WeekBytes(FileWeek& report, std::string_view bytes) {
-  FeedBytes(report.feed, bytes, report.lines);
-  TakeLines(report);
+  WeekSink sink(report);
+  Push(report.feed, bytes, sink);
 }
 
 std::string FinishWeek(FileWeek& report, ChartColour colour) {
-  FinishFeed(report.feed, report.lines);
-  TakeLines(report);
-  std::string out = HourHeader();
+  WeekSink sink(report);
+  Finish(report.feed, sink);
+  std::string out = Heading(report);
+  out += HourHeader();
   AppendRows(out, report, colour);
   AppendKey(out, report);
   out += '\n';

@@ -15,17 +15,21 @@
 
 namespace skedwiz {
 
-// The lines of an event file as its bytes come. Whole lines go to the reader;
-// of a line that grows past kLineSegment bytes the reader gets that much as a
-// line, then the rest in the pieces the mailer itself reads it in.
-inline constexpr std::size_t kMailerPiece = 254;
-inline constexpr std::size_t kLineSegment = 16 * kMailerPiece;
+// The lines of an event file as its bytes come: pieces in, lines out. The feed
+// splits the bytes into the file's lines and gives the reader each line once,
+// with its line number; whatever the pieces, the lines read are those of the
+// whole file. Of a line that grows past kLineSegment bytes the reader gets that
+// much, and the rest is read as the mailer reads it (the classic mailer a piece
+// of 254 characters at a time, as lines of their own; XE not at all), so what
+// is kept between pieces is at most kLineSegment bytes.
+inline constexpr std::size_t kLineSegment = 16 * kClassicPieceLength;
 struct EventFileFeed {
   EventFileCursor cursor;
-  std::string window;  // bytes not read yet: never a whole line
-  bool past_marker = false;
-  bool in_cut_line = false;  // the window goes on with the rest of a cut line
-  bool dropping = false;     // the rest of the current line is not read
+  std::string window;                   // the part of the current line not read yet
+  bool past_marker = false;             // the 0x1A that ends what the mailer reads has come
+  bool in_cut_line = false;             // the first segment of the current line has been read
+  bool dropping = false;                // the rest of the current line is not read
+  std::vector<EventFileLine> readings;  // of the line read last
 };
 EventFileFeed StartFeed(MailerKind mailer);
 // The event lines read from `bytes` (and the bytes before them) into `out`.
@@ -49,19 +53,17 @@ struct FileCheck {
   std::string name;  // as the report shows it
   EventFileFeed feed;
   Coverage coverage;
-  std::vector<EventFileLine> lines;
-  // The classic reading holds the report back over the first kHintLookBytes of
-  // the file, so that a line on a file written for the later mailer can stand
-  // at its head.
+  // The classic reading looks at every line for one written for the later
+  // mailer. It holds its report back while that report is shorter than
+  // kHeldReportBytes, so that the hint can stand at its head; a hint found
+  // later stands where its line is.
   bool looking_for_hint = false;
-  std::size_t bytes_looked_at = 0;
+  bool holding = false;
   std::string held;
-  std::string hint;
 };
-inline constexpr std::size_t kHintLookBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kHeldReportBytes = std::size_t{64} << 10;
 FileCheck StartCheck(std::string_view name, MailerKind mailer = MailerKind::kClassic);
-void CheckBytes(FileCheck& report, std::string_view bytes, CheckCounts& counts,
-                std::string& out);
+void CheckBytes(FileCheck& report, std::string_view bytes, CheckCounts& counts, std::string& out);
 void FinishCheck(FileCheck& report, CheckCounts& counts, std::string& out);
 // The same for all the bytes of a file at once.
 void CheckEventFileText(std::string_view name, std::string_view bytes, CheckCounts& counts,
@@ -73,33 +75,51 @@ bool HasFindings(const CheckCounts& counts);
 
 enum class ChartColour { kPlain, kColoured };
 
-// At most this many events (and skipped lines) are listed under the chart; the
-// rest are counted.
+// At most this many event lines are listed under the chart; the rest are
+// counted.
 inline constexpr std::size_t kLegendLinesListed = 1000;
 
 // --week of a file as its bytes come.
+// Where the forced events that start late start: for every minute of the
+// week, the first of them and how many start then.
+struct LateStartMinutes {
+  std::vector<int> first = std::vector<int>(kDaysPerWeek * kMinutesPerDay, kNoEvent);
+  std::vector<int> count = std::vector<int>(kDaysPerWeek * kMinutesPerDay, 0);
+};
+
+// A row of the legend: an event line's symbol (its place among the file's
+// event lines) and what follows it.
+struct LegendRow {
+  int index = 0;
+  bool drawn = false;  // the mailer reads the event: its symbol is in the chart
+  std::string text;
+};
+
 struct FileWeek {
   std::string name;  // as the report shows it
+  MailerKind mailer = MailerKind::kClassic;
   EventFileFeed feed;
   Coverage coverage;
-  WeekMinutes schedule;     // indices of the events read
-  WeekMinutes late_starts;  // the forced events that start late, where they start
-  std::vector<EventFileLine> lines;
-  std::vector<std::string> legend;  // each row's text after its symbol
-  std::vector<std::string> skipped;
-  long events = 0;
+  WeekMinutes schedule;          // the symbols' indices of the events read
+  LateStartMinutes late_starts;  // the forced events that start late, where they start
+  std::vector<LegendRow> legend;
+  long event_lines = 0;  // read or skipped: each has its symbol
+  long events = 0;       // read
+  long listed_events = 0;
   long skipped_lines = 0;
+  long listed_skipped = 0;
 };
 FileWeek StartWeek(std::string_view name, MailerKind mailer = MailerKind::kClassic);
 void WeekBytes(FileWeek& report, std::string_view bytes);
-// The hours, one row per day of 48 half hours, the key to its symbols, the
-// legend of the events read, the lines skipped.
+// A heading naming the file and the mailer, the hours, one row per day of 48
+// half hours, the key to its symbols, and the legend of the event lines: those
+// read, and those skipped, each with its symbol.
 std::string FinishWeek(FileWeek& report, ChartColour colour);
 // The same for all the bytes of a file at once.
 std::string WeekChart(std::string_view name, std::string_view bytes, ChartColour colour,
                       MailerKind mailer = MailerKind::kClassic);
 
-// The symbol of the event read at this index in file order.
+// The symbol of the event line at this index among the file's event lines.
 char EventSymbol(std::size_t index);
 
 // "skipped", "misread", ...: the word of a finding's kind in a report.

@@ -64,7 +64,7 @@ TEST(CommandLine, ArgumentsToOutputErrorAndStatus) {
       {{"good.evt", "--check"}, 0, kReport, ""},
       {{"--check=good.evt"}, 0, kReport, ""},
       {{"--check", "--", "-x"}, 0, kReport, ""},
-      {{"--week=good.evt"}, 0, "    0   2", ""},
+      {{"--week=good.evt"}, 0, "good.evt as the classic mailer reads it\n    0   2", ""},
       // Output that can't be written is a failure, and is said to be one, with
       // the same status whatever the command.
       {{"--help"}, 2, "", kOutputFull, "/dev/full"},

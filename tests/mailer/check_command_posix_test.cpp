@@ -1,9 +1,12 @@
 // `skedwiz --check`, run as the real program on real files.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,13 @@ using testing::WriteFileBytes;
 ProgramRun Check(const TempFolder& folder, std::vector<std::string> files) {
   files.insert(files.begin(), "--check");
   return RunToEnd({.folder = folder.path(), .arguments = files, .error_apart = true}, "");
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -145,8 +155,10 @@ TEST(CheckCommand, AFullStandardOutputIsAFailure) {
 // in every field the reports show, and near a field they quote.
 const std::string kHostile =
     "Event All 0:00 1:00 L\x1b]2;PWNED\x07 E4=1,\x1b[2J\n"
-    "Event Mon\x1b" "c 1:00 2:00\n"
-    "Event Tue 2:00 3:00 \x9b" "31m\n"
+    "Event Mon\x1b"
+    "c 1:00 2:00\n"
+    "Event Tue 2:00 3:00 \x9b"
+    "31m\n"
     "Event Wed 3:00 4:00 \xc2\x9b\xff\n"
     "Event Thu 4:00 5:00 \"\x1b[5n\" B\x1b]52;c;SGk=\x07 E5=2,\xc2\x9b\x90\n"
     "Event Fri 5:00 6:00 L\x07\x1b\\ E6=3,\x7f\x1b\n"
@@ -175,13 +187,15 @@ TEST(CheckCommand, NothingFromAFileReachesTheTerminalRaw) {
     std::string shown;  // a part of the output
   };
   const std::vector<Case> cases = {
-      {{"--check", name}, 1,
+      {{"--check", name},
+       1,
        "a\\x1B]2;x\\x07.evt:2: skipped: \"Mon\\x1Bc\" is not one of its day names\n"},
       {{"--check", name}, 1, "evt:3: skipped: \"\\x9B31m\" is not a field it knows\n"},
       {{"--week", name}, 0, "cost L\\x1B]2;PWNED\\x07, errorlevels\n   E4=1,\\x1B[2\n"},
       {{"--week", name}, 0, "E5=2,\\xC2\\x9B\\x90"},
       {{"--week", name}, 0, "a\\x1B]2;x\\x07.evt:9  Sun 1:00-2:00"},
-      {{"--check", "missing\x1b[2J\x9b.evt"}, 2,
+      {{"--check", "missing\x1b[2J\x9b.evt"},
+       2,
        "skedwiz: missing\\x1B[2J\\x9B.evt: No such file or directory\n"},
   };
   for (const Case& c : cases) {
@@ -191,8 +205,7 @@ TEST(CheckCommand, NothingFromAFileReachesTheTerminalRaw) {
     EXPECT_EQ(run.exit_status, c.status);
     EXPECT_EQ(FirstUnsafeByte(run.output), "");
     EXPECT_EQ(FirstUnsafeByte(run.error), "");
-    EXPECT_NE((run.output + run.error).find(c.shown), std::string::npos)
-        << run.output << run.error;
+    EXPECT_NE((run.output + run.error).find(c.shown), std::string::npos) << run.output << run.error;
   }
 }
 
@@ -203,23 +216,26 @@ TEST(CheckCommand, StandardInputAsADash) {
     std::string output;
   };
   const std::vector<Case> cases = {
-      {{"--check", "-"}, "Event All 1:00 2:00\r\n", "1 event line: 0 skipped, 0 misread, 0 shadowed\n"},
-      {{"--check", "-"}, "Event All 1:00\n",
+      {{"--check", "-"},
+       "Event All 1:00 2:00\r\n",
+       "1 event line: 0 skipped, 0 misread, 0 shadowed\n"},
+      {{"--check", "-"},
+       "Event All 1:00\n",
        "-:1: misread: no end time: it lasts one hour, to 2:00\n"
        "1 event line: 0 skipped, 1 misread, 0 shadowed\n"},
       {{"--check", "-"}, "", "0 event lines: 0 skipped, 0 misread, 0 shadowed\n"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
-    const ProgramRun run = RunToEnd(
-        {.folder = folder.path(), .arguments = c.arguments, .error_apart = true}, c.input);
+    const ProgramRun run =
+        RunToEnd({.folder = folder.path(), .arguments = c.arguments, .error_apart = true}, c.input);
     EXPECT_EQ(run.output, c.output);
     EXPECT_EQ(run.error, "");
   }
   TempFolder folder;
-  const ProgramRun week = RunToEnd(
-      {.folder = folder.path(), .arguments = {"--week", "-"}, .error_apart = true},
-      "Event All 0:00 1:00\n");
+  const ProgramRun week =
+      RunToEnd({.folder = folder.path(), .arguments = {"--week", "-"}, .error_apart = true},
+               "Event All 0:00 1:00\n");
   EXPECT_EQ(week.exit_status, 0);
   EXPECT_NE(week.output.find("Sun AA......"), std::string::npos) << week.output;
   EXPECT_NE(week.output.find("A  -:1  All 0:00-1:00\n"), std::string::npos) << week.output;
@@ -259,19 +275,57 @@ TEST(CheckCommand, AFileWrittenForTheLaterMailerIsSaidAtTheHeadOfItsReport) {
   }
 }
 
+// The report is held back only while it is short: a hint found later stands
+// where its line is, and a line after the 0x1A, which the mailer never reads,
+// gives none.
+TEST(CheckCommand, AHintFoundLateStandsWhereItsLineIs) {
+  const std::string hint =
+      ": hint: the file looks written for the later mailer (XE): check it with --mailer xe";
+  const std::string skipped = ": skipped: \"Sunday\" is not one of its day names";
+  struct Case {
+    std::string what;
+    int lines_before;  // skipped ones, each a finding of 60 bytes
+    std::string last;
+    int hint_row;  // in the report; -1 for none
+  };
+  const std::vector<Case> cases = {
+      {"early: at the head", 1000, "Event All 1:00 2:00 Li>0\n", 0},
+      {"after 64 KiB of findings: where its line is", 1200, "Event All 1:00 2:00 Li>0\n", 1200},
+      {"after the 0x1A: none", 10, "\x1a\nEvent All 1:00 2:00 Li>0\n", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes;
+    for (int i = 0; i < c.lines_before; ++i) bytes += "Event Sunday 1:00 2:00\n";
+    TempFolder folder;
+    WriteFileBytes(folder.path() + "/a.evt", bytes + c.last);
+    const ProgramRun run = Check(folder, {"a.evt"});
+    const std::vector<std::string> rows = Lines(run.output);
+    const int hint_line = c.lines_before + 1;
+    const auto at =
+        std::find(rows.begin(), rows.end(), "a.evt:" + std::to_string(hint_line) + hint);
+    EXPECT_EQ(at == rows.end() ? -1 : static_cast<int>(at - rows.begin()), c.hint_row);
+    // The findings keep their order around it.
+    EXPECT_EQ(rows[c.hint_row == 0 ? 1 : 0], "a.evt:1" + skipped);
+  }
+}
+
 // One file under each reader: every finding of a line on its own row (skipped
 // ones first), near-miss lines, indented and long lines, the later mailer's
 // fields and its sections.
 TEST(CheckCommand, EveryFindingAsEachMailerReadsTheFile) {
-  const std::string file = "Event Fri 22:60 23:30 T=0,0 Q\n"
-                           "  Event All 0:00 1:00 B\n"
-                           "Event All 1:00 2:00 L>0\n"
-                           "Event All 2:00 3:00 E1=300\n"
-                           "Evnet All 5:00 6:00\n"
-                           "Event All 3:00 4:00 A=700\n"
-                           "Event All 4:00 5:00 " + std::string(250, 'B') + " C\n"
-                           "[%TASK%==3]\n"
-                           "Event All 5:00 6:00\n";
+  const std::string file =
+      "Event Fri 22:60 23:30 T=0,0 Q\n"
+      "  Event All 0:00 1:00 B\n"
+      "Event All 1:00 2:00 L>0\n"
+      "Event All 2:00 3:00 E1=300\n"
+      "Evnet All 5:00 6:00\n"
+      "Event All 3:00 4:00 A=700\n"
+      "Event All 4:00 5:00 " +
+      std::string(250, 'B') +
+      " C\n"
+      "[%TASK%==3]\n"
+      "Event All 5:00 6:00\n";
   struct Case {
     std::string mailer;
     std::string report;
@@ -329,15 +383,22 @@ TEST(CheckCommand, TheMailerWhoseReadingIsFollowed) {
       {{"--check", "--mailer", "classic", "x.evt"}, 0, hint + summary, ""},
       {{"--mailer=xe", "--check", "x.evt"}, 0, summary, ""},
       {{"--check", "--mail", "xe", "x.evt"}, 0, summary, ""},
-      {{"--check", "--mailer", "XE", "x.evt"}, 2, "",
+      {{"--check", "--mailer", "XE", "x.evt"},
+       2,
+       "",
        "skedwiz: invalid argument 'XE' for '--mailer' (classic or xe)\n" + try_help},
-      {{"--check", "x.evt", "--mailer"}, 2, "",
+      {{"--check", "x.evt", "--mailer"},
+       2,
+       "",
        "skedwiz: option '--mailer' requires an argument (classic or xe)\n" + try_help},
-      {{"--mailer", "xe", "x.evt"}, 2, "",
+      {{"--mailer", "xe", "x.evt"},
+       2,
+       "",
        "skedwiz: unexpected argument 'x.evt' (only --check and --week take files)\n" + try_help},
-      {{"--mailer", "\x1b]2;x\x07"}, 2, "",
-       "skedwiz: invalid argument '\\x1B]2;x\\x07' for '--mailer' (classic or xe)\n" +
-           try_help},
+      {{"--mailer", "\x1b]2;x\x07"},
+       2,
+       "",
+       "skedwiz: invalid argument '\\x1B]2;x\\x07' for '--mailer' (classic or xe)\n" + try_help},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
@@ -348,6 +409,120 @@ TEST(CheckCommand, TheMailerWhoseReadingIsFollowed) {
     EXPECT_EQ(run.exit_status, c.status);
     EXPECT_EQ(run.output, c.output);
     EXPECT_EQ(run.error, c.error);
+  }
+}
+
+// --- Large files of three shapes ---
+
+class ShapeLines {
+ public:
+  std::uint32_t Next(std::uint32_t below) {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>(state_ >> 33) % below;
+  }
+
+ private:
+  std::uint64_t state_ = 7;
+};
+
+// Valid lines of random days, windows and flags (none dynamic and receive-only).
+std::string RandomValidLines(int lines) {
+  const std::vector<std::string> days = {"All", "Week", "WkEnd", "Mon", "Tue|Thu", "Sat", "Sun"};
+  const std::vector<std::string> flags = {"", " R", " B", " F", " D", " C M", " N X", " R B F"};
+  ShapeLines random;
+  std::string bytes;
+  for (int i = 0; i < lines; ++i) {
+    const auto start = static_cast<int>(random.Next(1440));
+    const auto end =
+        start + static_cast<int>(random.Next(static_cast<std::uint32_t>(1441 - start)));
+    const std::string& day = days[random.Next(static_cast<std::uint32_t>(days.size()))];
+    const std::string& flag = flags[random.Next(static_cast<std::uint32_t>(flags.size()))];
+    bytes += "Event " + day + " " + ClockText(start) + " " + ClockText(end) + flag + "\n";
+  }
+  return bytes;
+}
+
+std::string Repeated(const std::string& line, int times) {
+  std::string bytes;
+  for (int i = 0; i < times; ++i) bytes += line;
+  return bytes;
+}
+
+// 64 bits of FNV-1a: what a report is compared by.
+std::uint64_t Digest(const std::string& text) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ULL;
+  }
+  return hash;
+}
+
+// Of a chart, the day rows and the legend's rows of the events read, with the
+// rows they are carried over to: what the chart of a file without skipped
+// lines (in its first 255) has always shown, whatever its heading and key say.
+std::string ChartAndEvents(const std::string& chart) {
+  std::string kept;
+  bool in_kept_row = false;
+  for (const std::string& line : Lines(chart)) {
+    const bool day = line.size() == 52 && std::find(std::begin(kDays), std::end(kDays),
+                                                    line.substr(0, 3)) != std::end(kDays);
+    const bool event = line.size() > 3 && line[0] != ' ' && line.substr(1, 2) == "  " &&
+                       line[3] != ' ' && line.find("  skipped: ") == std::string::npos;
+    const bool carried = line.rfind("   ", 0) == 0;
+    in_kept_row = event || (carried && in_kept_row);
+    if (day || in_kept_row) kept += line + "\n";
+  }
+  return kept;
+}
+
+// What the reports of large files of the three shapes the schedule is measured
+// on have always said: the digests of each command's output under each reader
+// (of the chart, its rows and its events).
+TEST(CheckCommand, TheReportsOfLargeFilesOfEachShapeStayAsTheyWere) {
+  struct Case {
+    std::string shape;
+    int lines;
+    std::uint64_t check_classic, check_xe, week_classic, week_xe;
+  };
+  const std::vector<Case> cases = {
+      {"random", 3000, 0x129f69ac6ed259f8ULL, 0xa29a33c87929a38cULL, 0xee543a21963aa418ULL,
+       0xa7e157744d4b6763ULL},
+      {"random", 30000, 0xfeac1f07df5bba30ULL, 0xf00e513e48eb2797ULL, 0xee543a21963aa418ULL,
+       0xa7e157744d4b6763ULL},
+      {"whole day", 3000, 0x6610316f4561e923ULL, 0x42c6554c16c71ab0ULL, 0x440bb1be0f39be57ULL,
+       0xe990e7f3d9428f6fULL},
+      {"whole day", 30000, 0x7a43de6c66f1e0d0ULL, 0x45aa0ccb64bf48b1ULL, 0x440bb1be0f39be57ULL,
+       0xe990e7f3d9428f6fULL},
+      {"forced, all-day, below", 3000, 0xd10edf4ec7657901ULL, 0x9fd4ca9601be9e77ULL,
+       0x51b2dfb4921b7fafULL, 0x60bd19b337edf0d9ULL},
+      {"forced, all-day, below", 30000, 0x0e18b2dc8859a833ULL, 0x1c4e9a3945f51702ULL,
+       0x97643c716f3efc69ULL, 0x60bd19b337edf0d9ULL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape + " " + std::to_string(c.lines));
+    std::string bytes;
+    if (c.shape == "random") {
+      bytes = RandomValidLines(c.lines);
+    } else if (c.shape == "whole day") {
+      bytes = Repeated("Event All 0:00 24:00\n", c.lines);
+    } else {
+      bytes = Repeated("Event All 0:00 0:01 F\n", c.lines * 3 / 10) + "Event All 0:00 24:00\n" +
+              Repeated("Event All 12:00 13:00\n", c.lines * 3 / 10);
+    }
+    TempFolder folder;
+    WriteFileBytes(folder.path() + "/s.evt", bytes);
+    std::vector<std::uint64_t> digests;
+    for (const std::string command : {"--check", "--week"}) {
+      for (const std::string mailer : {"classic", "xe"}) {
+        const ProgramRun run = RunToEnd(
+            {.folder = folder.path(), .arguments = {command, "--mailer", mailer, "s.evt"}}, "");
+        EXPECT_EQ(run.exit_status, command == "--check" ? 1 : 0) << command << " " << mailer;
+        digests.push_back(Digest(command == "--week" ? ChartAndEvents(run.output) : run.output));
+      }
+    }
+    EXPECT_EQ(digests,
+              (std::vector<std::uint64_t>{c.check_classic, c.check_xe, c.week_classic, c.week_xe}));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/existing_events.h"
 #include "mailer/reports.h"
 
 namespace skedwiz {
@@ -129,6 +130,77 @@ TEST(Schedule, EventsThatNeverRun) {
   for (const ShadowCase& file : cases) {
     SCOPED_TRACE(file.name);
     EXPECT_EQ(Checked(file.file), file.expected);
+  }
+}
+
+std::string CheckedFor(const std::string& file, MailerKind mailer) {
+  CheckCounts counts;
+  std::string out;
+  CheckEventFileText("f", file, counts, out, mailer);
+  return out;
+}
+
+// A dynamic event ends early only when it has sent its mail: one that is also
+// receive-only sends nothing and holds its whole window, in both versions.
+TEST(Schedule, ADynamicReceiveOnlyEventKeepsTheEventsBelowFromRunning) {
+  const std::vector<ShadowCase> cases = {
+      {"D R above", "Event All 8:00 12:00 D R\nEvent All 9:00 10:00 R\n",
+       "f:2: shadowed: line 1 above (All 8:00-12:00) holds all its times\n"},
+      {"R D, in lower case, R with more letters",
+       "Event All 8:00 12:00 r d\nEvent Mon 9:00 10:00\nEvent All 8:00 12:00 Rx D\n",
+       "f:2: shadowed: line 1 above (All 8:00-12:00) holds all its times\n"
+       "f:3: shadowed: line 1 above (All 8:00-12:00) holds all its times\n"},
+      {"D R and a plain event above together",
+       "Event All 8:00 10:00 D R\nEvent All 10:00 12:00\nEvent All 9:00 11:00\n",
+       "f:3: shadowed: lines 1 and 2 above (All 8:00-10:00; All 10:00-12:00) hold all its "
+       "times\n"},
+      {"D R is itself kept from running", "Event All 0:00 24:00\nEvent All 8:00 9:00 D R\n",
+       "f:2: shadowed: line 1 above (All 0:00-24:00) holds all its times\n"},
+      {"D without R may end early", "Event All 8:00 12:00 D\nEvent All 9:00 10:00 R\n", ""},
+      {"D R with a minute left free", "Event All 8:00 9:59 D R\nEvent All 9:00 10:00\n", ""},
+      {"a dated D R shadows nothing", "Event All 8:00,12,25 12:00 D R\nEvent All 9:00 10:00\n", ""},
+      {"a forced event below it still runs", "Event All 8:00 12:00 D R\nEvent All 9:00 10:00 F\n",
+       ""},
+  };
+  for (const ShadowCase& file : cases) {
+    for (const MailerKind mailer : {MailerKind::kClassic, MailerKind::kXe}) {
+      SCOPED_TRACE(file.name + (mailer == MailerKind::kXe ? " (XE)" : " (classic)"));
+      EXPECT_EQ(CheckedFor(file.file, mailer), file.expected);
+    }
+  }
+}
+
+// The wizard's note under a new line uses the same schedule.
+TEST(Schedule, TheWizardsNoteFollowsTheSameSchedule) {
+  struct NoteCase {
+    std::string name;
+    std::string file;
+    std::string line;
+    std::string note;  // the shadow note, empty for none
+  };
+  const std::string never = "Note: the mailer never runs this event: ";
+  const std::vector<NoteCase> cases = {
+      {"under D R", "Event All 8:00 12:00 D R\r\n", "Event All 9:00 10:00     R B",
+       never + "line 1 above holds all its times."},
+      {"under D R written in this run", "", "Event All 9:00 10:00     R B",
+       never + "line 1 above holds all its times."},
+      {"under D alone", "Event All 8:00 12:00 D\r\n", "Event All 9:00 10:00     R B", ""},
+      {"under D R and a plain event", "Event All 8:00 10:00 R D\r\nEvent All 10:00 12:00\r\n",
+       "Event All 9:00 11:00     R B", never + "lines 1 and 2 above hold all its times."},
+      {"forced under D R", "Event All 8:00 12:00 D R\r\n", "Event All 9:00 10:00     R B F", ""},
+  };
+  for (const NoteCase& row : cases) {
+    for (const MailerKind mailer : {MailerKind::kClassic, MailerKind::kXe}) {
+      SCOPED_TRACE(row.name + (mailer == MailerKind::kXe ? " (XE)" : " (classic)"));
+      ExistingEvents existing = ReadExistingEvents(row.file, mailer);
+      if (row.file.empty())
+        AddWrittenLine(existing, ReadNewLine("Event All 8:00 12:00 D R", mailer));
+      std::vector<std::string> shadow_notes;
+      for (const std::string& note : MailerNotes(ReadNewLine(row.line, mailer), existing))
+        if (note.rfind(never, 0) == 0) shadow_notes.push_back(note);
+      EXPECT_EQ(shadow_notes,
+                row.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.note});
+    }
   }
 }
 

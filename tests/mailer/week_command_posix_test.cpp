@@ -34,6 +34,14 @@ std::vector<std::string> Lines(const std::string& text) {
 
 const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
+// The rows of the output: the heading, the hours, the days, the key's two rows,
+// an empty one, then the legend.
+constexpr std::size_t kSunday = 2;
+constexpr std::size_t kLegend = 12;
+const std::string kKey =
+    "Key: . no event runs in the half hour   * more than one event runs in it\n"
+    "     A-Z a-z 0-9: the event line of that symbol below (# those after the 62nd)\n";
+
 // The row the schedule says for the day: per half hour, the one event current
 // at some minute of it, '.' for none, '*' for more than one.
 std::string ExpectedRow(const std::vector<ReadEvent>& events, int day) {
@@ -68,25 +76,27 @@ TEST(WeekCommand, TheChartOfASmallSchedule) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.error, "");
   EXPECT_EQ(run.output,
+            "binkley.evt as the classic mailer reads it\n"
             "    0   2   4   6   8   10  12  14  16  18  20  22\n"
-            "Sun AAAAAAAAAAAA............D.......................\n"
+            "Sun AAAAAAAAAAAA............E.......................\n"
             "Mon AAAAAAAAAAAA....BBBBBBBBBBBBBBBBBB..............\n"
             "Tue AAAAAAAAAAAA....BBBBBBBBBBBBBBBBBB..............\n"
             "Wed AAAAAAAAAAAA....BBBBBBBBBBBBBBBBBB..............\n"
             "Thu AAAAAAAAAAAA....BBBBBBBBBBBBBBBBBB..............\n"
-            "Fri AAAAAAAAAAAA....BBBBBBBBBBBBBBBBBB............GG\n"
-            "Sat AAAAAAAAAAAA............*.......................\n"
-            "Key: . no event runs   * more than one event runs   A a 0 # the event below\n"
-            "\n"
-            "A  binkley.evt:1  All 0:00-6:00  receive only\n"
-            "B  binkley.evt:2  Week 8:00-17:00  human callers, dynamic\n"
-            "C  binkley.evt:3  Mon 9:00-10:00\n"
-            "D  binkley.evt:5  WkEnd 12:10-12:20  forced, errorlevels E1=99\n"
-            "E  binkley.evt:6  Sat 12:00-12:10\n"
-            "F  binkley.evt:7  All 1:00-2:00 on 12/25 (dated: not drawn)\n"
-            "G  binkley.evt:8  Fri 23:00-24:00\n"
-            "H  binkley.evt:9  Tue 0:00-1:00  (never runs: line 1 above holds all its times)\n"
-            "skipped binkley.evt:4: \"Sunday\" is not one of its day names\n");
+            "Fri AAAAAAAAAAAA....BBBBBBBBBBBBBBBBBB............HH\n"
+            "Sat AAAAAAAAAAAA............*.......................\n" +
+                kKey +
+                "\n"
+                "A  binkley.evt:1  All 0:00-6:00  receive only\n"
+                "B  binkley.evt:2  Week 8:00-17:00  human callers, dynamic\n"
+                "C  binkley.evt:3  Mon 9:00-10:00\n"
+                "D  binkley.evt:4  skipped: \"Sunday\" is not one of its day names\n"
+                "E  binkley.evt:5  WkEnd 12:10-12:20  forced, errorlevels E1=99\n"
+                "F  binkley.evt:6  Sat 12:00-12:10\n"
+                "G  binkley.evt:7  All 1:00-2:00 on 12/25 (dated: not drawn)\n"
+                "H  binkley.evt:8  Fri 23:00-24:00\n"
+                "I  binkley.evt:9  Tue 0:00-1:00  (never runs: line 1 above holds all its "
+                "times)\n");
 }
 
 TEST(WeekCommand, SixtyFourEventsMatchTheScheduleCellByCell) {
@@ -102,22 +112,22 @@ TEST(WeekCommand, SixtyFourEventsMatchTheScheduleCellByCell) {
   ASSERT_EQ(run.exit_status, 0);
   std::vector<std::string> lines;
   for (const std::string& line : Lines(run.output))  // legend rows carried over left out
-    if (lines.size() < 10 || line.rfind("   ", 0) != 0) lines.push_back(line);
+    if (lines.size() < kLegend || line.rfind("   ", 0) != 0) lines.push_back(line);
   const std::vector<ReadEvent> events = EventsRead(ReadEventFileText(file));
   ASSERT_EQ(events.size(), 64u);
-  ASSERT_GE(lines.size(), 10u + 64u);
-  for (int day = 0; day < 7; ++day) EXPECT_EQ(lines[1 + day], ExpectedRow(events, day));
-  EXPECT_EQ(lines[9], "");
+  ASSERT_GE(lines.size(), kLegend + 64u);
+  for (int day = 0; day < 7; ++day) EXPECT_EQ(lines[kSunday + day], ExpectedRow(events, day));
+  EXPECT_EQ(lines[kLegend - 1], "");
   for (std::size_t i = 0; i < events.size(); ++i) {
     const std::string start = std::string(1, EventSymbol(i)) +
                               "  binkley.evt:" + std::to_string(events[i].line_number) + "  ";
-    EXPECT_EQ(lines[10 + i].substr(0, start.size()), start);
+    EXPECT_EQ(lines[kLegend + i].substr(0, start.size()), start);
   }
   EXPECT_EQ(EventSymbol(25), 'Z');
   EXPECT_EQ(EventSymbol(26), 'a');
   EXPECT_EQ(EventSymbol(61), '9');
   EXPECT_EQ(EventSymbol(62), '#');
-  EXPECT_EQ(lines[10 + 63].substr(0, 3), "#  ");
+  EXPECT_EQ(lines[kLegend + 63].substr(0, 3), "#  ");
 }
 
 // The row of `day` and the legend entry of `symbol` (its rows carried over
@@ -129,8 +139,9 @@ struct RowAndLegend {
 
 RowAndLegend Find(const std::vector<std::string>& lines, int day, char symbol) {
   RowAndLegend found;
-  if (lines.size() > static_cast<std::size_t>(day) + 1) found.row = lines[1 + day];
-  for (std::size_t i = 9; i < lines.size(); ++i) {
+  if (lines.size() > kSunday + static_cast<std::size_t>(day))
+    found.row = lines[kSunday + static_cast<std::size_t>(day)];
+  for (std::size_t i = kLegend - 1; i < lines.size(); ++i) {
     if (lines[i].size() < 2 || lines[i][0] != symbol || lines[i][1] != ' ') continue;
     found.legend = lines[i];
     for (++i; i < lines.size() && lines[i].rfind("   ", 0) == 0; ++i)
@@ -168,8 +179,8 @@ TEST(WeekCommand, AForcedEventIsDrawnWhereTheMailerStartsItLate) {
        "Thu " + std::string(12, 'A') + "*C" + std::string(34, '.'),
        "B  binkley.evt:2  All 2:00-3:00  forced  (starts late at 6:00 on all its days)"},
       {"a forced event with a free minute in its window starts in it",
-       "Event All 0:00 1:30\nEvent All 1:00 2:00 F\n", 5,
-       "Fri AAAB" + std::string(44, '.'), "B  binkley.evt:2  All 1:00-2:00  forced"},
+       "Event All 0:00 1:30\nEvent All 1:00 2:00 F\n", 5, "Fri AAAB" + std::string(44, '.'),
+       "B  binkley.evt:2  All 1:00-2:00  forced"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -188,18 +199,117 @@ TEST(WeekCommand, AForcedEventIsDrawnWhereTheMailerStartsItLate) {
   }
 }
 
+// Two things the mailer's own scheduler does, the same in both versions:
+// forced events that start late in one minute all start in it, and a dynamic
+// event that is receive-only never ends early.
+TEST(WeekCommand, TheChartAsEitherMailersSchedulerRunsIt) {
+  struct Case {
+    std::string what;
+    std::string file;
+    std::string row;     // Sunday's
+    std::string legend;  // of symbol B
+  };
+  const std::vector<Case> cases = {
+      {"two forced events start late in one minute",
+       "Event All 9:00 12:00 R\nEvent All 10:00 10:30 F\nEvent All 10:00 10:30 F\n",
+       "Sun " + std::string(18, '.') + std::string(6, 'A') + "*" + std::string(23, '.'),
+       "B  binkley.evt:2  All 10:00-10:30  forced  (starts late at 12:00 on all its days)"},
+      {"one forced event starting late keeps its symbol",
+       "Event All 9:00 12:00 R\nEvent All 10:00 10:30 F\nEvent All 10:00 10:30\n",
+       "Sun " + std::string(18, '.') + std::string(6, 'A') + "B" + std::string(23, '.'),
+       "B  binkley.evt:2  All 10:00-10:30  forced  (starts late at 12:00 on all its days)"},
+      {"late starts in one half hour but not in one minute",
+       "Event All 9:00 12:00 R\nEvent All 10:00 10:30 F\nEvent All 11:00 12:10\n"
+       "Event All 10:00 10:30 F\n",
+       "Sun " + std::string(18, '.') + std::string(6, 'A') + "*" + std::string(23, '.'),
+       "B  binkley.evt:2  All 10:00-10:30  forced  (starts late at 12:00 on all its days)"},
+      {"a dynamic receive-only event holds its whole window",
+       "Event All 8:00 12:00 D R\nEvent All 9:00 10:00 R\nEvent All 11:00 13:00\n",
+       "Sun " + std::string(16, '.') + std::string(8, 'A') + "CC" + std::string(22, '.'),
+       "B  binkley.evt:2  All 9:00-10:00  receive only  (never runs: line 1 above holds all its "
+       "times)"},
+      {"a dynamic event that sends may end early",
+       "Event All 8:00 12:00 D\nEvent All 9:00 10:00 R\n",
+       "Sun " + std::string(16, '.') + std::string(8, 'A') + std::string(24, '.'),
+       "B  binkley.evt:2  All 9:00-10:00  receive only"},
+  };
+  for (const Case& c : cases) {
+    for (const char* mailer : {"classic", "xe"}) {
+      SCOPED_TRACE(c.what + " (" + mailer + ")");
+      TempFolder folder;
+      WriteFileBytes(folder.EventFilePath(), c.file);
+      const ProgramRun run = RunToEnd({.folder = folder.path(),
+                                       .arguments = {"--week", "--mailer", mailer},
+                                       .error_apart = true},
+                                      "");
+      EXPECT_EQ(run.exit_status, 0);
+      const RowAndLegend found = Find(Lines(run.output), 0, 'B');
+      EXPECT_EQ(found.row, c.row);
+      EXPECT_EQ(found.legend, c.legend);
+    }
+  }
+}
+
+// Which mailer's reading drew the chart, and the same symbol for each line
+// whichever it is: a line one of them refuses keeps its symbol, listed as
+// skipped.
+TEST(WeekCommand, EachLineKeepsItsSymbolUnderEitherMailer) {
+  const std::string file =
+      "Event All 0:00 6:00 R\r\n"
+      "Event Mon 1:00 2:00 L>0\r\n"
+      "Event Sunday 1:00 2:00\r\n"
+      "Event All 7:00 7:00\r\n"
+      "Event All 7:10 7:30\r\n";
+  struct Case {
+    const char* mailer;
+    std::string heading;
+    std::string line_2;  // its legend row
+  };
+  const std::vector<Case> cases = {
+      {"classic", "binkley.evt as the classic mailer reads it",
+       "B  binkley.evt:2  Mon 1:00-2:00  cost L>0  (never runs: line 1 above holds all"},
+      {"xe", "binkley.evt as the later mailer (XE) reads it",
+       "B  binkley.evt:2  skipped: \"L>0\" is refused: use Li>0"},
+  };
+  const std::string day = std::string(12, 'A') + "..*" + std::string(33, '.');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mailer);
+    TempFolder folder;
+    WriteFileBytes(folder.EventFilePath(), file);
+    const ProgramRun run = RunToEnd({.folder = folder.path(),
+                                     .arguments = {"--week", "--mailer", c.mailer},
+                                     .error_apart = true},
+                                    "");
+    EXPECT_EQ(run.exit_status, 0);
+    const std::vector<std::string> lines = Lines(run.output);
+    ASSERT_GE(lines.size(), kLegend + 5) << run.output;
+    EXPECT_EQ(lines[0], c.heading);
+    EXPECT_EQ(lines[kSunday], "Sun " + day);
+    EXPECT_EQ(lines[kSunday + 1], "Mon " + day);
+    EXPECT_EQ(lines[kLegend], "A  binkley.evt:1  All 0:00-6:00  receive only");
+    EXPECT_EQ(lines[kLegend + 1], c.line_2);
+    const std::size_t next = kLegend + (lines[kLegend + 2].rfind("   ", 0) == 0 ? 3 : 2);
+    EXPECT_EQ(lines[next], "C  binkley.evt:3  skipped: \"Sunday\" is not one of its day names");
+    // Its one minute shares the half hour: the legend says when it runs.
+    EXPECT_EQ(lines[next + 1], "D  binkley.evt:4  All 7:00-7:00  (runs in the minute 7:00 only)");
+    EXPECT_EQ(lines[next + 2], "E  binkley.evt:5  All 7:10-7:30");
+  }
+}
+
 TEST(WeekCommand, TheLaterMailersCostEventsNeverRunAndItsSectionsAreNamed) {
   TempFolder folder;
   WriteFileBytes(folder.path() + "/x.evt",
                  "Event All 0:00 1:00 !=10,20\n[%TASK%==3]\nEvent All 1:00 2:00\n");
-  const ProgramRun run = RunToEnd(
-      {.folder = folder.path(), .arguments = {"--week", "--mailer", "xe", "x.evt"}}, "");
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path(), .arguments = {"--week", "--mailer", "xe", "x.evt"}}, "");
   EXPECT_EQ(run.exit_status, 0);
   const std::vector<std::string> lines = Lines(run.output);
-  ASSERT_GE(lines.size(), 12u) << run.output;
-  EXPECT_EQ(lines[1], "Sun ..BB" + std::string(44, '.'));
-  EXPECT_EQ(lines[10], "A  x.evt:1  All 0:00-1:00  (a table of costs: never runs as an event)");
-  EXPECT_EQ(lines[11], "B  x.evt:3  All 1:00-2:00  (read only by task 3)");
+  ASSERT_GE(lines.size(), kLegend + 2) << run.output;
+  EXPECT_EQ(lines[0], "x.evt as the later mailer (XE) reads it");
+  EXPECT_EQ(lines[kSunday], "Sun ..BB" + std::string(44, '.'));
+  EXPECT_EQ(lines[kLegend],
+            "A  x.evt:1  All 0:00-1:00  (a table of costs: never runs as an event)");
+  EXPECT_EQ(lines[kLegend + 1], "B  x.evt:3  All 1:00-2:00  (read only by task 3)");
 }
 
 TEST(WeekCommand, NoRowPassesEightyColumns) {
@@ -214,9 +324,9 @@ TEST(WeekCommand, NoRowPassesEightyColumns) {
                std::string(200, 'x') + " 1:00 2:00\n");
   EXPECT_EQ(run.exit_status, 0);
   const std::vector<std::string> lines = Lines(run.output);
-  EXPECT_EQ(lines[10],
+  EXPECT_EQ(lines[kLegend],
             "A  binkley.evt:1  Tue|Thu 22:00-23:30  crash mail, calls regardless of #CM,");
-  EXPECT_EQ(lines[11],
+  EXPECT_EQ(lines[kLegend + 1],
             "   human callers, dynamic, no outbound file requests, cost L>0, wait 60 s, tries");
   for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
 }
@@ -227,21 +337,21 @@ TEST(WeekCommand, AnEmptyFileAndAFileOfSkippedLines) {
     std::string bytes;
     std::vector<std::string> tail;  // the lines under the chart
   };
-  const std::string key =
-      "Key: . no event runs   * more than one event runs   A a 0 # the event below";
-  for (const Case& row : {Case{"", {key, "", "No events the mailer reads."}},
+  const std::vector<std::string> key = Lines(kKey);
+  for (const Case& row : {Case{"", {key[0], key[1], "", "No events the mailer reads."}},
                           Case{"Event Sunday 1:00 2:00\nEvent All 3:00 2:00\n",
-                               {key, "", "No events the mailer reads.",
-                                "skipped binkley.evt:1: \"Sunday\" is not one of its day names",
-                                "skipped binkley.evt:2: the end time is before the start time"}}}) {
+                               {key[0], key[1], "",
+                                "A  binkley.evt:1  skipped: \"Sunday\" is not one of its day names",
+                                "B  binkley.evt:2  skipped: the end time is before the start time",
+                                "No events the mailer reads."}}}) {
     TempFolder folder;
     const ProgramRun run = Week(folder, row.bytes);
     EXPECT_EQ(run.exit_status, 0);
     const std::vector<std::string> lines = Lines(run.output);
-    ASSERT_EQ(lines.size(), 8u + row.tail.size());
+    ASSERT_EQ(lines.size(), kSunday + 7 + row.tail.size());
     for (int day = 0; day < 7; ++day)
-      EXPECT_EQ(lines[1 + day], std::string(kDays[day]) + " " + idle_row);
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 8, lines.end()), row.tail);
+      EXPECT_EQ(lines[kSunday + day], std::string(kDays[day]) + " " + idle_row);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + kSunday + 7, lines.end()), row.tail);
   }
 }
 
