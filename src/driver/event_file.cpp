@@ -72,9 +72,14 @@ struct EventFile {
   std::string buffer;
   // Where the first byte of the buffer goes.
   std::uint64_t position = 0;
-  // The file's length as this run last left it: anything else means another
-  // program wrote or cut the file meanwhile.
+  // The file's length and change time as this run last saw them: anything
+  // else means another program wrote or cut the file meanwhile.
   std::uint64_t length = 0;
+  std::int64_t changed_ns = 0;  // 0: not known
+  // No other program can have the file open for writing now (a lease held).
+  bool others_kept_out = false;
+  // A line of this run reached the file.
+  bool wrote_line = false;
   // The end of the last whole line in the file: a failed write cuts back to it,
   // and no cut ever goes below it.
   std::uint64_t whole_lines_end = 0;
@@ -114,12 +119,50 @@ RunError Refusal(std::string_view message, FailurePlace place, const std::string
   throw Refusal(message, place, name, error);
 }
 
-// A failed write leaves no part of a line behind: the file is cut back to its
-// last whole line (never below where this run started writing), then closed.
+// `size` bytes that the mailer reads as no line at all: `first` (a line end
+// for the line before, when it has none), then blanks ending in CR LF, or a
+// lone LF where only one byte is left.
+std::string BlankLineAfter(std::string_view first, std::uint64_t size) {
+  std::string bytes(first.substr(0, static_cast<std::size_t>(size)));
+  const std::size_t rest = static_cast<std::size_t>(size) - bytes.size();
+  if (rest == 1) bytes += kLineFeed;
+  if (rest < 2) return bytes;
+  bytes.append(rest - 2, ' ');
+  bytes += kLineEnd;
+  return bytes;
+}
+
+void LetOthersIn(EventFile& file) {
+  if (!file.others_kept_out) return;
+  LetOtherWritersIn(file.file.get());
+  file.others_kept_out = false;
+}
+
+// What a failed write left of a line, from the end of the last whole line to
+// `reached`: cut off while no other program can be writing the file and it
+// ends there, so that the cut takes nothing of anybody else's; otherwise
+// blanked in place, so that a line another program appended behind it stays
+// whole and read. Should that fail too, the failed write is still what gets
+// reported.
+void TakeBackPartOfALine(EventFile& file, std::uint64_t reached) {
+  const SystemFile handle = file.file.get();
+  if (!file.others_kept_out && KeepOtherWritersOut(handle)) {
+    file.others_kept_out = true;
+    const SystemResult<FileStatus> status = StatusOf(handle);
+    if (status.error != 0 || status.value.length != reached) LetOthersIn(file);
+  }
+  if (file.others_kept_out) {
+    TruncateFile(handle, file.whole_lines_end);
+    return LetOthersIn(file);
+  }
+  const std::string blanks = BlankLineAfter(kLineEnd, reached - file.whole_lines_end);
+  WriteAt(handle, blanks.data(), blanks.size(), file.whole_lines_end);
+}
+
+// A failed write leaves no part of a line behind (never below where this run
+// started writing); then the file is closed.
 [[noreturn]] void FailWrite(EventFile& file, std::uint64_t reached, SystemError error) {
-  // Should the cut fail too, the failed write is still what gets reported.
-  if (file.regular && reached > file.whole_lines_end)
-    TruncateFile(file.file.get(), file.whole_lines_end);
+  if (file.regular && reached > file.whole_lines_end) TakeBackPartOfALine(file, reached);
   const std::string name = file.name;
   Release(file);
   throw Refusal(FileErrorMessage(error, FileAction::kWriting), FailurePlace::kWrite, name, error);
@@ -138,12 +181,14 @@ OwnedFile OpenOrFail(const std::string& name, FailurePlace place) {
   return OwnedFile(opened.value);
 }
 
-// A file this run created is empty and nobody else's: when it cannot be opened
-// again it goes, so it does not stand in the way of the next run.
-void RemoveCreatedFile(const std::string& name, const SystemResult<FileIdentity>& created) {
-  if (created.error != 0) return;
-  const SystemResult<FileIdentity> now = IdentityOfPath(name);
-  if (now.error == 0 && now.value == created.value) RemoveFile(name);
+// A file this run created and never wrote a line to would stand in the
+// operator's folder for nothing, or in the way of the next run; it goes, but
+// only while the path still names that very file and nothing is in it: what
+// another program put there, or wrote into it, stays.
+void RemoveIfStillStray(const std::string& name, const FileIdentity& identity) {
+  const SystemResult<FileStatus> status = StatusOfPath(name);
+  if (status.error != 0 || !(status.value.identity == identity)) return;
+  if (status.value.kind == FileKind::kRegular && status.value.length == 0) RemoveFile(name);
 }
 
 // Creates the missing file empty, closes it and opens it again.
@@ -160,11 +205,11 @@ FoundFile CreateAndReopen(const std::string& name, FailurePlace place) {
     return {OpenOrFail(name, place), name};
   }
   OwnedFile new_file(created.value);
-  const SystemResult<FileIdentity> identity = IdentityOf(new_file.get());
+  const SystemResult<FileStatus> created_status = StatusOf(new_file.get());
   new_file.Close();
   const SystemResult<SystemFile> reopened = OpenExistingFile(name);
   if (reopened.error == 0) return {OwnedFile(reopened.value), name, true};
-  RemoveCreatedFile(name, identity);
+  if (created_status.error == 0) RemoveIfStillStray(name, created_status.value.identity);
   FailOpen(kFileNotFound, place, name, reopened.error);
 }
 
@@ -248,6 +293,34 @@ std::optional<std::string_view> StandardStreamThatIs(const FileIdentity& identit
   return std::nullopt;
 }
 
+// The run's own terminal as the event file: the lines would go into the
+// screen it draws, or among the answers. A device is the terminal when it has
+// the same device number, or when it stands for the controlling terminal.
+std::optional<std::string_view> TerminalThatIs(SystemFile file, const FileStatus& status) {
+  if (status.kind != FileKind::kDevice) return std::nullopt;
+  if (TerminalDeviceOfStandardStream(StandardStream::kOutput) == status.device_number)
+    return "standard output";
+  if (TerminalDeviceOfStandardStream(StandardStream::kInput) == status.device_number)
+    return "standard input";
+  if (IsControllingTerminalAlias(file)) return "the terminal";
+  return std::nullopt;
+}
+
+// What a file that is neither a regular file nor a device is, for the reason
+// beside the refusal.
+std::string_view KindInWords(FileKind kind) {
+  switch (kind) {
+    case FileKind::kFolder:
+      return "a folder";
+    case FileKind::kNamedPipe:
+      return "a named pipe";
+    case FileKind::kSocket:
+      return "a socket";
+    default:
+      return "neither a regular file nor a device";
+  }
+}
+
 // Takes the found file as the event file: only a regular file or a device; a
 // regular one locked against other writers, its identity, length and tail known.
 // A refusal is thrown as a failure of `place`; the file found is closed with it.
@@ -256,15 +329,23 @@ HeldFile TakeHold(FoundFile found, FailurePlace place) {
   const auto fail = [&](std::string_view message, SystemError error) {
     FailOpen(message, place, found.name, error);
   };
-  const SystemResult<FileKind> kind = KindOf(file);
-  if (kind.error != 0) fail(FileErrorMessage(kind.error, FileAction::kOpening), kind.error);
+  const auto refuse = [&](std::string_view reason, std::string_view then = "") {
+    throw RunError{std::string(kAccessError), place, found.name,
+                   std::string(reason) + std::string(then)};
+  };
+  const SystemResult<FileStatus> looked = StatusOf(file);
+  if (looked.error != 0) fail(FileErrorMessage(looked.error, FileAction::kOpening), looked.error);
+  const FileStatus& status = looked.value;
   // A FIFO or a socket would take the lines and keep none of them.
-  if (kind.value == FileKind::kOther) fail(kAccessError, 0);
+  if (status.kind != FileKind::kRegular && status.kind != FileKind::kDevice)
+    refuse(KindInWords(status.kind));
+  if (const std::optional<std::string_view> terminal = TerminalThatIs(file, status))
+    refuse(*terminal, " is the event file");
   HeldFile held;
   held.file.open = true;
   held.file.name = found.name;
   held.file.file = std::move(found.file);
-  held.file.regular = kind.value == FileKind::kRegular;
+  held.file.regular = status.kind == FileKind::kRegular;
   held.file.created = found.created;
   if (!held.file.regular) {
     StartAt(held.file, held.tail, 0);
@@ -272,21 +353,17 @@ HeldFile TakeHold(FoundFile found, FailurePlace place) {
   }
   if (const SystemError locked = LockFile(file); locked != 0)
     throw Refusal(FileErrorMessage(locked, FileAction::kOpening), place, found.name, locked, file);
-  const SystemResult<FileIdentity> identity = IdentityOf(file);
-  const SystemResult<std::uint64_t> length = LengthOf(file);
-  const SystemError error = identity.error != 0 ? identity.error : length.error;
-  if (error != 0) fail(FileErrorMessage(error, FileAction::kOpening), error);
-  if (const std::optional<std::string_view> stream = StandardStreamThatIs(identity.value))
-    throw RunError{std::string(kAccessError), place, found.name,
-                   std::string(*stream) + " is the event file"};
-  held.file.identity = identity.value;
-  held.file.length = length.value;
-  SystemResult<Tail> tail = ReadTail(file, length.value);
+  if (const std::optional<std::string_view> stream = StandardStreamThatIs(status.identity))
+    refuse(*stream, " is the event file");
+  held.file.identity = status.identity;
+  held.file.length = status.length;
+  held.file.changed_ns = status.changed_ns;
+  SystemResult<Tail> tail = ReadTail(file, status.length);
   if (tail.error != 0) fail(FileErrorMessage(tail.error, FileAction::kOpening), tail.error);
   held.tail = std::move(tail.value);
   held.plan = PlanAppend(held.tail);
   held.file.markers = held.plan.markers;
-  StartAt(held.file, held.tail, length.value);
+  StartAt(held.file, held.tail, status.length);
   return held;
 }
 
@@ -306,10 +383,12 @@ void ReopenThePath(EventFile& file) {
 // goes, and nothing before it is this run's to overwrite or cut. The mailer
 // stops reading at a 0x1A, so each one in the new tail is to become a line end
 // before the line, as at the open.
-void MoveToTheEnd(EventFile& file, std::uint64_t length) {
+void MoveToTheEnd(EventFile& file, const FileStatus& status) {
+  const std::uint64_t length = status.length;
   const SystemResult<Tail> tail = ReadTail(file.file.get(), length);
   if (tail.error != 0) FailWrite(file, file.whole_lines_end, tail.error);
   file.length = length;
+  file.changed_ns = status.changed_ns;
   StartAt(file, tail.value, length);
   // The marker found at the open may now stand further back than the tail.
   for (const std::uint64_t marker : PlanAppend(tail.value).markers)
@@ -317,19 +396,29 @@ void MoveToTheEnd(EventFile& file, std::uint64_t length) {
       file.markers.push_back(marker);
 }
 
+EventFileState StateOf(const FileStatus& status) {
+  return {status.identity.device, status.identity.file, status.length, status.changed_ns};
+}
+
 // Before each line: is the path still the file this run opened, and is the file
-// as long as this run left it?
-void FollowTheFile(EventFile& file) {
-  const SystemResult<FileIdentity> at_path = IdentityOfPath(file.name);
-  if (at_path.error != 0 || !(at_path.value == file.identity)) return ReopenThePath(file);
-  const SystemResult<std::uint64_t> length = LengthOf(file.file.get());
-  if (length.error != 0) FailWrite(file, file.whole_lines_end, length.error);
-  if (length.value != file.length) MoveToTheEnd(file, length.value);
+// as this run left it (the same length, changed at the same time)? What the
+// one look at the path showed, unless the path was opened again.
+std::optional<EventFileState> FollowTheFile(EventFile& file) {
+  const SystemResult<FileStatus> at_path = StatusOfPath(file.name);
+  if (at_path.error != 0 || !(at_path.value.identity == file.identity)) {
+    ReopenThePath(file);
+    return std::nullopt;
+  }
+  const FileStatus& status = at_path.value;
+  if (status.length != file.length || status.changed_ns != file.changed_ns)
+    MoveToTheEnd(file, status);
+  return StateOf(status);
 }
 
 // Each 0x1A still standing before where the line goes becomes a line end, one
-// byte written in place.
-void TurnMarkersIntoLineEnds(EventFile& file) {
+// byte written in place. Whether any did.
+bool TurnMarkersIntoLineEnds(EventFile& file) {
+  bool turned = false;
   for (const std::uint64_t offset : file.markers) {
     if (offset >= file.position) continue;
     char byte = 0;
@@ -339,7 +428,9 @@ void TurnMarkersIntoLineEnds(EventFile& file) {
     const SystemResult<std::size_t> written = WriteAt(file.file.get(), &kLineFeed, 1, offset);
     if (written.error != 0) FailWrite(file, file.whole_lines_end, written.error);
     if (offset + 1 == file.position) file.byte_before = kLineFeed;
+    turned = true;
   }
+  return turned;
 }
 
 // The line goes at the file's end, wherever others may have moved it.
@@ -354,11 +445,12 @@ bool AppendsAtTheEnd(const EventFile& file) {
 // once that write is done, so that its line end is not doubled.
 bool EndsInsideALine(EventFile& file) {
   for (int look = 0;; ++look) {
-    const SystemResult<std::uint64_t> length = LengthOf(file.file.get());
-    if (length.error != 0) FailWrite(file, file.whole_lines_end, length.error);
-    if (length.value == 0) return false;
+    const SystemResult<FileStatus> status = StatusOf(file.file.get());
+    if (status.error != 0) FailWrite(file, file.whole_lines_end, status.error);
+    const std::uint64_t length = status.value.length;
+    if (length == 0) return false;
     char byte = kLineFeed;
-    const SystemResult<std::size_t> got = ReadAt(file.file.get(), &byte, 1, length.value - 1);
+    const SystemResult<std::size_t> got = ReadAt(file.file.get(), &byte, 1, length - 1);
     if (got.error != 0) FailWrite(file, file.whole_lines_end, got.error);
     if (byte == kLineFeed) return false;
     if (look > 0) return true;
@@ -366,16 +458,42 @@ bool EndsInsideALine(EventFile& file) {
   }
 }
 
-bool NeedsLineEndFirst(EventFile& file) {
-  if (AppendsAtTheEnd(file)) return EndsInsideALine(file);
-  if (file.position == 0) return false;
+// Whether the byte before where the next line goes ends a line (or there is
+// none), as the last look at the file saw it.
+bool FollowsALineEnd(EventFile& file) {
+  if (file.position == 0) return true;
   if (!file.byte_before) {
     char byte = kLineFeed;
     const SystemResult<std::size_t> got = ReadAt(file.file.get(), &byte, 1, file.position - 1);
     if (got.error != 0) FailWrite(file, file.whole_lines_end, got.error);
     file.byte_before = byte;
   }
-  return *file.byte_before != kLineFeed;
+  return *file.byte_before == kLineFeed;
+}
+
+// At the end, a last byte that this run saw as a line end, in a file that has
+// not changed since, is one still.
+bool NeedsLineEndFirst(EventFile& file) {
+  if (AppendsAtTheEnd(file))
+    return file.length != 0 && file.byte_before != kLineFeed && EndsInsideALine(file);
+  return !FollowsALineEnd(file);
+}
+
+// No other program could be kept from writing the file: the padding from the
+// 0x1A to the old end becomes a line of blanks, every byte of it inside the old
+// length, where another program's appended bytes never are; the line then goes
+// to the end with every other append. The byte before the end is looked at
+// again then: another program may have appended meanwhile.
+void FillOldTail(EventFile& file) {
+  const std::string_view first = FollowsALineEnd(file) ? "" : kLineEnd;
+  const std::string blanks = BlankLineAfter(first, file.length - file.position);
+  const SystemResult<std::size_t> result =
+      WriteAt(file.file.get(), blanks.data(), blanks.size(), file.position);
+  // Nothing inside the old length is cut back: it may stand before another's line.
+  if (result.error != 0) FailWrite(file, file.whole_lines_end, result.error);
+  file.position = file.length;
+  file.whole_lines_end = file.length;
+  file.byte_before.reset();
 }
 
 // Over padding: at the position.
@@ -423,12 +541,25 @@ void WriteBuffer(EventFile& file) {
 }
 
 // Appending over a 0x1A and its padding may leave some of the padding beyond the
-// line just written; it is cut off so the file ends with that line.
+// line just written; it is cut off so the file ends with that line (a line
+// goes over the padding only while no other program can be writing).
 void CutStaleTail(EventFile& file) {
-  if (!file.regular || file.length <= file.position) return;
+  if (!file.others_kept_out || file.length <= file.position) return;
   if (const SystemError error = TruncateFile(file.file.get(), file.position); error != 0)
     FailWrite(file, file.position, error);
   file.length = file.position;
+}
+
+// The file as the line left it, for the next look to compare with. When
+// another program appended right behind the line, the change time seen is not
+// this run's to keep: the next look finds the file changed.
+std::optional<FileStatus> LookAfterWriting(EventFile& file) {
+  file.length = file.position;
+  file.changed_ns = 0;
+  const SystemResult<FileStatus> status = StatusOf(file.file.get());
+  if (status.error != 0 || status.value.length != file.position) return std::nullopt;
+  file.changed_ns = status.value.changed_ns;
+  return status.value;
 }
 
 // A failed sync is reported as a failed close is; the line stays in the file
@@ -464,7 +595,8 @@ char LowerCase(char c) {
 // alone) is the event file's name in some letter case.
 bool NamesTheFileItself(const std::string& folder) {
   const std::size_t slash = folder.rfind('/');
-  std::string_view last = std::string_view(folder).substr(slash == std::string::npos ? 0 : slash + 1);
+  std::string_view last =
+      std::string_view(folder).substr(slash == std::string::npos ? 0 : slash + 1);
   if (slash == std::string::npos && StartsWithDriveLetter(last)) last.remove_prefix(2);
   return std::equal(last.begin(), last.end(), kFileName.begin(), kFileName.end(),
                     [](char a, char b) { return LowerCase(a) == b; });
@@ -499,51 +631,133 @@ void OpenEventFile(const std::string& name, Durability durability) {
   TheEventFile() = std::move(held.file);
 }
 
-void WriteEventLine(std::string_view line_text) {
-  EventFile& file = TheEventFile();
-  if (!file.open) throw RunError{std::string(kAccessError), FailurePlace::kWrite};
-  if (file.regular) FollowTheFile(file);
-  TurnMarkersIntoLineEnds(file);
-  if (NeedsLineEndFirst(file)) file.buffer += kLineEnd;
+namespace {
+
+// To a device: one line after the other, nothing looked at or cut.
+void WriteLineToDevice(EventFile& file, std::string_view line_text) {
   file.buffer += line_text;
   file.buffer += kLineEnd;
   WriteBuffer(file);
   file.whole_lines_end = file.position;
-  file.byte_before = kLineFeed;
-  CutStaleTail(file);
-  // Every 0x1A of the tail is now a line end, written over or cut off.
-  file.markers.clear();
-  if (file.durability == Durability::kEachLine) MakeLineDurable(file);
+  file.wrote_line = true;
 }
 
-// The lines, then the name of a file this run created.
+// The padding after a 0x1A is written over (past the old end, perhaps) and the
+// rest of it cut only while no other program can be writing the file: that is
+// made sure of before the one look at the file, so the look stays true until
+// the line is written. A path opened again holds no such promise.
+std::optional<LineWritten> WriteLineToFile(EventFile& file, std::string_view line_text) {
+  const bool kept_out = !AppendsAtTheEnd(file) && KeepOtherWritersOut(file.file.get());
+  file.others_kept_out = kept_out;
+  const std::optional<EventFileState> before = FollowTheFile(file);
+  file.others_kept_out = kept_out && before.has_value();
+  if (AppendsAtTheEnd(file)) LetOthersIn(file);
+  bool alone = before.has_value() && AppendsAtTheEnd(file);
+  if (TurnMarkersIntoLineEnds(file)) alone = false;
+  if (!AppendsAtTheEnd(file) && !file.others_kept_out) {
+    FillOldTail(file);
+    alone = false;
+  }
+  if (NeedsLineEndFirst(file)) file.buffer += kLineEnd;
+  file.buffer += line_text;
+  file.buffer += kLineEnd;
+  const std::uint64_t size = file.buffer.size();
+  WriteBuffer(file);
+  if (before && file.position - size != before->length) alone = false;
+  file.whole_lines_end = file.position;
+  file.byte_before = kLineFeed;
+  CutStaleTail(file);
+  LetOthersIn(file);
+  // Every 0x1A of the tail is now a line end, written over or cut off.
+  file.markers.clear();
+  file.wrote_line = true;
+  const std::optional<FileStatus> after = LookAfterWriting(file);
+  if (file.durability == Durability::kEachLine) MakeLineDurable(file);
+  if (!before || !after) return LineWritten{before.value_or(EventFileState{}), {}, false};
+  return LineWritten{*before, StateOf(*after), alone};
+}
+
+// Each typed line was made durable as it was written, and the name of a file
+// this run created with the first of them: only a name still not durable is
+// left. Piped lines are made durable here, together.
 SystemError MakeDurable(const EventFile& file) {
   if (!file.regular) return 0;
+  const bool name_left = file.created && !file.name_durable;
+  if (file.durability == Durability::kEachLine) return name_left ? SyncFolderOf(file.name) : 0;
   if (const SystemError error = SyncFile(file.file.get()); error != 0) return error;
-  return file.created ? SyncFolderOf(file.name) : 0;
+  return name_left ? SyncFolderOf(file.name) : 0;
+}
+
+bool IsStray(const EventFile& file) {
+  return file.regular && file.created && !file.wrote_line;
+}
+
+}  // namespace
+
+std::optional<LineWritten> WriteEventLine(std::string_view line_text) {
+  EventFile& file = TheEventFile();
+  if (!file.open) throw RunError{std::string(kAccessError), FailurePlace::kWrite};
+  if (!file.regular) {
+    WriteLineToDevice(file, line_text);
+    return std::nullopt;
+  }
+  return WriteLineToFile(file, line_text);
 }
 
 void CloseEventFile() {
   EventFile& file = TheEventFile();
   if (!file.open) return;
   const std::string name = file.name;
-  const SystemError synced = MakeDurable(file);
+  const FileIdentity identity = file.identity;
+  const bool stray = IsStray(file);
+  const SystemError synced = stray ? 0 : MakeDurable(file);
   const SystemError closed = Release(file);
+  if (stray) RemoveIfStillStray(name, identity);
   const SystemError error = synced != 0 ? synced : closed;
   if (error != 0)
     throw Refusal(FileErrorMessage(error, FileAction::kWriting), FailurePlace::kClose, name, error);
 }
 
-std::optional<std::string> ReadOpenEventFile(std::uint64_t most) {
-  EventFile& file = TheEventFile();
+std::optional<EventFileState> EventFileStateAtPath() {
+  const EventFile& file = TheEventFile();
   if (!file.open || !file.regular) return std::nullopt;
-  const SystemResult<std::uint64_t> length = LengthOf(file.file.get());
-  if (length.error != 0 || length.value > most) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(length.value), '\0');
-  const SystemResult<std::size_t> got = ReadAt(file.file.get(), bytes.data(), bytes.size(), 0);
+  const SystemResult<FileStatus> status = StatusOfPath(file.name);
+  if (status.error != 0 || status.value.kind != FileKind::kRegular) return std::nullopt;
+  return StateOf(status.value);
+}
+
+namespace {
+
+std::optional<std::string> ReadAll(SystemFile file, std::uint64_t length) {
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  const SystemResult<std::size_t> got = ReadAt(file, bytes.data(), bytes.size(), 0);
   if (got.error != 0) return std::nullopt;
   bytes.resize(got.value);
   return bytes;
+}
+
+// Another file stands at the path now (the next line reopens it): read through
+// a descriptor of its own, once it is sure to be the file looked at.
+std::optional<std::string> ReadOtherFile(const std::string& name, const EventFileState& state) {
+  ReadingFile reading;
+  SystemError error = 0;
+  if (!OpenForReading(name, reading, error)) return std::nullopt;
+  const SystemFile file{reading.handle};
+  const SystemResult<FileStatus> status = StatusOf(file);
+  std::optional<std::string> bytes;
+  if (status.error == 0 && StateOf(status.value) == state) bytes = ReadAll(file, state.length);
+  CloseReading(reading);
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadEventFileAt(const EventFileState& state, std::uint64_t most) {
+  const EventFile& file = TheEventFile();
+  if (!file.open || !file.regular || state.length > most) return std::nullopt;
+  if (!(FileIdentity{state.device, state.file} == file.identity))
+    return ReadOtherFile(file.name, state);
+  return ReadAll(file.file.get(), state.length);
 }
 
 bool EventFileIsOpen() {
@@ -557,15 +771,6 @@ std::string OpenedEventFileName() {
 bool EventFileWasCreated() {
   const EventFile& file = TheEventFile();
   return file.open && file.created;
-}
-
-std::optional<EventFileState> OpenEventFileState() {
-  const EventFile& file = TheEventFile();
-  if (!file.open || !file.regular) return std::nullopt;
-  const SystemResult<FileIdentity> identity = IdentityOf(file.file.get());
-  const SystemResult<std::uint64_t> length = LengthOf(file.file.get());
-  if (identity.error != 0 || length.error != 0) return std::nullopt;
-  return EventFileState{identity.value.device, identity.value.file, length.value};
 }
 
 }  // namespace skedwiz

@@ -48,41 +48,42 @@ std::string AskForEventFileName() {
   return EventFileName(folder);
 }
 
-// The event file as the notes under a preview see it: its events, read again
-// whenever the file is not as this run last saw it (another program appended,
-// the path was reopened, a 0x1A was turned into a line end), so that every
-// line number is the one --check gives for the file as it is then.
+// The event file as the notes under a preview see it: the events of the file
+// the path names, the one the line goes into, read again whenever a look at
+// the path finds it not as this run last saw it (another file, another change
+// time or length: another program appended, rewrote or replaced it, a 0x1A was
+// turned into a line end), so that every line number is the one --check gives
+// for the file as it is then. It is first read at the first preview.
 struct FileView {
   MailerKind mailer = MailerKind::kClassic;  // whose reading the notes follow
   ExistingEvents events;
   std::optional<EventFileState> state;  // when the events were read or last added to
-  bool stale = false;
+  bool stale = true;
   bool xe_hint_given = false;  // once a run is enough
 };
 
-void ReadFileView(FileView& view) {
-  view.state = OpenEventFileState();
-  view.events = ReadExistingEvents(ReadOpenEventFile(kLargestFileRead), view.mailer);
+void ReadFileView(FileView& view, const std::optional<EventFileState>& state) {
+  view.state = state;
+  view.events = ReadExistingEvents(state ? ReadEventFileAt(*state, kLargestFileRead) : std::nullopt,
+                                   view.mailer);
   view.stale = false;
 }
 
 void RefreshFileView(FileView& view) {
-  if (view.stale || OpenEventFileState() != view.state) ReadFileView(view);
+  const std::optional<EventFileState> now = EventFileStateAtPath();
+  if (view.stale || now != view.state) ReadFileView(view, now);
 }
 
 // After a line was appended: counted in when nothing but this run's line
-// changed the file, otherwise read again at the next preview.
-void AddToFileView(FileView& view, const std::optional<EventFileState>& before,
-                   const NewLine& line) {
-  const std::optional<EventFileState> after = OpenEventFileState();
-  const bool same_file =
-      before && after && before->device == after->device && before->file == after->file;
-  if (before != view.state || !same_file || view.events.marker_in_tail) {
+// changed the file since the events were read, otherwise read again at the
+// next preview.
+void AddToFileView(FileView& view, const std::optional<LineWritten>& written, const NewLine& line) {
+  if (!written || !written->alone || view.state != written->before || view.events.marker_in_tail) {
     view.stale = true;
     return;
   }
   AddWrittenLine(view.events, line);
-  view.state = after;
+  view.state = written->after;
 }
 
 // What the mailer will make of the line, and what it will make of the file,
@@ -168,9 +169,7 @@ std::string RunEventPass(FileView& view) {
   const AskedEvent asked = AskEventGoingBack(view);
   PrintNotes(YesNoNotes(YesNoQuestion::kWrite, asked.write_answer));
   if (IsYes(asked.write_answer)) {
-    const std::optional<EventFileState> before = OpenEventFileState();
-    WriteEventLine(EventLineText(asked.event));
-    AddToFileView(view, before, asked.reading);
+    AddToFileView(view, WriteEventLine(EventLineText(asked.event)), asked.reading);
     PrintLine("");
   }
   PrintLine("");
@@ -185,7 +184,6 @@ void RunSession(MailerKind mailer) {
                 AnswersAreTyped() ? Durability::kEachLine : Durability::kAtTheClose);
   FileView view;
   view.mailer = mailer;
-  ReadFileView(view);
   std::string add_another;
   do {
     add_another = RunEventPass(view);

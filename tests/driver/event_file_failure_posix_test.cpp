@@ -130,7 +130,8 @@ TEST(RunError, TellsThePathAndTheSystemsWords) {
   const std::string link = folder.Answer() + "link.evt";
   ASSERT_EQ(symlink("gone.evt", link.c_str()), 0);
   for (const auto& [name, reason] :
-       {std::pair{missing, std::string(std::strerror(ENOENT))}, std::pair{fifo, std::string()},
+       {std::pair{missing, std::string(std::strerror(ENOENT))},
+        std::pair{fifo, std::string("a named pipe")},
         std::pair{link, std::string("a symbolic link to a missing file")}}) {
     try {
       OpenEventFile(name);

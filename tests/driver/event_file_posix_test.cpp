@@ -1,5 +1,3 @@
-#include "driver/event_file.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/event_file.h"
 #include "driver/event_line.h"
 #include "support/event_file_checks.h"
 #include "support/program_run.h"
@@ -178,17 +177,159 @@ TEST(EventFile, WorkedExampleGivesTheExactBytes) {
                 std::string(13, ' ') + " E1=100\r\n");
 }
 
-TEST(EventFile, MissingFileExistsEmptyFromTheOpenOn) {
+// A missing file exists, empty, from the open on. When the run writes no line
+// to it, it goes at the close, but only while the path still names it and it
+// is still empty: a file that was there before, one another program wrote to
+// or put in its place, and one a line went into all stay.
+struct StrayCase {
+  const char* name;
+  const char* before;  // the file's bytes before the open; none when null
+  void (*meanwhile)(const std::string& path);
+  std::map<std::string, std::string> after;
+};
+
+void PrintTo(const StrayCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class StrayFileTest : public ::testing::TestWithParam<StrayCase> {};
+
+TEST_P(StrayFileTest, OnlyAnEmptyFileThisRunCreatedGoesAtTheClose) {
+  const StrayCase& param = GetParam();
   TempFolder folder;
-  OpenEventFile(folder.EventFilePath());
-  EXPECT_TRUE(EventFileIsOpen());
+  const std::string path = folder.EventFilePath();
+  if (param.before != nullptr) WriteFileBytes(path, param.before);
+  OpenEventFile(path);
   EXPECT_EQ(FolderContents(folder.path()),
-            (std::map<std::string, std::string>{{"binkley.evt", ""}}));
+            (std::map<std::string, std::string>{
+                {"binkley.evt", param.before != nullptr ? param.before : ""}}));
+  param.meanwhile(path);
   CloseEventFile();
   EXPECT_FALSE(EventFileIsOpen());
-  EXPECT_EQ(FolderContents(folder.path()),
-            (std::map<std::string, std::string>{{"binkley.evt", ""}}));
+  EXPECT_EQ(FolderContents(folder.path()), param.after);
 }
+
+const std::string kOtherLine = "Event All 00:00 01:00 \r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StrayFileTest,
+    ::testing::Values(
+        StrayCase{"NewFileNothingWritten", nullptr, +[](const std::string&) {}, {}},
+        StrayCase{"OldEmptyFile", "", +[](const std::string&) {}, {{"binkley.evt", ""}}},
+        StrayCase{"NewFileALineWentInto",
+                  nullptr,
+                  +[](const std::string&) { WriteEventLine(EventLineText(LineOfLength(30))); },
+                  {{"binkley.evt", FileBytes(LineOfLength(30))}}},
+        StrayCase{"NewFileAnotherProgramWroteTo",
+                  nullptr,
+                  +[](const std::string& path) {
+                    const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+                    ASSERT_EQ(write(fd, kOtherLine.data(), kOtherLine.size()),
+                              static_cast<ssize_t>(kOtherLine.size()));
+                    close(fd);
+                  },
+                  {{"binkley.evt", kOtherLine}}},
+        StrayCase{"NewFileReplacedByAnEmptyOne",
+                  nullptr,
+                  +[](const std::string& path) {
+                    WriteFileBytes(path + ".new", "");
+                    ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+                  },
+                  {{"binkley.evt", ""}}},
+        StrayCase{"NewFileRemoved",
+                  nullptr,
+                  +[](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); },
+                  {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Another program may have the file open, for reading or to append with >>:
+// then nothing proves that it is not writing this moment, and nothing of the
+// file is written past its old end in place nor cut. The padding after the
+// 0x1A becomes a line of blanks inside the old length, and the line is
+// appended behind it. A file nobody else has open is written as ever, by its
+// owner with or without privileges; a file of another user's, without
+// privileges, is filled too.
+struct PaddingCase {
+  const char* name;
+  std::string before;
+  EventLine line;
+  std::string kept_alone;   // before the line, when nobody else has the file open
+  std::string kept_filled;  // before the line, when that can't be known
+};
+
+void PrintTo(const PaddingCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class PaddingTest : public ::testing::TestWithParam<PaddingCase> {};
+
+// Who else may have the file open while the line is written.
+enum class Others { kNobody, kAReader, kNobodyOwnFile, kNobodyOthersFile };
+
+// The file's bytes after one line written by a child that gave up root, the
+// file owned by that user or by root; "skip" when root can't be given up.
+std::string AppendUnprivileged(const std::string& path, const EventLine& line, bool owned) {
+  if ((owned && chown(path.c_str(), 65534, 65534) != 0) || chmod(path.c_str(), 0666) != 0)
+    return "skip";
+  return testing::RunInChild([&] {
+    if (geteuid() != 0 || !testing::BecomeUnprivileged()) return std::string("skip");
+    AppendLines(path, {line});
+    return ReadFileBytes(path);
+  });
+}
+
+std::string AppendWith(Others others, const std::string& path, const EventLine& line) {
+  switch (others) {
+    case Others::kNobody:
+      AppendLines(path, {line});
+      break;
+    case Others::kAReader: {
+      const int reader = open(path.c_str(), O_RDONLY);
+      AppendLines(path, {line});
+      close(reader);
+      break;
+    }
+    case Others::kNobodyOwnFile:
+      return AppendUnprivileged(path, line, true);
+    case Others::kNobodyOthersFile:
+      return AppendUnprivileged(path, line, false);
+  }
+  return ReadFileBytes(path);
+}
+
+TEST_P(PaddingTest, PaddingIsWrittenOverOnlyWhileNobodyElseHasTheFileOpen) {
+  const PaddingCase& param = GetParam();
+  for (const Others others :
+       {Others::kNobody, Others::kAReader, Others::kNobodyOwnFile, Others::kNobodyOthersFile}) {
+    SCOPED_TRACE(static_cast<int>(others));
+    TempFolder folder;
+    chmod(folder.path().c_str(), 0777);
+    const std::string path = folder.EventFilePath();
+    WriteFileBytes(path, param.before);
+    const std::string after = AppendWith(others, path, param.line);
+    if (after == "skip") continue;
+    const bool alone = others == Others::kNobody || others == Others::kNobodyOwnFile;
+    EXPECT_EQ(after, (alone ? param.kept_alone : param.kept_filled) + FileBytes(param.line));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PaddingTest,
+    ::testing::Values(
+        PaddingCase{"MarkerAndPadding", OldText(80) + kMarker + kPadding, LineOfLength(40),
+                    OldText(80), OldText(80) + std::string(10, ' ') + "\r\n"},
+        PaddingCase{"MorePaddingThanTheLineCovers", OldText(40) + kMarker + std::string(100, ' '),
+                    LineOfLength(28), OldText(40), OldText(40) + std::string(99, ' ') + "\r\n"},
+        PaddingCase{"LoneMarkerAtTheEnd", OldText(80) + kMarker, LineOfLength(30), OldText(80),
+                    OldText(80) + "\n"},
+        PaddingCase{"MarkerAfterALineWithoutItsEnd",
+                    "Event Mon 01:00 02:00" + std::string(1, kMarker) + "   ", LineOfLength(30),
+                    "Event Mon 01:00 02:00\r\n", "Event Mon 01:00 02:00\r\n\r\n"},
+        PaddingCase{"PaddingAndAMarkerBeforeText",
+                    OldText(40) + kMarker + "abc" + kMarker + std::string(20, '\0'),
+                    LineOfLength(30), OldText(40) + "\nabc\r\n",
+                    OldText(40) + "\nabc\r\n" + std::string(17, ' ') + "\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EventFile, NothingWrittenLeavesTheFileExactlyAsItWas) {
   TempFolder folder;
