@@ -409,6 +409,27 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Disk full at a write after 0 lines", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Another program has the file open while a write fails part-way: the file is
+// not cut (that program may have appended behind the part), the part is made a
+// line of blanks instead, which the mailer reads as no line.
+TEST(DiskFull, PartOfALineIsBlankedWhileAnotherProgramHasTheFileOpen) {
+  TempFolder folder;
+  const std::string name = folder.EventFilePath();
+  WriteFileBytes(name, kOld40);
+  const std::vector<EventLine> lines = NumberedLines(12, 100);
+  const std::string outcome = RunInChild([&] {
+    const rlimit limit{690, 690};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
+    const int reader = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string told = AppendAndTell(name, lines);
+    close(reader);
+    return told;
+  });
+  EXPECT_EQ(outcome, "Disk full at a write after 6 lines");
+  EXPECT_EQ(ReadFileBytes(name),
+            kOld40 + FileBytes(lines, 6) + "\r\n" + std::string(46, ' ') + "\r\n");
+}
+
 // A device standing where the file should be: it is written as it is.
 struct DeviceCase {
   const char* name;
