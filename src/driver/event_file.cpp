@@ -438,11 +438,11 @@ bool AppendsAtTheEnd(const EventFile& file) {
   return file.regular && file.position == file.length;
 }
 
-// Whether the file's last byte, as it is now, is no line end. What this run saw
-// before does not count: an editor may have rewritten the file to the same
-// length, without its last line end. A last byte that is no line end may be
-// part of another program's line that is being written: it is looked at again
-// once that write is done, so that its line end is not doubled.
+// Whether the file's last byte, as it is now, is no line end: looked at when
+// this run does not know it to be one (a file changed since, even at the same
+// length, is looked at afresh). A last byte that is no line end may be part of
+// another program's line that is being written: it is looked at again once
+// that write is done, so that its line end is not doubled.
 bool EndsInsideALine(EventFile& file) {
   for (int look = 0;; ++look) {
     const SystemResult<FileStatus> status = StatusOf(file.file.get());
@@ -595,8 +595,7 @@ char LowerCase(char c) {
 // alone) is the event file's name in some letter case.
 bool NamesTheFileItself(const std::string& folder) {
   const std::size_t slash = folder.rfind('/');
-  std::string_view last =
-      std::string_view(folder).substr(slash == std::string::npos ? 0 : slash + 1);
+  std::string_view last = std::string_view(folder).substr(slash == std::string::npos ? 0 : slash + 1);
   if (slash == std::string::npos && StartsWithDriveLetter(last)) last.remove_prefix(2);
   return std::equal(last.begin(), last.end(), kFileName.begin(), kFileName.end(),
                     [](char a, char b) { return LowerCase(a) == b; });

@@ -206,9 +206,9 @@ SystemResult<std::size_t> WriteAll(int fd, const char* bytes, std::size_t size,
                                    std::optional<std::uint64_t> offset) {
   std::size_t written = 0;
   while (written < size) {
-    const ssize_t n =
-        offset ? pwrite(fd, bytes + written, size - written, static_cast<off_t>(*offset + written))
-               : write(fd, bytes + written, size - written);
+    const ssize_t n = offset ? pwrite(fd, bytes + written, size - written,
+                                      static_cast<off_t>(*offset + written))
+                             : write(fd, bytes + written, size - written);
     if (n > 0) {
       written += static_cast<std::size_t>(n);
       continue;

@@ -1,3 +1,5 @@
+#include "driver/event_file.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/event_file.h"
 #include "driver/event_line.h"
 #include "support/event_file_checks.h"
 #include "support/program_run.h"

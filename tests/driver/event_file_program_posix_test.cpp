@@ -267,8 +267,8 @@ TEST_P(OwnStreamTest, IsRefusedAtTheOpen) {
   EXPECT_EQ(run.error, "skedwiz: Path/File access error: " + folder.Answer() +
                            "binkley.evt: " + param.stream + " is the event file\n");
   const std::string after = ReadFileBytes(path);
-  const std::string shown =
-      param.output ? after.substr(std::min(old.size(), after.size())) : run.output;
+  const std::string shown = param.output ? after.substr(std::min(old.size(), after.size()))
+                                         : run.output;
   EXPECT_NE(shown.find(ReportLine("Path/File access error", FailurePlace::kOpen)),
             std::string::npos)
       << shown;
@@ -306,8 +306,7 @@ TEST_P(TerminalFailureTest, IsSaidOnStandardErrorAfterTheKeyWait) {
   TempFolder error_folder;
   const std::string error_path = error_folder.path() + "/error";
   WriteFileBytes(error_path, "");
-  const std::string path =
-      param.locked ? folder.EventFilePath() : folder.path() + "/missing/binkley.evt";
+  const std::string path = param.locked ? folder.EventFilePath() : folder.path() + "/missing/binkley.evt";
   if (param.locked) WriteFileBytes(path, "");
   testing::LockHolder holder(path, LockKind::kRecordWrite);
   ASSERT_EQ(holder.locked(), param.locked);
@@ -542,11 +541,10 @@ INSTANTIATE_TEST_SUITE_P(
         FolderAnswerCase{"TheFilesOwnPath",
                          +[](const std::string& folder) { return folder + "/mailer/binkley.evt"; },
                          "mailer/binkley.evt"},
-        FolderAnswerCase{"TheFilesOwnPathInCapitalsWithBackslashes",
-                         +[](const std::string& folder) {
-                           return WithBackslashes(folder + "/mailer/BINKLEY.EVT");
-                         },
-                         "mailer/BINKLEY.EVT"},
+        FolderAnswerCase{
+            "TheFilesOwnPathInCapitalsWithBackslashes",
+            +[](const std::string& folder) { return WithBackslashes(folder + "/mailer/BINKLEY.EVT"); },
+            "mailer/BINKLEY.EVT"},
         FolderAnswerCase{"TheFilesNameAlone",
                          +[](const std::string&) { return std::string("BINKLEY.EVT"); },
                          "BINKLEY.EVT"}),

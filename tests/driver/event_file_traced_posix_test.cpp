@@ -208,8 +208,8 @@ TEST_F(TracedTest, TypedLineIsDurableBeforeTheNextQuestion) {
     program.pty.Type(testing::Typed(testing::SessionQuestions(folder.Answer(), session), "\r"));
     ASSERT_TRUE(testing::WaitForTerminalExit(program, ""));
     EXPECT_EQ(program.exit_status, 0);
-    EXPECT_EQ(ReadFileBytes(path),
-              (exists ? kOld : "") + session[0].event.line + session[1].event.line);
+    EXPECT_EQ(ReadFileBytes(path), (exists ? kOld : "") + session[0].event.line +
+                                       session[1].event.line);
     const std::string file = RealPath(path);
     const std::vector<std::string> calls = Calls(ReadFileBytes(trace));
     int lines = 0;
