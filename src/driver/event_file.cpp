@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -51,7 +52,10 @@ class OwnedFile {
   SystemFile file_;
 };
 
-struct EventFile {
+}  // namespace
+
+// What the operations keep of the open event file between them.
+struct EventFile::State {
   bool open = false;
   std::string name;  // where the file was found (a match in letter case included)
   OwnedFile file;
@@ -90,15 +94,14 @@ struct EventFile {
   std::vector<std::uint64_t> markers;
 };
 
-EventFile& TheEventFile() {
-  static EventFile file;
-  return file;
-}
+namespace {
+
+using OpenFile = EventFile::State;
 
 // Forgets the open file and closes it; returns what the close returned.
-SystemError Release(EventFile& file) {
+SystemError Release(OpenFile& file) {
   OwnedFile held = std::move(file.file);
-  file = EventFile{};
+  file = OpenFile{};
   return held.Close();
 }
 
@@ -132,7 +135,7 @@ std::string BlankLineAfter(std::string_view first, std::uint64_t size) {
   return bytes;
 }
 
-void LetOthersIn(EventFile& file) {
+void LetOthersIn(OpenFile& file) {
   if (!file.others_kept_out) return;
   LetOtherWritersIn(file.file.get());
   file.others_kept_out = false;
@@ -144,7 +147,7 @@ void LetOthersIn(EventFile& file) {
 // blanked in place, so that a line another program appended behind it stays
 // whole and read. Should that fail too, the failed write is still what gets
 // reported.
-void TakeBackPartOfALine(EventFile& file, std::uint64_t reached) {
+void TakeBackPartOfALine(OpenFile& file, std::uint64_t reached) {
   const SystemFile handle = file.file.get();
   if (!file.others_kept_out && KeepOtherWritersOut(handle)) {
     file.others_kept_out = true;
@@ -161,7 +164,7 @@ void TakeBackPartOfALine(EventFile& file, std::uint64_t reached) {
 
 // A failed write leaves no part of a line behind (never below where this run
 // started writing); then the file is closed.
-[[noreturn]] void FailWrite(EventFile& file, std::uint64_t reached, SystemError error) {
+[[noreturn]] void FailWrite(OpenFile& file, std::uint64_t reached, SystemError error) {
   if (file.regular && reached > file.whole_lines_end) TakeBackPartOfALine(file, reached);
   const std::string name = file.name;
   Release(file);
@@ -256,14 +259,14 @@ AppendPlan PlanAppend(const Tail& tail) {
 
 // An open file held by this run, appending at its end until told otherwise.
 struct HeldFile {
-  EventFile file;
+  OpenFile file;
   Tail tail;
   AppendPlan plan;
 };
 
 // Where the next line goes; the byte before it is taken from the tail when it
 // is there (a file cut while its tail was read has a shorter tail).
-void StartAt(EventFile& file, const Tail& tail, std::uint64_t position) {
+void StartAt(OpenFile& file, const Tail& tail, std::uint64_t position) {
   file.position = position;
   file.whole_lines_end = position;
   file.byte_before.reset();
@@ -370,9 +373,9 @@ HeldFile TakeHold(FoundFile found, FailurePlace place) {
 // The path names another file now (an editor saved by renaming a new file over
 // it) or none: the line goes to the file the mailer will read, at its end.
 // A refusal there fails the write, the file held until now closed with it.
-void ReopenThePath(EventFile& file) {
-  EventFile old = std::move(file);
-  file = EventFile{};
+void ReopenThePath(OpenFile& file) {
+  OpenFile old = std::move(file);
+  file = OpenFile{};
   HeldFile reopened = TakeHold(OpenOrCreate(old.name, FailurePlace::kWrite), FailurePlace::kWrite);
   old.file.Close();
   reopened.file.durability = old.durability;
@@ -383,7 +386,7 @@ void ReopenThePath(EventFile& file) {
 // goes, and nothing before it is this run's to overwrite or cut. The mailer
 // stops reading at a 0x1A, so each one in the new tail is to become a line end
 // before the line, as at the open.
-void MoveToTheEnd(EventFile& file, const FileStatus& status) {
+void MoveToTheEnd(OpenFile& file, const FileStatus& status) {
   const std::uint64_t length = status.length;
   const SystemResult<Tail> tail = ReadTail(file.file.get(), length);
   if (tail.error != 0) FailWrite(file, file.whole_lines_end, tail.error);
@@ -403,7 +406,7 @@ EventFileState StateOf(const FileStatus& status) {
 // Before each line: is the path still the file this run opened, and is the file
 // as this run left it (the same length, changed at the same time)? What the
 // one look at the path showed, unless the path was opened again.
-std::optional<EventFileState> FollowTheFile(EventFile& file) {
+std::optional<EventFileState> FollowTheFile(OpenFile& file) {
   const SystemResult<FileStatus> at_path = StatusOfPath(file.name);
   if (at_path.error != 0 || !(at_path.value.identity == file.identity)) {
     ReopenThePath(file);
@@ -417,7 +420,7 @@ std::optional<EventFileState> FollowTheFile(EventFile& file) {
 
 // Each 0x1A still standing before where the line goes becomes a line end, one
 // byte written in place. Whether any did.
-bool TurnMarkersIntoLineEnds(EventFile& file) {
+bool TurnMarkersIntoLineEnds(OpenFile& file) {
   bool turned = false;
   for (const std::uint64_t offset : file.markers) {
     if (offset >= file.position) continue;
@@ -434,7 +437,7 @@ bool TurnMarkersIntoLineEnds(EventFile& file) {
 }
 
 // The line goes at the file's end, wherever others may have moved it.
-bool AppendsAtTheEnd(const EventFile& file) {
+bool AppendsAtTheEnd(const OpenFile& file) {
   return file.regular && file.position == file.length;
 }
 
@@ -443,7 +446,7 @@ bool AppendsAtTheEnd(const EventFile& file) {
 // length, is looked at afresh). A last byte that is no line end may be part of
 // another program's line that is being written: it is looked at again once
 // that write is done, so that its line end is not doubled.
-bool EndsInsideALine(EventFile& file) {
+bool EndsInsideALine(OpenFile& file) {
   for (int look = 0;; ++look) {
     const SystemResult<FileStatus> status = StatusOf(file.file.get());
     if (status.error != 0) FailWrite(file, file.whole_lines_end, status.error);
@@ -460,7 +463,7 @@ bool EndsInsideALine(EventFile& file) {
 
 // Whether the byte before where the next line goes ends a line (or there is
 // none), as the last look at the file saw it.
-bool FollowsALineEnd(EventFile& file) {
+bool FollowsALineEnd(OpenFile& file) {
   if (file.position == 0) return true;
   if (!file.byte_before) {
     char byte = kLineFeed;
@@ -473,7 +476,7 @@ bool FollowsALineEnd(EventFile& file) {
 
 // At the end, a last byte that this run saw as a line end, in a file that has
 // not changed since, is one still.
-bool NeedsLineEndFirst(EventFile& file) {
+bool NeedsLineEndFirst(OpenFile& file) {
   if (AppendsAtTheEnd(file))
     return file.length != 0 && file.byte_before != kLineFeed && EndsInsideALine(file);
   return !FollowsALineEnd(file);
@@ -484,7 +487,7 @@ bool NeedsLineEndFirst(EventFile& file) {
 // length, where another program's appended bytes never are; the line then goes
 // to the end with every other append. The byte before the end is looked at
 // again then: another program may have appended meanwhile.
-void FillOldTail(EventFile& file) {
+void FillOldTail(OpenFile& file) {
   const std::string_view first = FollowsALineEnd(file) ? "" : kLineEnd;
   const std::string blanks = BlankLineAfter(first, file.length - file.position);
   const SystemResult<std::size_t> result =
@@ -497,7 +500,7 @@ void FillOldTail(EventFile& file) {
 }
 
 // Over padding: at the position.
-void WriteBufferInPlace(EventFile& file) {
+void WriteBufferInPlace(OpenFile& file) {
   const SystemResult<std::size_t> result =
       WriteAt(file.file.get(), file.buffer.data(), file.buffer.size(), file.position);
   if (result.error != 0) FailWrite(file, file.position + result.value, result.error);
@@ -508,7 +511,7 @@ void WriteBufferInPlace(EventFile& file) {
 // At the end: the system puts the line at the end as it is when it writes, so
 // a program that appended or cut since the check loses nothing and leaves no
 // hole; what stands before the line then is that program's, never cut.
-void AppendBuffer(EventFile& file) {
+void AppendBuffer(OpenFile& file) {
   const SystemResult<Appended> result =
       AppendAtEnd(file.file.get(), file.buffer.data(), file.buffer.size());
   if (result.value.written > 0) {
@@ -521,14 +524,14 @@ void AppendBuffer(EventFile& file) {
 }
 
 // To a device: after the bytes written before.
-void WriteBufferOnward(EventFile& file) {
+void WriteBufferOnward(OpenFile& file) {
   const SystemResult<std::size_t> result =
       WriteOnward(file.file.get(), file.buffer.data(), file.buffer.size());
   if (result.error != 0) FailWrite(file, file.position + result.value, result.error);
   file.position += file.buffer.size();
 }
 
-void WriteBuffer(EventFile& file) {
+void WriteBuffer(OpenFile& file) {
   if (file.buffer.empty()) return;
   if (!file.regular) {
     WriteBufferOnward(file);
@@ -543,7 +546,7 @@ void WriteBuffer(EventFile& file) {
 // Appending over a 0x1A and its padding may leave some of the padding beyond the
 // line just written; it is cut off so the file ends with that line (a line
 // goes over the padding only while no other program can be writing).
-void CutStaleTail(EventFile& file) {
+void CutStaleTail(OpenFile& file) {
   if (!file.others_kept_out || file.length <= file.position) return;
   if (const SystemError error = TruncateFile(file.file.get(), file.position); error != 0)
     FailWrite(file, file.position, error);
@@ -553,7 +556,7 @@ void CutStaleTail(EventFile& file) {
 // The file as the line left it, for the next look to compare with. When
 // another program appended right behind the line, the change time seen is not
 // this run's to keep: the next look finds the file changed.
-std::optional<FileStatus> LookAfterWriting(EventFile& file) {
+std::optional<FileStatus> LookAfterWriting(OpenFile& file) {
   file.length = file.position;
   file.changed_ns = 0;
   const SystemResult<FileStatus> status = StatusOf(file.file.get());
@@ -564,7 +567,7 @@ std::optional<FileStatus> LookAfterWriting(EventFile& file) {
 
 // A failed sync is reported as a failed close is; the line stays in the file
 // (only the disk may not have it yet).
-void MakeLineDurable(EventFile& file) {
+void MakeLineDurable(OpenFile& file) {
   if (!file.regular) return;
   SystemError error = SyncData(file.file.get());
   if (error == 0 && file.created && !file.name_durable) {
@@ -619,21 +622,21 @@ std::string EventFileName(const std::string& folder_answer) {
   return folder + std::string(kFileName);
 }
 
-void OpenEventFile(const std::string& name, Durability durability) {
-  CloseEventFile();
+void OpenEventFile(EventFile& event_file, const std::string& name, Durability durability) {
+  CloseEventFile(event_file);
   PrepareForWriting();
   // The system cannot be handed a name with a NUL byte in it.
   if (name.find('\0') != std::string::npos) FailOpen(kBadFileName, FailurePlace::kOpen, name, 0);
   HeldFile held = TakeHold(OpenOrCreate(name, FailurePlace::kOpen), FailurePlace::kOpen);
   if (held.plan.padding_start) StartAt(held.file, held.tail, *held.plan.padding_start);
   held.file.durability = durability;
-  TheEventFile() = std::move(held.file);
+  event_file.state() = std::move(held.file);
 }
 
 namespace {
 
 // To a device: one line after the other, nothing looked at or cut.
-void WriteLineToDevice(EventFile& file, std::string_view line_text) {
+void WriteLineToDevice(OpenFile& file, std::string_view line_text) {
   file.buffer += line_text;
   file.buffer += kLineEnd;
   WriteBuffer(file);
@@ -645,7 +648,7 @@ void WriteLineToDevice(EventFile& file, std::string_view line_text) {
 // rest of it cut only while no other program can be writing the file: that is
 // made sure of before the one look at the file, so the look stays true until
 // the line is written. A path opened again holds no such promise.
-std::optional<LineWritten> WriteLineToFile(EventFile& file, std::string_view line_text) {
+std::optional<LineWritten> WriteLineToFile(OpenFile& file, std::string_view line_text) {
   const bool kept_out = !AppendsAtTheEnd(file) && KeepOtherWritersOut(file.file.get());
   file.others_kept_out = kept_out;
   const std::optional<EventFileState> before = FollowTheFile(file);
@@ -679,7 +682,7 @@ std::optional<LineWritten> WriteLineToFile(EventFile& file, std::string_view lin
 // Each typed line was made durable as it was written, and the name of a file
 // this run created with the first of them: only a name still not durable is
 // left. Piped lines are made durable here, together.
-SystemError MakeDurable(const EventFile& file) {
+SystemError MakeDurable(const OpenFile& file) {
   if (!file.regular) return 0;
   const bool name_left = file.created && !file.name_durable;
   if (file.durability == Durability::kEachLine) return name_left ? SyncFolderOf(file.name) : 0;
@@ -687,14 +690,14 @@ SystemError MakeDurable(const EventFile& file) {
   return name_left ? SyncFolderOf(file.name) : 0;
 }
 
-bool IsStray(const EventFile& file) {
+bool IsStray(const OpenFile& file) {
   return file.regular && file.created && !file.wrote_line;
 }
 
 }  // namespace
 
-std::optional<LineWritten> WriteEventLine(std::string_view line_text) {
-  EventFile& file = TheEventFile();
+std::optional<LineWritten> WriteEventLine(EventFile& event_file, std::string_view line_text) {
+  OpenFile& file = event_file.state();
   if (!file.open) throw RunError{std::string(kAccessError), FailurePlace::kWrite};
   if (!file.regular) {
     WriteLineToDevice(file, line_text);
@@ -703,8 +706,8 @@ std::optional<LineWritten> WriteEventLine(std::string_view line_text) {
   return WriteLineToFile(file, line_text);
 }
 
-void CloseEventFile() {
-  EventFile& file = TheEventFile();
+void CloseEventFile(EventFile& event_file) {
+  OpenFile& file = event_file.state();
   if (!file.open) return;
   const std::string name = file.name;
   const FileIdentity identity = file.identity;
@@ -717,8 +720,8 @@ void CloseEventFile() {
     throw Refusal(FileErrorMessage(error, FileAction::kWriting), FailurePlace::kClose, name, error);
 }
 
-std::optional<EventFileState> EventFileStateAtPath() {
-  const EventFile& file = TheEventFile();
+std::optional<EventFileState> EventFileStateAtPath(const EventFile& event_file) {
+  const OpenFile& file = event_file.state();
   if (!file.open || !file.regular) return std::nullopt;
   const SystemResult<FileStatus> status = StatusOfPath(file.name);
   if (status.error != 0 || status.value.kind != FileKind::kRegular) return std::nullopt;
@@ -751,25 +754,30 @@ std::optional<std::string> ReadOtherFile(const std::string& name, const EventFil
 
 }  // namespace
 
-std::optional<std::string> ReadEventFileAt(const EventFileState& state, std::uint64_t most) {
-  const EventFile& file = TheEventFile();
+std::optional<std::string> ReadEventFileAt(const EventFile& event_file, const EventFileState& state,
+                                           std::uint64_t most) {
+  const OpenFile& file = event_file.state();
   if (!file.open || !file.regular || state.length > most) return std::nullopt;
   if (!(FileIdentity{state.device, state.file} == file.identity))
     return ReadOtherFile(file.name, state);
   return ReadAll(file.file.get(), state.length);
 }
 
-bool EventFileIsOpen() {
-  return TheEventFile().open;
+bool EventFileIsOpen(const EventFile& event_file) {
+  return event_file.state().open;
 }
 
-std::string OpenedEventFileName() {
-  return TheEventFile().name;
+std::string OpenedEventFileName(const EventFile& event_file) {
+  return event_file.state().name;
 }
 
-bool EventFileWasCreated() {
-  const EventFile& file = TheEventFile();
+bool EventFileWasCreated(const EventFile& event_file) {
+  const OpenFile& file = event_file.state();
   return file.open && file.created;
 }
+
+EventFile::EventFile() : state_(std::make_unique<State>()) {}
+
+EventFile::~EventFile() = default;
 
 }  // namespace skedwiz

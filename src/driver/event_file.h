@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,11 +39,29 @@ std::string EventFileName(const std::string& folder_answer);
 // from a file or a pipe, so that many lines cost one sync.
 enum class Durability { kAtTheClose, kEachLine };
 
+// The event file a run holds, from OpenEventFile to CloseEventFile: owned by
+// whoever runs the session (the main flow; a test its own) and handed to each
+// operation. When it goes while still open, the file is closed, nothing synced.
+class EventFile {
+ public:
+  struct State;  // what the operations keep of the open file
+  EventFile();
+  ~EventFile();
+  EventFile(const EventFile&) = delete;
+  EventFile& operator=(const EventFile&) = delete;
+  State& state() { return *state_; }
+  const State& state() const { return *state_; }
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
 // Opens the event file for appending, creating it empty when it is missing.
 // Only a regular file or a device is taken. Appending starts at the first 0x1A
 // among the last 128 bytes when nothing but padding (0x1A, NUL, blank, CR, LF)
 // follows it, else at the end; nothing is written at the open.
-void OpenEventFile(const std::string& name, Durability durability = Durability::kAtTheClose);
+void OpenEventFile(EventFile& file, const std::string& name,
+                   Durability durability = Durability::kAtTheClose);
 // Which file, how long, and when it last changed: while two looks give the
 // same state, the file held the same bytes at both.
 struct EventFileState {
@@ -63,25 +82,26 @@ struct LineWritten {
 // Appends the event line's text and 0x0D 0x0A, after a 0x0D 0x0A of its own
 // when the byte before it is not a line end; made durable when the durability
 // asks for it, a failed sync failing the write. Nothing is told of a device.
-std::optional<LineWritten> WriteEventLine(std::string_view line_text);
+std::optional<LineWritten> WriteEventLine(EventFile& file, std::string_view line_text);
 // Makes the file durable and closes it. Does nothing when no file is open. A
 // file this run created and never wrote a line to is removed, when the path
 // still names it and it is still empty.
-void CloseEventFile();
-bool EventFileIsOpen();
+void CloseEventFile(EventFile& file);
+bool EventFileIsOpen(const EventFile& file);
 // The open event file's name as it was opened (an entry found in another
 // letter case included); empty when no file is open.
-std::string OpenedEventFileName();
+std::string OpenedEventFileName(const EventFile& file);
 // Whether this run created the open event file (it was missing at the open).
-bool EventFileWasCreated();
+bool EventFileWasCreated(const EventFile& file);
 // What the open event file's path names now, the file the next line goes into
 // (the path is opened again before a line when another program replaced the
 // file): nothing when no regular file is open, or the path names none now.
-std::optional<EventFileState> EventFileStateAtPath();
+std::optional<EventFileState> EventFileStateAtPath(const EventFile& file);
 // The bytes of the file a look at the path just gave `state` for, when it is
 // at most `most` bytes long; nothing otherwise, or when the path no longer
 // names that file. The open file is read through the run's own descriptor:
 // closing a second one of the same file would drop the run's record lock.
-std::optional<std::string> ReadEventFileAt(const EventFileState& state, std::uint64_t most);
+std::optional<std::string> ReadEventFileAt(const EventFile& file, const EventFileState& state,
+                                           std::uint64_t most);
 
 }  // namespace skedwiz

@@ -53,10 +53,11 @@ std::string WithMarkerAt(std::string text, std::size_t offset) {
   return WithByteAt(std::move(text), offset, kMarker);
 }
 
-void AppendLines(const std::string& name, const std::vector<EventLine>& lines) {
-  OpenEventFile(name);
-  for (const EventLine& line : lines) WriteEventLine(EventLineText(line));
-  CloseEventFile();
+void AppendLines(EventFile& event_file, const std::string& name,
+                 const std::vector<EventLine>& lines) {
+  OpenEventFile(event_file, name);
+  for (const EventLine& line : lines) WriteEventLine(event_file, EventLineText(line));
+  CloseEventFile(event_file);
 }
 
 struct AppendCase {
@@ -77,12 +78,13 @@ class AppendTest : public ::testing::TestWithParam<AppendCase> {};
 // becomes a line end and the text stays. A last line without its line end gets
 // one, so the new line is never glued onto it.
 TEST_P(AppendTest, NewLinesFollowTheOldText) {
+  EventFile event_file;
   const AppendCase& param = GetParam();
   TempFolder folder;
   WriteFileBytes(folder.EventFilePath(), param.before);
-  AppendLines(folder.EventFilePath(), param.lines);
+  AppendLines(event_file, folder.EventFilePath(), param.lines);
   EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), param.kept + FileBytes(param.lines));
-  EXPECT_FALSE(EventFileIsOpen());
+  EXPECT_FALSE(EventFileIsOpen(event_file));
 }
 
 const std::string kPadding = std::string("\r\n \0\0", 6) + kMarker + "  \r\n";
@@ -153,24 +155,26 @@ INSTANTIATE_TEST_SUITE_P(
 // Each confirmed line is in the file as soon as WriteEventLine returns, a
 // line longer than the 512-byte buffer too.
 TEST(EventFile, EachLineIsInTheFileWhenItsWriteReturns) {
+  EventFile event_file;
   TempFolder folder;
   const std::string before = OldText(40);
   WriteFileBytes(folder.EventFilePath(), before);
-  OpenEventFile(folder.EventFilePath());
+  OpenEventFile(event_file, folder.EventFilePath());
   std::string expected = before;
   for (const EventLine& line : {LineOfLength(48, 'a'), LineOfLength(510, 'b'),
                                 LineOfLength(1300, 'c'), LineOfLength(30, 'd')}) {
-    WriteEventLine(EventLineText(line));
+    WriteEventLine(event_file, EventLineText(line));
     expected += FileBytes(line);
     EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), expected);
   }
-  CloseEventFile();
+  CloseEventFile(event_file);
   EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), expected);
 }
 
 TEST(EventFile, WorkedExampleGivesTheExactBytes) {
+  EventFile event_file;
   TempFolder folder;
-  AppendLines(folder.EventFilePath(),
+  AppendLines(event_file, folder.EventFilePath(),
               {{"Event", "Tue|Thu", "22:00 23:30", std::string(11, ' '), ""},
                {"Event", "Sat", "01:00 02:00", std::string(11, ' '), " E1=100"}});
   EXPECT_EQ(ReadFileBytes(folder.EventFilePath()),
@@ -185,7 +189,7 @@ TEST(EventFile, WorkedExampleGivesTheExactBytes) {
 struct StrayCase {
   const char* name;
   const char* before;  // the file's bytes before the open; none when null
-  void (*meanwhile)(const std::string& path);
+  void (*meanwhile)(EventFile& event_file, const std::string& path);
   std::map<std::string, std::string> after;
 };
 
@@ -196,17 +200,18 @@ void PrintTo(const StrayCase& param, std::ostream* out) {
 class StrayFileTest : public ::testing::TestWithParam<StrayCase> {};
 
 TEST_P(StrayFileTest, OnlyAnEmptyFileThisRunCreatedGoesAtTheClose) {
+  EventFile event_file;
   const StrayCase& param = GetParam();
   TempFolder folder;
   const std::string path = folder.EventFilePath();
   if (param.before != nullptr) WriteFileBytes(path, param.before);
-  OpenEventFile(path);
+  OpenEventFile(event_file, path);
   EXPECT_EQ(FolderContents(folder.path()),
             (std::map<std::string, std::string>{
                 {"binkley.evt", param.before != nullptr ? param.before : ""}}));
-  param.meanwhile(path);
-  CloseEventFile();
-  EXPECT_FALSE(EventFileIsOpen());
+  param.meanwhile(event_file, path);
+  CloseEventFile(event_file);
+  EXPECT_FALSE(EventFileIsOpen(event_file));
   EXPECT_EQ(FolderContents(folder.path()), param.after);
 }
 
@@ -215,15 +220,18 @@ const std::string kOtherLine = "Event All 00:00 01:00 \r\n";
 INSTANTIATE_TEST_SUITE_P(
     Files, StrayFileTest,
     ::testing::Values(
-        StrayCase{"NewFileNothingWritten", nullptr, +[](const std::string&) {}, {}},
-        StrayCase{"OldEmptyFile", "", +[](const std::string&) {}, {{"binkley.evt", ""}}},
+        StrayCase{"NewFileNothingWritten", nullptr, +[](EventFile&, const std::string&) {}, {}},
+        StrayCase{
+            "OldEmptyFile", "", +[](EventFile&, const std::string&) {}, {{"binkley.evt", ""}}},
         StrayCase{"NewFileALineWentInto",
                   nullptr,
-                  +[](const std::string&) { WriteEventLine(EventLineText(LineOfLength(30))); },
+                  +[](EventFile& event_file, const std::string&) {
+                    WriteEventLine(event_file, EventLineText(LineOfLength(30)));
+                  },
                   {{"binkley.evt", FileBytes(LineOfLength(30))}}},
         StrayCase{"NewFileAnotherProgramWroteTo",
                   nullptr,
-                  +[](const std::string& path) {
+                  +[](EventFile&, const std::string& path) {
                     const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
                     ASSERT_EQ(write(fd, kOtherLine.data(), kOtherLine.size()),
                               static_cast<ssize_t>(kOtherLine.size()));
@@ -232,14 +240,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"binkley.evt", kOtherLine}}},
         StrayCase{"NewFileReplacedByAnEmptyOne",
                   nullptr,
-                  +[](const std::string& path) {
+                  +[](EventFile&, const std::string& path) {
                     WriteFileBytes(path + ".new", "");
                     ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
                   },
                   {{"binkley.evt", ""}}},
         StrayCase{"NewFileRemoved",
                   nullptr,
-                  +[](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); },
+                  +[](EventFile&, const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); },
                   {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -274,19 +282,21 @@ std::string AppendUnprivileged(const std::string& path, const EventLine& line, b
     return "skip";
   return testing::RunInChild([&] {
     if (geteuid() != 0 || !testing::BecomeUnprivileged()) return std::string("skip");
-    AppendLines(path, {line});
+    EventFile event_file;
+    AppendLines(event_file, path, {line});
     return ReadFileBytes(path);
   });
 }
 
 std::string AppendWith(Others others, const std::string& path, const EventLine& line) {
+  EventFile event_file;
   switch (others) {
     case Others::kNobody:
-      AppendLines(path, {line});
+      AppendLines(event_file, path, {line});
       break;
     case Others::kAReader: {
       const int reader = open(path.c_str(), O_RDONLY);
-      AppendLines(path, {line});
+      AppendLines(event_file, path, {line});
       close(reader);
       break;
     }
@@ -333,26 +343,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EventFile, NothingWrittenLeavesTheFileExactlyAsItWas) {
+  EventFile event_file;
   TempFolder folder;
   const std::string before = OldText(40) + kMarker + OldText(60);
   WriteFileBytes(folder.EventFilePath(), before);
-  OpenEventFile(folder.EventFilePath());
-  CloseEventFile();
+  OpenEventFile(event_file, folder.EventFilePath());
+  CloseEventFile(event_file);
   EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), before);
 }
 
 TEST(EventFile, ClosingWithNothingOpenDoesNothing) {
-  ASSERT_FALSE(EventFileIsOpen());
+  EventFile event_file;
+  ASSERT_FALSE(EventFileIsOpen(event_file));
   const int descriptors = testing::OpenDescriptorCount();
-  CloseEventFile();
-  EXPECT_FALSE(EventFileIsOpen());
+  CloseEventFile(event_file);
+  EXPECT_FALSE(EventFileIsOpen(event_file));
   EXPECT_EQ(testing::OpenDescriptorCount(), descriptors);
 }
 
 TEST(EventFile, WritingWithNothingOpenFails) {
-  ASSERT_FALSE(EventFileIsOpen());
+  EventFile event_file;
+  ASSERT_FALSE(EventFileIsOpen(event_file));
   try {
-    WriteEventLine(EventLineText(LineOfLength(30)));
+    WriteEventLine(event_file, EventLineText(LineOfLength(30)));
     FAIL() << "no RunError";
   } catch (const RunError& error) {
     EXPECT_EQ(error.message, "Path/File access error");
@@ -379,10 +392,11 @@ const std::string kOldWithMarker = "Event Fri 03:00 04:00\r\n" + std::string(1, 
 const std::string kOld = "Event Fri 03:00 04:00\r\n";
 
 TEST_P(LetterCaseTest, OpensTheOneEntryThatDiffersOnlyInCase) {
+  EventFile event_file;
   const LetterCaseCase& param = GetParam();
   TempFolder folder;
   for (const auto& [name, bytes] : param.before) WriteFileBytes(folder.Answer() + name, bytes);
-  AppendLines(folder.Answer() + param.file_part, {LineOfLength(30)});
+  AppendLines(event_file, folder.Answer() + param.file_part, {LineOfLength(30)});
   EXPECT_EQ(FolderContents(folder.path()), param.after);
 }
 
@@ -425,15 +439,16 @@ void PrintTo(const OpenedAsCase& param, std::ostream* out) {
 class OpenedAsTest : public ::testing::TestWithParam<OpenedAsCase> {};
 
 TEST_P(OpenedAsTest, TellsTheNameOpenedAndWhetherThisRunCreatedIt) {
+  EventFile event_file;
   const OpenedAsCase& param = GetParam();
   TempFolder folder;
   for (const auto& [name, bytes] : param.before) WriteFileBytes(folder.Answer() + name, bytes);
-  OpenEventFile(folder.EventFilePath());
-  EXPECT_EQ(OpenedEventFileName(), folder.Answer() + param.opened);
-  EXPECT_EQ(EventFileWasCreated(), param.created);
-  CloseEventFile();
-  EXPECT_EQ(OpenedEventFileName(), "");
-  EXPECT_FALSE(EventFileWasCreated());
+  OpenEventFile(event_file, folder.EventFilePath());
+  EXPECT_EQ(OpenedEventFileName(event_file), folder.Answer() + param.opened);
+  EXPECT_EQ(EventFileWasCreated(event_file), param.created);
+  CloseEventFile(event_file);
+  EXPECT_EQ(OpenedEventFileName(event_file), "");
+  EXPECT_FALSE(EventFileWasCreated(event_file));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -446,11 +461,12 @@ INSTANTIATE_TEST_SUITE_P(
 // The folder answer may be empty or hold no '/' at all: the name is then looked
 // up in the current folder.
 TEST(EventFile, EmptyFolderAnswerUsesTheCurrentFolder) {
+  EventFile event_file;
   TempFolder folder;
   WriteFileBytes(folder.Answer() + "BINKLEY.EVT", kOldWithMarker);
   const std::filesystem::path was = std::filesystem::current_path();
   std::filesystem::current_path(folder.path());
-  AppendLines("binkley.evt", {LineOfLength(30)});
+  AppendLines(event_file, "binkley.evt", {LineOfLength(30)});
   std::filesystem::current_path(was);
   EXPECT_EQ(FolderContents(folder.path()),
             (std::map<std::string, std::string>{{"BINKLEY.EVT", kOld + kNewLine}}));
@@ -466,6 +482,7 @@ std::int64_t BytesReadSoFar() {
 // A file past 4 GiB: the marker near its end is found by reading the tail only,
 // and the line lands at its 64-bit offset.
 TEST(EventFile, FilePastFourGibibytesIsAppendedAtItsMarker) {
+  EventFile event_file;
   TempFolder folder;
   const std::string name = folder.EventFilePath();
   constexpr off_t kLength = (off_t{1} << 32) + 100;
@@ -481,11 +498,11 @@ TEST(EventFile, FilePastFourGibibytesIsAppendedAtItsMarker) {
     close(fd);
   }
   const std::int64_t read_before = BytesReadSoFar();
-  OpenEventFile(name);
+  OpenEventFile(event_file, name);
   const std::int64_t read_after = BytesReadSoFar();
   const EventLine line = LineOfLength(48);
-  WriteEventLine(EventLineText(line));
-  CloseEventFile();
+  WriteEventLine(event_file, EventLineText(line));
+  CloseEventFile(event_file);
 
   if (read_before >= 0) {
     EXPECT_LT(read_after - read_before, 1024);
