@@ -80,7 +80,7 @@ struct EventFile::State {
   // else means another program wrote or cut the file meanwhile.
   std::uint64_t length = 0;
   std::int64_t changed_ns = 0;  // 0: not known
-  // No other program can have the file open for writing now (a lease held).
+  // No other program can have the file open for writing now (KeepOtherWritersOut).
   bool others_kept_out = false;
   // A line of this run reached the file.
   bool wrote_line = false;
@@ -216,11 +216,20 @@ FoundFile CreateAndReopen(const std::string& name, FailurePlace place) {
   FailOpen(kFileNotFound, place, name, reopened.error);
 }
 
+// A socket cannot even be opened; the reason says what stands there, as it
+// does for a named pipe, rather than the system's words for the refusal.
+[[noreturn]] void FailOpenOf(const std::string& name, FailurePlace place, SystemError error) {
+  const std::string_view message = FileErrorMessage(error, FileAction::kOpening);
+  const SystemResult<FileStatus> at_path = StatusOfPath(name);
+  if (at_path.error == 0 && at_path.value.kind == FileKind::kSocket)
+    throw RunError{std::string(message), place, name, "a socket"};
+  FailOpen(message, place, name, error);
+}
+
 FoundFile OpenOrCreate(const std::string& name, FailurePlace place) {
   const SystemResult<SystemFile> opened = OpenExistingFile(name);
   if (opened.error == 0) return {OwnedFile(opened.value), name};
-  if (!IsMissingName(opened.error))
-    FailOpen(FileErrorMessage(opened.error, FileAction::kOpening), place, name, opened.error);
+  if (!IsMissingName(opened.error)) FailOpenOf(name, place, opened.error);
   const std::optional<std::string> other_case = EntryDifferingInCase(name);
   if (!other_case) return CreateAndReopen(name, place);
   return {OpenOrFail(*other_case, place), *other_case};

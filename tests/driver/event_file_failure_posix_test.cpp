@@ -131,9 +131,17 @@ TEST(RunError, TellsThePathAndTheSystemsWords) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   const std::string link = folder.Answer() + "link.evt";
   ASSERT_EQ(symlink("gone.evt", link.c_str()), 0);
+  const std::string socket_name = folder.Answer() + "socket.evt";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_name.c_str(), sizeof address.sun_path - 1);
+  const int socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(bind(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(socket_fd);
   for (const auto& [name, reason] :
        {std::pair{missing, std::string(std::strerror(ENOENT))},
         std::pair{fifo, std::string("a named pipe")},
+        std::pair{socket_name, std::string("a socket")},
         std::pair{link, std::string("a symbolic link to a missing file")}}) {
     try {
       OpenEventFile(event_file, name);
