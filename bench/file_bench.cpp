@@ -62,13 +62,14 @@ AppendTimes TimeAppends(const std::string& path, off_t size, int repeats) {
   const std::string line = SampleLineText();
   std::vector<double> opens;
   std::vector<double> cycles;
+  EventFile event_file;
   for (int i = 0; i < repeats; ++i) {
     const double start = SteadySeconds();
     try {
-      OpenEventFile(path);
+      OpenEventFile(event_file, path);
       opens.push_back(SteadySeconds() - start);
-      WriteEventLine(line);
-      CloseEventFile();
+      WriteEventLine(event_file, line);
+      CloseEventFile(event_file);
     } catch (const RunError&) {
       return {};
     }
@@ -79,9 +80,10 @@ AppendTimes TimeAppends(const std::string& path, off_t size, int repeats) {
 }
 
 int OpenOnce(const std::string& path) {
+  EventFile event_file;
   try {
-    OpenEventFile(path);
-    CloseEventFile();
+    OpenEventFile(event_file, path);
+    CloseEventFile(event_file);
   } catch (const RunError&) {
     return 1;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -51,7 +52,10 @@ class OwnedFile {
   SystemFile file_;
 };
 
-struct EventFile {
+}  // namespace
+
+// What the operations keep of the open event file between them.
+struct EventFile::State {
   bool open = false;
   std::string name;  // where the file was found (a match in letter case included)
   OwnedFile file;
@@ -72,9 +76,14 @@ struct EventFile {
   std::string buffer;
   // Where the first byte of the buffer goes.
   std::uint64_t position = 0;
-  // The file's length as this run last left it: anything else means another
-  // program wrote or cut the file meanwhile.
+  // The file's length and change time as this run last saw them: anything
+  // else means another program wrote or cut the file meanwhile.
   std::uint64_t length = 0;
+  std::int64_t changed_ns = 0;  // 0: not known
+  // No other program can have the file open for writing now (KeepOtherWritersOut).
+  bool others_kept_out = false;
+  // A line of this run reached the file.
+  bool wrote_line = false;
   // The end of the last whole line in the file: a failed write cuts back to it,
   // and no cut ever goes below it.
   std::uint64_t whole_lines_end = 0;
@@ -85,15 +94,14 @@ struct EventFile {
   std::vector<std::uint64_t> markers;
 };
 
-EventFile& TheEventFile() {
-  static EventFile file;
-  return file;
-}
+namespace {
+
+using OpenFile = EventFile::State;
 
 // Forgets the open file and closes it; returns what the close returned.
-SystemError Release(EventFile& file) {
+SystemError Release(OpenFile& file) {
   OwnedFile held = std::move(file.file);
-  file = EventFile{};
+  file = OpenFile{};
   return held.Close();
 }
 
@@ -114,12 +122,50 @@ RunError Refusal(std::string_view message, FailurePlace place, const std::string
   throw Refusal(message, place, name, error);
 }
 
-// A failed write leaves no part of a line behind: the file is cut back to its
-// last whole line (never below where this run started writing), then closed.
-[[noreturn]] void FailWrite(EventFile& file, std::uint64_t reached, SystemError error) {
-  // Should the cut fail too, the failed write is still what gets reported.
-  if (file.regular && reached > file.whole_lines_end)
-    TruncateFile(file.file.get(), file.whole_lines_end);
+// `size` bytes that the mailer reads as no line at all: `first` (a line end
+// for the line before, when it has none), then blanks ending in CR LF, or a
+// lone LF where only one byte is left.
+std::string BlankLineAfter(std::string_view first, std::uint64_t size) {
+  std::string bytes(first.substr(0, static_cast<std::size_t>(size)));
+  const std::size_t rest = static_cast<std::size_t>(size) - bytes.size();
+  if (rest == 1) bytes += kLineFeed;
+  if (rest < 2) return bytes;
+  bytes.append(rest - 2, ' ');
+  bytes += kLineEnd;
+  return bytes;
+}
+
+void LetOthersIn(OpenFile& file) {
+  if (!file.others_kept_out) return;
+  LetOtherWritersIn(file.file.get());
+  file.others_kept_out = false;
+}
+
+// What a failed write left of a line, from the end of the last whole line to
+// `reached`: cut off while no other program can be writing the file and it
+// ends there, so that the cut takes nothing of anybody else's; otherwise
+// blanked in place, so that a line another program appended behind it stays
+// whole and read. Should that fail too, the failed write is still what gets
+// reported.
+void TakeBackPartOfALine(OpenFile& file, std::uint64_t reached) {
+  const SystemFile handle = file.file.get();
+  if (!file.others_kept_out && KeepOtherWritersOut(handle)) {
+    file.others_kept_out = true;
+    const SystemResult<FileStatus> status = StatusOf(handle);
+    if (status.error != 0 || status.value.length != reached) LetOthersIn(file);
+  }
+  if (file.others_kept_out) {
+    TruncateFile(handle, file.whole_lines_end);
+    return LetOthersIn(file);
+  }
+  const std::string blanks = BlankLineAfter(kLineEnd, reached - file.whole_lines_end);
+  WriteAt(handle, blanks.data(), blanks.size(), file.whole_lines_end);
+}
+
+// A failed write leaves no part of a line behind (never below where this run
+// started writing); then the file is closed.
+[[noreturn]] void FailWrite(OpenFile& file, std::uint64_t reached, SystemError error) {
+  if (file.regular && reached > file.whole_lines_end) TakeBackPartOfALine(file, reached);
   const std::string name = file.name;
   Release(file);
   throw Refusal(FileErrorMessage(error, FileAction::kWriting), FailurePlace::kWrite, name, error);
@@ -138,12 +184,14 @@ OwnedFile OpenOrFail(const std::string& name, FailurePlace place) {
   return OwnedFile(opened.value);
 }
 
-// A file this run created is empty and nobody else's: when it cannot be opened
-// again it goes, so it does not stand in the way of the next run.
-void RemoveCreatedFile(const std::string& name, const SystemResult<FileIdentity>& created) {
-  if (created.error != 0) return;
-  const SystemResult<FileIdentity> now = IdentityOfPath(name);
-  if (now.error == 0 && now.value == created.value) RemoveFile(name);
+// A file this run created and never wrote a line to would stand in the
+// operator's folder for nothing, or in the way of the next run; it goes, but
+// only while the path still names that very file and nothing is in it: what
+// another program put there, or wrote into it, stays.
+void RemoveIfStillStray(const std::string& name, const FileIdentity& identity) {
+  const SystemResult<FileStatus> status = StatusOfPath(name);
+  if (status.error != 0 || !(status.value.identity == identity)) return;
+  if (status.value.kind == FileKind::kRegular && status.value.length == 0) RemoveFile(name);
 }
 
 // Creates the missing file empty, closes it and opens it again.
@@ -160,19 +208,28 @@ FoundFile CreateAndReopen(const std::string& name, FailurePlace place) {
     return {OpenOrFail(name, place), name};
   }
   OwnedFile new_file(created.value);
-  const SystemResult<FileIdentity> identity = IdentityOf(new_file.get());
+  const SystemResult<FileStatus> created_status = StatusOf(new_file.get());
   new_file.Close();
   const SystemResult<SystemFile> reopened = OpenExistingFile(name);
   if (reopened.error == 0) return {OwnedFile(reopened.value), name, true};
-  RemoveCreatedFile(name, identity);
+  if (created_status.error == 0) RemoveIfStillStray(name, created_status.value.identity);
   FailOpen(kFileNotFound, place, name, reopened.error);
+}
+
+// A socket cannot even be opened; the reason says what stands there, as it
+// does for a named pipe, rather than the system's words for the refusal.
+[[noreturn]] void FailOpenOf(const std::string& name, FailurePlace place, SystemError error) {
+  const std::string_view message = FileErrorMessage(error, FileAction::kOpening);
+  const SystemResult<FileStatus> at_path = StatusOfPath(name);
+  if (at_path.error == 0 && at_path.value.kind == FileKind::kSocket)
+    throw RunError{std::string(message), place, name, "a socket"};
+  FailOpen(message, place, name, error);
 }
 
 FoundFile OpenOrCreate(const std::string& name, FailurePlace place) {
   const SystemResult<SystemFile> opened = OpenExistingFile(name);
   if (opened.error == 0) return {OwnedFile(opened.value), name};
-  if (!IsMissingName(opened.error))
-    FailOpen(FileErrorMessage(opened.error, FileAction::kOpening), place, name, opened.error);
+  if (!IsMissingName(opened.error)) FailOpenOf(name, place, opened.error);
   const std::optional<std::string> other_case = EntryDifferingInCase(name);
   if (!other_case) return CreateAndReopen(name, place);
   return {OpenOrFail(*other_case, place), *other_case};
@@ -211,14 +268,14 @@ AppendPlan PlanAppend(const Tail& tail) {
 
 // An open file held by this run, appending at its end until told otherwise.
 struct HeldFile {
-  EventFile file;
+  OpenFile file;
   Tail tail;
   AppendPlan plan;
 };
 
 // Where the next line goes; the byte before it is taken from the tail when it
 // is there (a file cut while its tail was read has a shorter tail).
-void StartAt(EventFile& file, const Tail& tail, std::uint64_t position) {
+void StartAt(OpenFile& file, const Tail& tail, std::uint64_t position) {
   file.position = position;
   file.whole_lines_end = position;
   file.byte_before.reset();
@@ -248,6 +305,34 @@ std::optional<std::string_view> StandardStreamThatIs(const FileIdentity& identit
   return std::nullopt;
 }
 
+// The run's own terminal as the event file: the lines would go into the
+// screen it draws, or among the answers. A device is the terminal when it has
+// the same device number, or when it stands for the controlling terminal.
+std::optional<std::string_view> TerminalThatIs(SystemFile file, const FileStatus& status) {
+  if (status.kind != FileKind::kDevice) return std::nullopt;
+  if (TerminalDeviceOfStandardStream(StandardStream::kOutput) == status.device_number)
+    return "standard output";
+  if (TerminalDeviceOfStandardStream(StandardStream::kInput) == status.device_number)
+    return "standard input";
+  if (IsControllingTerminalAlias(file)) return "the terminal";
+  return std::nullopt;
+}
+
+// What a file that is neither a regular file nor a device is, for the reason
+// beside the refusal.
+std::string_view KindInWords(FileKind kind) {
+  switch (kind) {
+    case FileKind::kFolder:
+      return "a folder";
+    case FileKind::kNamedPipe:
+      return "a named pipe";
+    case FileKind::kSocket:
+      return "a socket";
+    default:
+      return "neither a regular file nor a device";
+  }
+}
+
 // Takes the found file as the event file: only a regular file or a device; a
 // regular one locked against other writers, its identity, length and tail known.
 // A refusal is thrown as a failure of `place`; the file found is closed with it.
@@ -256,15 +341,23 @@ HeldFile TakeHold(FoundFile found, FailurePlace place) {
   const auto fail = [&](std::string_view message, SystemError error) {
     FailOpen(message, place, found.name, error);
   };
-  const SystemResult<FileKind> kind = KindOf(file);
-  if (kind.error != 0) fail(FileErrorMessage(kind.error, FileAction::kOpening), kind.error);
+  const auto refuse = [&](std::string_view reason, std::string_view then = "") {
+    throw RunError{std::string(kAccessError), place, found.name,
+                   std::string(reason) + std::string(then)};
+  };
+  const SystemResult<FileStatus> looked = StatusOf(file);
+  if (looked.error != 0) fail(FileErrorMessage(looked.error, FileAction::kOpening), looked.error);
+  const FileStatus& status = looked.value;
   // A FIFO or a socket would take the lines and keep none of them.
-  if (kind.value == FileKind::kOther) fail(kAccessError, 0);
+  if (status.kind != FileKind::kRegular && status.kind != FileKind::kDevice)
+    refuse(KindInWords(status.kind));
+  if (const std::optional<std::string_view> terminal = TerminalThatIs(file, status))
+    refuse(*terminal, " is the event file");
   HeldFile held;
   held.file.open = true;
   held.file.name = found.name;
   held.file.file = std::move(found.file);
-  held.file.regular = kind.value == FileKind::kRegular;
+  held.file.regular = status.kind == FileKind::kRegular;
   held.file.created = found.created;
   if (!held.file.regular) {
     StartAt(held.file, held.tail, 0);
@@ -272,30 +365,26 @@ HeldFile TakeHold(FoundFile found, FailurePlace place) {
   }
   if (const SystemError locked = LockFile(file); locked != 0)
     throw Refusal(FileErrorMessage(locked, FileAction::kOpening), place, found.name, locked, file);
-  const SystemResult<FileIdentity> identity = IdentityOf(file);
-  const SystemResult<std::uint64_t> length = LengthOf(file);
-  const SystemError error = identity.error != 0 ? identity.error : length.error;
-  if (error != 0) fail(FileErrorMessage(error, FileAction::kOpening), error);
-  if (const std::optional<std::string_view> stream = StandardStreamThatIs(identity.value))
-    throw RunError{std::string(kAccessError), place, found.name,
-                   std::string(*stream) + " is the event file"};
-  held.file.identity = identity.value;
-  held.file.length = length.value;
-  SystemResult<Tail> tail = ReadTail(file, length.value);
+  if (const std::optional<std::string_view> stream = StandardStreamThatIs(status.identity))
+    refuse(*stream, " is the event file");
+  held.file.identity = status.identity;
+  held.file.length = status.length;
+  held.file.changed_ns = status.changed_ns;
+  SystemResult<Tail> tail = ReadTail(file, status.length);
   if (tail.error != 0) fail(FileErrorMessage(tail.error, FileAction::kOpening), tail.error);
   held.tail = std::move(tail.value);
   held.plan = PlanAppend(held.tail);
   held.file.markers = held.plan.markers;
-  StartAt(held.file, held.tail, length.value);
+  StartAt(held.file, held.tail, status.length);
   return held;
 }
 
 // The path names another file now (an editor saved by renaming a new file over
 // it) or none: the line goes to the file the mailer will read, at its end.
 // A refusal there fails the write, the file held until now closed with it.
-void ReopenThePath(EventFile& file) {
-  EventFile old = std::move(file);
-  file = EventFile{};
+void ReopenThePath(OpenFile& file) {
+  OpenFile old = std::move(file);
+  file = OpenFile{};
   HeldFile reopened = TakeHold(OpenOrCreate(old.name, FailurePlace::kWrite), FailurePlace::kWrite);
   old.file.Close();
   reopened.file.durability = old.durability;
@@ -306,10 +395,12 @@ void ReopenThePath(EventFile& file) {
 // goes, and nothing before it is this run's to overwrite or cut. The mailer
 // stops reading at a 0x1A, so each one in the new tail is to become a line end
 // before the line, as at the open.
-void MoveToTheEnd(EventFile& file, std::uint64_t length) {
+void MoveToTheEnd(OpenFile& file, const FileStatus& status) {
+  const std::uint64_t length = status.length;
   const SystemResult<Tail> tail = ReadTail(file.file.get(), length);
   if (tail.error != 0) FailWrite(file, file.whole_lines_end, tail.error);
   file.length = length;
+  file.changed_ns = status.changed_ns;
   StartAt(file, tail.value, length);
   // The marker found at the open may now stand further back than the tail.
   for (const std::uint64_t marker : PlanAppend(tail.value).markers)
@@ -317,19 +408,29 @@ void MoveToTheEnd(EventFile& file, std::uint64_t length) {
       file.markers.push_back(marker);
 }
 
+EventFileState StateOf(const FileStatus& status) {
+  return {status.identity.device, status.identity.file, status.length, status.changed_ns};
+}
+
 // Before each line: is the path still the file this run opened, and is the file
-// as long as this run left it?
-void FollowTheFile(EventFile& file) {
-  const SystemResult<FileIdentity> at_path = IdentityOfPath(file.name);
-  if (at_path.error != 0 || !(at_path.value == file.identity)) return ReopenThePath(file);
-  const SystemResult<std::uint64_t> length = LengthOf(file.file.get());
-  if (length.error != 0) FailWrite(file, file.whole_lines_end, length.error);
-  if (length.value != file.length) MoveToTheEnd(file, length.value);
+// as this run left it (the same length, changed at the same time)? What the
+// one look at the path showed, unless the path was opened again.
+std::optional<EventFileState> FollowTheFile(OpenFile& file) {
+  const SystemResult<FileStatus> at_path = StatusOfPath(file.name);
+  if (at_path.error != 0 || !(at_path.value.identity == file.identity)) {
+    ReopenThePath(file);
+    return std::nullopt;
+  }
+  const FileStatus& status = at_path.value;
+  if (status.length != file.length || status.changed_ns != file.changed_ns)
+    MoveToTheEnd(file, status);
+  return StateOf(status);
 }
 
 // Each 0x1A still standing before where the line goes becomes a line end, one
-// byte written in place.
-void TurnMarkersIntoLineEnds(EventFile& file) {
+// byte written in place. Whether any did.
+bool TurnMarkersIntoLineEnds(OpenFile& file) {
+  bool turned = false;
   for (const std::uint64_t offset : file.markers) {
     if (offset >= file.position) continue;
     char byte = 0;
@@ -339,26 +440,29 @@ void TurnMarkersIntoLineEnds(EventFile& file) {
     const SystemResult<std::size_t> written = WriteAt(file.file.get(), &kLineFeed, 1, offset);
     if (written.error != 0) FailWrite(file, file.whole_lines_end, written.error);
     if (offset + 1 == file.position) file.byte_before = kLineFeed;
+    turned = true;
   }
+  return turned;
 }
 
 // The line goes at the file's end, wherever others may have moved it.
-bool AppendsAtTheEnd(const EventFile& file) {
+bool AppendsAtTheEnd(const OpenFile& file) {
   return file.regular && file.position == file.length;
 }
 
-// Whether the file's last byte, as it is now, is no line end. What this run saw
-// before does not count: an editor may have rewritten the file to the same
-// length, without its last line end. A last byte that is no line end may be
-// part of another program's line that is being written: it is looked at again
-// once that write is done, so that its line end is not doubled.
-bool EndsInsideALine(EventFile& file) {
+// Whether the file's last byte, as it is now, is no line end: looked at when
+// this run does not know it to be one (a file changed since, even at the same
+// length, is looked at afresh). A last byte that is no line end may be part of
+// another program's line that is being written: it is looked at again once
+// that write is done, so that its line end is not doubled.
+bool EndsInsideALine(OpenFile& file) {
   for (int look = 0;; ++look) {
-    const SystemResult<std::uint64_t> length = LengthOf(file.file.get());
-    if (length.error != 0) FailWrite(file, file.whole_lines_end, length.error);
-    if (length.value == 0) return false;
+    const SystemResult<FileStatus> status = StatusOf(file.file.get());
+    if (status.error != 0) FailWrite(file, file.whole_lines_end, status.error);
+    const std::uint64_t length = status.value.length;
+    if (length == 0) return false;
     char byte = kLineFeed;
-    const SystemResult<std::size_t> got = ReadAt(file.file.get(), &byte, 1, length.value - 1);
+    const SystemResult<std::size_t> got = ReadAt(file.file.get(), &byte, 1, length - 1);
     if (got.error != 0) FailWrite(file, file.whole_lines_end, got.error);
     if (byte == kLineFeed) return false;
     if (look > 0) return true;
@@ -366,20 +470,46 @@ bool EndsInsideALine(EventFile& file) {
   }
 }
 
-bool NeedsLineEndFirst(EventFile& file) {
-  if (AppendsAtTheEnd(file)) return EndsInsideALine(file);
-  if (file.position == 0) return false;
+// Whether the byte before where the next line goes ends a line (or there is
+// none), as the last look at the file saw it.
+bool FollowsALineEnd(OpenFile& file) {
+  if (file.position == 0) return true;
   if (!file.byte_before) {
     char byte = kLineFeed;
     const SystemResult<std::size_t> got = ReadAt(file.file.get(), &byte, 1, file.position - 1);
     if (got.error != 0) FailWrite(file, file.whole_lines_end, got.error);
     file.byte_before = byte;
   }
-  return *file.byte_before != kLineFeed;
+  return *file.byte_before == kLineFeed;
+}
+
+// At the end, a last byte that this run saw as a line end, in a file that has
+// not changed since, is one still.
+bool NeedsLineEndFirst(OpenFile& file) {
+  if (AppendsAtTheEnd(file))
+    return file.length != 0 && file.byte_before != kLineFeed && EndsInsideALine(file);
+  return !FollowsALineEnd(file);
+}
+
+// No other program could be kept from writing the file: the padding from the
+// 0x1A to the old end becomes a line of blanks, every byte of it inside the old
+// length, where another program's appended bytes never are; the line then goes
+// to the end with every other append. The byte before the end is looked at
+// again then: another program may have appended meanwhile.
+void FillOldTail(OpenFile& file) {
+  const std::string_view first = FollowsALineEnd(file) ? "" : kLineEnd;
+  const std::string blanks = BlankLineAfter(first, file.length - file.position);
+  const SystemResult<std::size_t> result =
+      WriteAt(file.file.get(), blanks.data(), blanks.size(), file.position);
+  // Nothing inside the old length is cut back: it may stand before another's line.
+  if (result.error != 0) FailWrite(file, file.whole_lines_end, result.error);
+  file.position = file.length;
+  file.whole_lines_end = file.length;
+  file.byte_before.reset();
 }
 
 // Over padding: at the position.
-void WriteBufferInPlace(EventFile& file) {
+void WriteBufferInPlace(OpenFile& file) {
   const SystemResult<std::size_t> result =
       WriteAt(file.file.get(), file.buffer.data(), file.buffer.size(), file.position);
   if (result.error != 0) FailWrite(file, file.position + result.value, result.error);
@@ -390,7 +520,7 @@ void WriteBufferInPlace(EventFile& file) {
 // At the end: the system puts the line at the end as it is when it writes, so
 // a program that appended or cut since the check loses nothing and leaves no
 // hole; what stands before the line then is that program's, never cut.
-void AppendBuffer(EventFile& file) {
+void AppendBuffer(OpenFile& file) {
   const SystemResult<Appended> result =
       AppendAtEnd(file.file.get(), file.buffer.data(), file.buffer.size());
   if (result.value.written > 0) {
@@ -403,14 +533,14 @@ void AppendBuffer(EventFile& file) {
 }
 
 // To a device: after the bytes written before.
-void WriteBufferOnward(EventFile& file) {
+void WriteBufferOnward(OpenFile& file) {
   const SystemResult<std::size_t> result =
       WriteOnward(file.file.get(), file.buffer.data(), file.buffer.size());
   if (result.error != 0) FailWrite(file, file.position + result.value, result.error);
   file.position += file.buffer.size();
 }
 
-void WriteBuffer(EventFile& file) {
+void WriteBuffer(OpenFile& file) {
   if (file.buffer.empty()) return;
   if (!file.regular) {
     WriteBufferOnward(file);
@@ -423,17 +553,30 @@ void WriteBuffer(EventFile& file) {
 }
 
 // Appending over a 0x1A and its padding may leave some of the padding beyond the
-// line just written; it is cut off so the file ends with that line.
-void CutStaleTail(EventFile& file) {
-  if (!file.regular || file.length <= file.position) return;
+// line just written; it is cut off so the file ends with that line (a line
+// goes over the padding only while no other program can be writing).
+void CutStaleTail(OpenFile& file) {
+  if (!file.others_kept_out || file.length <= file.position) return;
   if (const SystemError error = TruncateFile(file.file.get(), file.position); error != 0)
     FailWrite(file, file.position, error);
   file.length = file.position;
 }
 
+// The file as the line left it, for the next look to compare with. When
+// another program appended right behind the line, the change time seen is not
+// this run's to keep: the next look finds the file changed.
+std::optional<FileStatus> LookAfterWriting(OpenFile& file) {
+  file.length = file.position;
+  file.changed_ns = 0;
+  const SystemResult<FileStatus> status = StatusOf(file.file.get());
+  if (status.error != 0 || status.value.length != file.position) return std::nullopt;
+  file.changed_ns = status.value.changed_ns;
+  return status.value;
+}
+
 // A failed sync is reported as a failed close is; the line stays in the file
 // (only the disk may not have it yet).
-void MakeLineDurable(EventFile& file) {
+void MakeLineDurable(OpenFile& file) {
   if (!file.regular) return;
   SystemError error = SyncData(file.file.get());
   if (error == 0 && file.created && !file.name_durable) {
@@ -488,84 +631,162 @@ std::string EventFileName(const std::string& folder_answer) {
   return folder + std::string(kFileName);
 }
 
-void OpenEventFile(const std::string& name, Durability durability) {
-  CloseEventFile();
+void OpenEventFile(EventFile& event_file, const std::string& name, Durability durability) {
+  CloseEventFile(event_file);
   PrepareForWriting();
   // The system cannot be handed a name with a NUL byte in it.
   if (name.find('\0') != std::string::npos) FailOpen(kBadFileName, FailurePlace::kOpen, name, 0);
   HeldFile held = TakeHold(OpenOrCreate(name, FailurePlace::kOpen), FailurePlace::kOpen);
   if (held.plan.padding_start) StartAt(held.file, held.tail, *held.plan.padding_start);
   held.file.durability = durability;
-  TheEventFile() = std::move(held.file);
+  event_file.state() = std::move(held.file);
 }
 
-void WriteEventLine(std::string_view line_text) {
-  EventFile& file = TheEventFile();
-  if (!file.open) throw RunError{std::string(kAccessError), FailurePlace::kWrite};
-  if (file.regular) FollowTheFile(file);
-  TurnMarkersIntoLineEnds(file);
-  if (NeedsLineEndFirst(file)) file.buffer += kLineEnd;
+namespace {
+
+// To a device: one line after the other, nothing looked at or cut.
+void WriteLineToDevice(OpenFile& file, std::string_view line_text) {
   file.buffer += line_text;
   file.buffer += kLineEnd;
   WriteBuffer(file);
   file.whole_lines_end = file.position;
+  file.wrote_line = true;
+}
+
+// The padding after a 0x1A is written over (past the old end, perhaps) and the
+// rest of it cut only while no other program can be writing the file: that is
+// made sure of before the one look at the file, so the look stays true until
+// the line is written. A path opened again holds no such promise.
+std::optional<LineWritten> WriteLineToFile(OpenFile& file, std::string_view line_text) {
+  const bool kept_out = !AppendsAtTheEnd(file) && KeepOtherWritersOut(file.file.get());
+  file.others_kept_out = kept_out;
+  const std::optional<EventFileState> before = FollowTheFile(file);
+  file.others_kept_out = kept_out && before.has_value();
+  if (AppendsAtTheEnd(file)) LetOthersIn(file);
+  bool alone = before.has_value() && AppendsAtTheEnd(file);
+  if (TurnMarkersIntoLineEnds(file)) alone = false;
+  if (!AppendsAtTheEnd(file) && !file.others_kept_out) {
+    FillOldTail(file);
+    alone = false;
+  }
+  if (NeedsLineEndFirst(file)) file.buffer += kLineEnd;
+  file.buffer += line_text;
+  file.buffer += kLineEnd;
+  const std::uint64_t size = file.buffer.size();
+  WriteBuffer(file);
+  if (before && file.position - size != before->length) alone = false;
+  file.whole_lines_end = file.position;
   file.byte_before = kLineFeed;
   CutStaleTail(file);
+  LetOthersIn(file);
   // Every 0x1A of the tail is now a line end, written over or cut off.
   file.markers.clear();
+  file.wrote_line = true;
+  const std::optional<FileStatus> after = LookAfterWriting(file);
   if (file.durability == Durability::kEachLine) MakeLineDurable(file);
+  if (!before || !after) return LineWritten{before.value_or(EventFileState{}), {}, false};
+  return LineWritten{*before, StateOf(*after), alone};
 }
 
-// The lines, then the name of a file this run created.
-SystemError MakeDurable(const EventFile& file) {
+// Each typed line was made durable as it was written, and the name of a file
+// this run created with the first of them: only a name still not durable is
+// left. Piped lines are made durable here, together.
+SystemError MakeDurable(const OpenFile& file) {
   if (!file.regular) return 0;
+  const bool name_left = file.created && !file.name_durable;
+  if (file.durability == Durability::kEachLine) return name_left ? SyncFolderOf(file.name) : 0;
   if (const SystemError error = SyncFile(file.file.get()); error != 0) return error;
-  return file.created ? SyncFolderOf(file.name) : 0;
+  return name_left ? SyncFolderOf(file.name) : 0;
 }
 
-void CloseEventFile() {
-  EventFile& file = TheEventFile();
+bool IsStray(const OpenFile& file) {
+  return file.regular && file.created && !file.wrote_line;
+}
+
+}  // namespace
+
+std::optional<LineWritten> WriteEventLine(EventFile& event_file, std::string_view line_text) {
+  OpenFile& file = event_file.state();
+  if (!file.open) throw RunError{std::string(kAccessError), FailurePlace::kWrite};
+  if (!file.regular) {
+    WriteLineToDevice(file, line_text);
+    return std::nullopt;
+  }
+  return WriteLineToFile(file, line_text);
+}
+
+void CloseEventFile(EventFile& event_file) {
+  OpenFile& file = event_file.state();
   if (!file.open) return;
   const std::string name = file.name;
-  const SystemError synced = MakeDurable(file);
+  const FileIdentity identity = file.identity;
+  const bool stray = IsStray(file);
+  const SystemError synced = stray ? 0 : MakeDurable(file);
   const SystemError closed = Release(file);
+  if (stray) RemoveIfStillStray(name, identity);
   const SystemError error = synced != 0 ? synced : closed;
   if (error != 0)
     throw Refusal(FileErrorMessage(error, FileAction::kWriting), FailurePlace::kClose, name, error);
 }
 
-std::optional<std::string> ReadOpenEventFile(std::uint64_t most) {
-  EventFile& file = TheEventFile();
+std::optional<EventFileState> EventFileStateAtPath(const EventFile& event_file) {
+  const OpenFile& file = event_file.state();
   if (!file.open || !file.regular) return std::nullopt;
-  const SystemResult<std::uint64_t> length = LengthOf(file.file.get());
-  if (length.error != 0 || length.value > most) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(length.value), '\0');
-  const SystemResult<std::size_t> got = ReadAt(file.file.get(), bytes.data(), bytes.size(), 0);
+  const SystemResult<FileStatus> status = StatusOfPath(file.name);
+  if (status.error != 0 || status.value.kind != FileKind::kRegular) return std::nullopt;
+  return StateOf(status.value);
+}
+
+namespace {
+
+std::optional<std::string> ReadAll(SystemFile file, std::uint64_t length) {
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  const SystemResult<std::size_t> got = ReadAt(file, bytes.data(), bytes.size(), 0);
   if (got.error != 0) return std::nullopt;
   bytes.resize(got.value);
   return bytes;
 }
 
-bool EventFileIsOpen() {
-  return TheEventFile().open;
+// Another file stands at the path now (the next line reopens it): read through
+// a descriptor of its own, once it is sure to be the file looked at.
+std::optional<std::string> ReadOtherFile(const std::string& name, const EventFileState& state) {
+  ReadingFile reading;
+  SystemError error = 0;
+  if (!OpenForReading(name, reading, error)) return std::nullopt;
+  const SystemFile file{reading.handle};
+  const SystemResult<FileStatus> status = StatusOf(file);
+  std::optional<std::string> bytes;
+  if (status.error == 0 && StateOf(status.value) == state) bytes = ReadAll(file, state.length);
+  CloseReading(reading);
+  return bytes;
 }
 
-std::string OpenedEventFileName() {
-  return TheEventFile().name;
+}  // namespace
+
+std::optional<std::string> ReadEventFileAt(const EventFile& event_file, const EventFileState& state,
+                                           std::uint64_t most) {
+  const OpenFile& file = event_file.state();
+  if (!file.open || !file.regular || state.length > most) return std::nullopt;
+  if (!(FileIdentity{state.device, state.file} == file.identity))
+    return ReadOtherFile(file.name, state);
+  return ReadAll(file.file.get(), state.length);
 }
 
-bool EventFileWasCreated() {
-  const EventFile& file = TheEventFile();
+bool EventFileIsOpen(const EventFile& event_file) {
+  return event_file.state().open;
+}
+
+std::string OpenedEventFileName(const EventFile& event_file) {
+  return event_file.state().name;
+}
+
+bool EventFileWasCreated(const EventFile& event_file) {
+  const OpenFile& file = event_file.state();
   return file.open && file.created;
 }
 
-std::optional<EventFileState> OpenEventFileState() {
-  const EventFile& file = TheEventFile();
-  if (!file.open || !file.regular) return std::nullopt;
-  const SystemResult<FileIdentity> identity = IdentityOf(file.file.get());
-  const SystemResult<std::uint64_t> length = LengthOf(file.file.get());
-  if (identity.error != 0 || length.error != 0) return std::nullopt;
-  return EventFileState{identity.value.device, identity.value.file, length.value};
-}
+EventFile::EventFile() : state_(std::make_unique<State>()) {}
+
+EventFile::~EventFile() = default;
 
 }  // namespace skedwiz

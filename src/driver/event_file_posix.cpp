@@ -71,13 +71,18 @@ int OpenRetried(const std::string& name, int flags, mode_t mode) {
   }
 }
 
+// The event file's descriptor stands in append mode, so that a line goes to
+// the end as the system finds it when it writes; only a write at an offset
+// leaves it for that one write (on Linux a write at an offset in append mode
+// would go to the end too). No other status flag is ever set on it.
+constexpr int kStatusFlags = O_APPEND;
+
 // Opened without waiting (a FIFO or a serial line would otherwise block the
 // open), then switched back so that writes to a device wait as usual.
 int OpenWithoutWaiting(const std::string& name, int flags, mode_t mode) {
-  const int fd = OpenRetried(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  const int fd = OpenRetried(name, flags | kStatusFlags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   if (fd < 0) return fd;
-  const int status = fcntl(fd, F_GETFL);
-  if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+  if (fcntl(fd, F_SETFL, kStatusFlags) != 0) {
     const int error = errno;
     close(fd);
     errno = error;
@@ -86,10 +91,25 @@ int OpenWithoutWaiting(const std::string& name, int flags, mode_t mode) {
   return fd;
 }
 
-SystemResult<struct stat> StatusOf(SystemFile file) {
-  struct stat status {};
-  if (fstat(Descriptor(file), &status) != 0) return {{}, errno};
-  return {status, 0};
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::kDevice;
+  if (S_ISDIR(mode)) return FileKind::kFolder;
+  if (S_ISFIFO(mode)) return FileKind::kNamedPipe;
+  if (S_ISSOCK(mode)) return FileKind::kSocket;
+  return FileKind::kOther;
+}
+
+FileStatus StatusFrom(const struct stat& status) {
+  FileStatus file;
+  file.identity = {static_cast<std::uint64_t>(status.st_dev),
+                   static_cast<std::uint64_t>(status.st_ino)};
+  file.kind = KindOf(status.st_mode);
+  if (file.kind == FileKind::kRegular) file.length = static_cast<std::uint64_t>(status.st_size);
+  file.changed_ns =
+      static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
+  if (file.kind == FileKind::kDevice) file.device_number = status.st_rdev;
+  return file;
 }
 
 // A file system without locks (some network mounts) lets the run go on unlocked
@@ -275,27 +295,16 @@ std::optional<std::string> HolderOf(SystemFile file, SystemError error) {
   return "locked by another program";
 }
 
-SystemResult<FileKind> KindOf(SystemFile file) {
-  const SystemResult<struct stat> status = StatusOf(file);
-  if (status.error != 0) return {FileKind::kOther, status.error};
-  if (S_ISREG(status.value.st_mode)) return {FileKind::kRegular, 0};
-  if (S_ISCHR(status.value.st_mode) || S_ISBLK(status.value.st_mode)) return {FileKind::kDevice, 0};
-  return {FileKind::kOther, 0};
+SystemResult<FileStatus> StatusOf(SystemFile file) {
+  struct stat status {};
+  if (fstat(Descriptor(file), &status) != 0) return {{}, errno};
+  return {StatusFrom(status), 0};
 }
 
-SystemResult<FileIdentity> IdentityOf(SystemFile file) {
-  const SystemResult<struct stat> status = StatusOf(file);
-  if (status.error != 0) return {{}, status.error};
-  return {{static_cast<std::uint64_t>(status.value.st_dev),
-           static_cast<std::uint64_t>(status.value.st_ino)},
-          0};
-}
-
-SystemResult<FileIdentity> IdentityOfPath(const std::string& name) {
+SystemResult<FileStatus> StatusOfPath(const std::string& name) {
   struct stat status {};
   if (stat(name.c_str(), &status) != 0) return {{}, errno};
-  return {{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
-          0};
+  return {StatusFrom(status), 0};
 }
 
 std::optional<FileIdentity> IdentityOfStandardFile(StandardStream stream) {
@@ -306,10 +315,21 @@ std::optional<FileIdentity> IdentityOfStandardFile(StandardStream stream) {
                       static_cast<std::uint64_t>(status.st_ino)};
 }
 
-SystemResult<std::uint64_t> LengthOf(SystemFile file) {
-  const SystemResult<struct stat> status = StatusOf(file);
-  if (status.error != 0) return {0, status.error};
-  return {static_cast<std::uint64_t>(status.value.st_size), 0};
+std::optional<std::uint64_t> TerminalDeviceOfStandardStream(StandardStream stream) {
+  const int fd = stream == StandardStream::kInput ? STDIN_FILENO : STDOUT_FILENO;
+  struct stat status {};
+  if (!isatty(fd) || fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_rdev);
+}
+
+// /dev/tty is a device of its own number that writes to whatever terminal
+// controls the process.
+bool IsControllingTerminalAlias(SystemFile file) {
+  struct stat status {};
+  struct stat alias {};
+  return isatty(Descriptor(file)) && fstat(Descriptor(file), &status) == 0 &&
+         stat("/dev/tty", &alias) == 0 && S_ISCHR(status.st_mode) && S_ISCHR(alias.st_mode) &&
+         status.st_rdev == alias.st_rdev;
 }
 
 SystemResult<std::size_t> ReadAt(SystemFile file, char* bytes, std::size_t size,
@@ -328,22 +348,20 @@ SystemResult<std::size_t> ReadAt(SystemFile file, char* bytes, std::size_t size,
 
 SystemResult<std::size_t> WriteAt(SystemFile file, const char* bytes, std::size_t size,
                                   std::uint64_t offset) {
-  return WriteAll(Descriptor(file), bytes, size, offset);
+  const int fd = Descriptor(file);
+  if (fcntl(fd, F_SETFL, 0) != 0) return {0, errno};
+  const SystemResult<std::size_t> result = WriteAll(fd, bytes, size, offset);
+  if (fcntl(fd, F_SETFL, kStatusFlags) != 0 && result.error == 0) return {result.value, errno};
+  return result;
 }
 
 SystemResult<std::size_t> WriteOnward(SystemFile file, const char* bytes, std::size_t size) {
   return WriteAll(Descriptor(file), bytes, size, std::nullopt);
 }
 
-// Append mode is set only for this write: in it, the writes at an offset would
-// go to the end too.
+// The descriptor stands in append mode (kStatusFlags).
 SystemResult<Appended> AppendAtEnd(SystemFile file, const char* bytes, std::size_t size) {
-  const int fd = Descriptor(file);
-  const int status = fcntl(fd, F_GETFL);
-  if (status < 0 || fcntl(fd, F_SETFL, status | O_APPEND) != 0) return {{}, errno};
-  const SystemResult<Appended> result = WriteAppending(fd, bytes, size);
-  if (fcntl(fd, F_SETFL, status) != 0 && result.error == 0) return {result.value, errno};
-  return result;
+  return WriteAppending(Descriptor(file), bytes, size);
 }
 
 // A write takes the file's own lock for as long as it copies its bytes in; a
@@ -358,6 +376,30 @@ SystemError TruncateFile(SystemFile file, std::uint64_t length) {
     if (errno != EINTR) return errno;
   }
   return 0;
+}
+
+// A write lease is granted only while no other descriptor of the file is open
+// anywhere, and to its owner or a process that may take leases; anything else
+// (a reader, a writer, another user's file, a file system without leases) is
+// no proof. Another program's open then waits until the lease is given back,
+// and the lease's holder is told by a signal: SIGIO, which would end the run,
+// unless another is named; SIGURG is ignored unless a program asks for it.
+bool KeepOtherWritersOut(SystemFile file) {
+#ifdef F_SETLEASE
+  const int fd = Descriptor(file);
+  return fcntl(fd, F_SETSIG, SIGURG) == 0 && fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+#else
+  (void)file;
+  return false;
+#endif
+}
+
+void LetOtherWritersIn(SystemFile file) {
+#ifdef F_SETLEASE
+  fcntl(Descriptor(file), F_SETLEASE, F_UNLCK);
+#else
+  (void)file;
+#endif
 }
 
 namespace {
@@ -424,10 +466,13 @@ bool IsExistingFolder(const std::string& path) {
 // A link into a folder that is missing leads to "Path not found" as any path
 // through a missing folder does.
 bool IsLinkToMissingFile(const std::string& path) {
-  struct stat status {};
-  if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return false;
-  if (stat(path.c_str(), &status) == 0 || errno != ENOENT) return false;
-  std::vector<char> target(static_cast<std::size_t>(status.st_size) + 2);
+  struct stat link {};
+  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+  // What a failed stat leaves in its struct is unspecified: the link's own
+  // length is taken from the lstat.
+  struct stat target_status {};
+  if (stat(path.c_str(), &target_status) == 0 || errno != ENOENT) return false;
+  std::vector<char> target(static_cast<std::size_t>(link.st_size) + 2);
   const ssize_t size = readlink(path.c_str(), target.data(), target.size() - 1);
   if (size <= 0) return false;
   std::string to(target.data(), static_cast<std::size_t>(size));

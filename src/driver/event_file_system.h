@@ -40,7 +40,20 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-enum class FileKind { kRegular, kDevice, kOther };  // kOther: folder, FIFO, socket ...
+// kDevice: a character or block device (a terminal, a serial line, /dev/null).
+enum class FileKind { kRegular, kDevice, kFolder, kNamedPipe, kSocket, kOther };
+
+// What one look at a file tells: which file it is, what kind, how long, and
+// when its data or status last changed. Two looks that tell the same, of a
+// regular file, saw the same bytes.
+struct FileStatus {
+  FileIdentity identity;
+  FileKind kind = FileKind::kOther;
+  std::uint64_t length = 0;         // 0 for anything but a regular file
+  std::int64_t changed_ns = 0;      // the status change time, in nanoseconds
+  std::uint64_t device_number = 0;  // of a device: which one it is (st_rdev); else 0
+  bool operator==(const FileStatus&) const = default;
+};
 
 template <typename T>
 struct SystemResult {
@@ -63,14 +76,19 @@ SystemError LockFile(SystemFile file);
 // use by process 1234"), else "locked by another program". Nothing for any
 // other error. `file` is the file refused, or none when it could not be opened.
 std::optional<std::string> HolderOf(SystemFile file, SystemError error);
-SystemResult<FileKind> KindOf(SystemFile file);
-SystemResult<FileIdentity> IdentityOf(SystemFile file);
-SystemResult<FileIdentity> IdentityOfPath(const std::string& name);  // error when missing
-SystemResult<std::uint64_t> LengthOf(SystemFile file);
+// One look at the open file, or at what the path names now (a symbolic link
+// followed; an error when nothing is there).
+SystemResult<FileStatus> StatusOf(SystemFile file);
+SystemResult<FileStatus> StatusOfPath(const std::string& name);
 enum class StandardStream { kInput, kOutput };
 // Which file the standard stream is when it is a regular file; nothing when it
 // is anything else (a terminal, a pipe, a device).
 std::optional<FileIdentity> IdentityOfStandardFile(StandardStream stream);
+// Which device the standard stream is when it is a terminal; nothing otherwise.
+std::optional<std::uint64_t> TerminalDeviceOfStandardStream(StandardStream stream);
+// Whether the open file is a terminal that stands for the run's controlling
+// terminal, whichever that is (/dev/tty); false for anything else.
+bool IsControllingTerminalAlias(SystemFile file);
 // Reads up to `size` bytes; fewer only at the end of the file.
 SystemResult<std::size_t> ReadAt(SystemFile file, char* bytes, std::size_t size,
                                  std::uint64_t offset);
@@ -95,6 +113,13 @@ SystemResult<Appended> AppendAtEnd(SystemFile file, const char* bytes, std::size
 // usual POSIX file systems); nothing to wait for, or no way to, returns at once.
 void AwaitWriteUnderWay(SystemFile file);
 SystemError TruncateFile(SystemFile file, std::uint64_t length);
+// True only when, until LetOtherWritersIn, no other program can have the file
+// open for writing: on Linux a write lease (granted while nobody else has the
+// file open; an open by another program then waits for LetOtherWritersIn), on
+// Windows the share mode this run opened it with. While it holds, a write past
+// the file's end or a cut of it touches no byte of anybody else's.
+bool KeepOtherWritersOut(SystemFile file);
+void LetOtherWritersIn(SystemFile file);
 SystemError SyncFile(SystemFile file);
 // Makes the file's data durable (and what reading it back needs, such as its
 // length), not every detail of its metadata.

@@ -239,70 +239,82 @@ std::optional<std::string> HolderOf(SystemFile, SystemError error) {
   return "locked by another program";
 }
 
-SystemResult<FileKind> KindOf(SystemFile file) {
+namespace {
+
+// A device or a pipe has no volume or file index; every handle of one kind of
+// them counts as the same file, of no length.
+SystemResult<FileStatus> StatusOfHandle(HANDLE handle) {
   SetLastError(0);
-  switch (GetFileType(HandleOf(file))) {
+  const DWORD type = GetFileType(handle);
+  FileStatus status;
+  status.identity = {0, type};
+  switch (type) {
     case FILE_TYPE_CHAR:
-      return {FileKind::kDevice, 0};
+      status.kind = FileKind::kDevice;
+      return {status, 0};
     case FILE_TYPE_PIPE:
-      return {FileKind::kOther, 0};
+      status.kind = FileKind::kNamedPipe;
+      return {status, 0};
     case FILE_TYPE_DISK:
       break;
-    default: {
-      const SystemError error = LastError();
-      return {FileKind::kOther, error};
-    }
+    default:
+      return {status, LastError()};
   }
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(HandleOf(file), &information))
-    return {FileKind::kOther, LastError()};
-  if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {FileKind::kOther, 0};
-  return {FileKind::kRegular, 0};
+  FILE_BASIC_INFO times{};
+  if (!GetFileInformationByHandle(handle, &information) ||
+      !GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times))
+    return {status, LastError()};
+  status.identity.device = information.dwVolumeSerialNumber;
+  status.identity.file =
+      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+  // The change time counts in 100 ns.
+  status.changed_ns = static_cast<std::int64_t>(times.ChangeTime.QuadPart) * 100;
+  if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    status.kind = FileKind::kFolder;
+    return {status, 0};
+  }
+  status.kind = FileKind::kRegular;
+  status.length = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  return {status, 0};
 }
 
-// A device has no volume or file index; every handle of one kind of device
-// counts as the same file.
-SystemResult<FileIdentity> IdentityOf(SystemFile file) {
-  if (!IsDisk(file)) return {FileIdentity{0, GetFileType(HandleOf(file))}, 0};
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(HandleOf(file), &information))
-    return {FileIdentity{}, LastError()};
-  FileIdentity identity;
-  identity.device = information.dwVolumeSerialNumber;
-  identity.file = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
-  return {identity, 0};
+}  // namespace
+
+SystemResult<FileStatus> StatusOf(SystemFile file) {
+  return StatusOfHandle(HandleOf(file));
 }
 
 // Opened without asking for reading or writing, so neither this run's share
 // mode nor anyone else's stands in the way; folders need backup semantics.
-SystemResult<FileIdentity> IdentityOfPath(const std::string& name) {
+SystemResult<FileStatus> StatusOfPath(const std::string& name) {
   const WideName wide = Widened(name);
-  if (wide.error != 0) return {FileIdentity{}, wide.error};
+  if (wide.error != 0) return {FileStatus{}, wide.error};
   const HANDLE handle =
       CreateFileW(wide.text.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {FileIdentity{}, LastError()};
-  const SystemResult<FileIdentity> identity = IdentityOf(FileOf(handle));
+  if (handle == INVALID_HANDLE_VALUE) return {FileStatus{}, LastError()};
+  const SystemResult<FileStatus> status = StatusOfHandle(handle);
   CloseHandle(handle);
-  return identity;
+  return status;
 }
 
 std::optional<FileIdentity> IdentityOfStandardFile(StandardStream stream) {
   const HANDLE handle =
       GetStdHandle(stream == StandardStream::kInput ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  if (KindOf(FileOf(handle)).value != FileKind::kRegular) return std::nullopt;
-  const SystemResult<FileIdentity> identity = IdentityOf(FileOf(handle));
-  if (identity.error != 0) return std::nullopt;
-  return identity.value;
+  const SystemResult<FileStatus> status = StatusOfHandle(handle);
+  if (status.error != 0 || status.value.kind != FileKind::kRegular) return std::nullopt;
+  return status.value.identity;
 }
 
-// A device has no length: like an empty file, nothing of it is read.
-SystemResult<std::uint64_t> LengthOf(SystemFile file) {
-  if (!IsDisk(file)) return {0, 0};
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(HandleOf(file), &size)) return {0, LastError()};
-  return {static_cast<std::uint64_t>(size.QuadPart), 0};
+// The console is no file a name opens for writing lines into: nothing to compare.
+std::optional<std::uint64_t> TerminalDeviceOfStandardStream(StandardStream) {
+  return std::nullopt;
+}
+
+bool IsControllingTerminalAlias(SystemFile) {
+  return false;
 }
 
 SystemResult<std::size_t> ReadAt(SystemFile file, char* bytes, std::size_t size,
@@ -351,10 +363,11 @@ SystemResult<std::size_t> WriteOnward(SystemFile file, const char* bytes, std::s
 // No other program can write while this run holds the file (its share mode
 // lets others only read), so the end found before the write is where the bytes go.
 SystemResult<Appended> AppendAtEnd(SystemFile file, const char* bytes, std::size_t size) {
-  const SystemResult<std::uint64_t> end = LengthOf(file);
-  if (end.error != 0) return {{end.value, 0}, end.error};
-  const SystemResult<std::size_t> written = WriteAt(file, bytes, size, end.value);
-  return {{end.value, written.value}, written.error};
+  LARGE_INTEGER end{};
+  if (!GetFileSizeEx(HandleOf(file), &end)) return {{}, LastError()};
+  const auto offset = static_cast<std::uint64_t>(end.QuadPart);
+  const SystemResult<std::size_t> written = WriteAt(file, bytes, size, offset);
+  return {{offset, written.value}, written.error};
 }
 
 // Nobody else writes while this run holds the file (its share mode).
@@ -366,6 +379,15 @@ SystemError TruncateFile(SystemFile file, std::uint64_t length) {
   if (SetFileInformationByHandle(HandleOf(file), FileEndOfFileInfo, &end, sizeof end)) return 0;
   return LastError();
 }
+
+// The share mode the file was opened with (kShareMode) lets nobody else open it
+// for writing while this run holds it, and nobody could hold it so then.
+bool KeepOtherWritersOut(SystemFile) {
+  static_assert((kShareMode & FILE_SHARE_WRITE) == 0);
+  return true;
+}
+
+void LetOtherWritersIn(SystemFile) {}
 
 // A device keeps nothing to make durable.
 SystemError SyncFile(SystemFile file) {

@@ -48,41 +48,43 @@ std::string AskForEventFileName() {
   return EventFileName(folder);
 }
 
-// The event file as the notes under a preview see it: its events, read again
-// whenever the file is not as this run last saw it (another program appended,
-// the path was reopened, a 0x1A was turned into a line end), so that every
-// line number is the one --check gives for the file as it is then.
+// The event file as the notes under a preview see it: the events of the file
+// the path names, the one the line goes into, read again whenever a look at
+// the path finds it not as this run last saw it (another file, another change
+// time or length: another program appended, rewrote or replaced it, a 0x1A was
+// turned into a line end), so that every line number is the one --check gives
+// for the file as it is then. It is first read at the first preview.
 struct FileView {
+  EventFile& file;
   MailerKind mailer = MailerKind::kClassic;  // whose reading the notes follow
-  ExistingEvents events;
-  std::optional<EventFileState> state;  // when the events were read or last added to
-  bool stale = false;
+  ExistingEvents events{};
+  std::optional<EventFileState> state{};  // when the events were read or last added to
+  bool stale = true;
   bool xe_hint_given = false;  // once a run is enough
 };
 
-void ReadFileView(FileView& view) {
-  view.state = OpenEventFileState();
-  view.events = ReadExistingEvents(ReadOpenEventFile(kLargestFileRead), view.mailer);
+void ReadFileView(FileView& view, const std::optional<EventFileState>& state) {
+  view.state = state;
+  view.events = ReadExistingEvents(
+      state ? ReadEventFileAt(view.file, *state, kLargestFileRead) : std::nullopt, view.mailer);
   view.stale = false;
 }
 
 void RefreshFileView(FileView& view) {
-  if (view.stale || OpenEventFileState() != view.state) ReadFileView(view);
+  const std::optional<EventFileState> now = EventFileStateAtPath(view.file);
+  if (view.stale || now != view.state) ReadFileView(view, now);
 }
 
 // After a line was appended: counted in when nothing but this run's line
-// changed the file, otherwise read again at the next preview.
-void AddToFileView(FileView& view, const std::optional<EventFileState>& before,
-                   const NewLine& line) {
-  const std::optional<EventFileState> after = OpenEventFileState();
-  const bool same_file =
-      before && after && before->device == after->device && before->file == after->file;
-  if (before != view.state || !same_file || view.events.marker_in_tail) {
+// changed the file since the events were read, otherwise read again at the
+// next preview.
+void AddToFileView(FileView& view, const std::optional<LineWritten>& written, const NewLine& line) {
+  if (!written || !written->alone || view.state != written->before || view.events.marker_in_tail) {
     view.stale = true;
     return;
   }
   AddWrittenLine(view.events, line);
-  view.state = after;
+  view.state = written->after;
 }
 
 // What the mailer will make of the line, and what it will make of the file,
@@ -95,7 +97,8 @@ void ShowMailerNotes(const NewLine& line, FileView& view) {
     PrintLine("Note: this file looks written for the later mailer: for it, use --mailer xe.");
     view.xe_hint_given = true;
   }
-  for (const std::string& note : FileNotes(OpenedEventFileName(), EventFileWasCreated()))
+  for (const std::string& note :
+       FileNotes(OpenedEventFileName(view.file), EventFileWasCreated(view.file)))
     PrintLine(note);
 }
 
@@ -168,29 +171,25 @@ std::string RunEventPass(FileView& view) {
   const AskedEvent asked = AskEventGoingBack(view);
   PrintNotes(YesNoNotes(YesNoQuestion::kWrite, asked.write_answer));
   if (IsYes(asked.write_answer)) {
-    const std::optional<EventFileState> before = OpenEventFileState();
-    WriteEventLine(EventLineText(asked.event));
-    AddToFileView(view, before, asked.reading);
+    AddToFileView(view, WriteEventLine(view.file, EventLineText(asked.event)), asked.reading);
     PrintLine("");
   }
   PrintLine("");
   return AskText("Add another event to your BINKLEY.EVT file ", QuestionMark::kShown);
 }
 
-void RunSession(MailerKind mailer) {
+void RunSession(MailerKind mailer, EventFile& event_file) {
   // A line an operator typed is durable before the next question: a power
   // cut while the next event is typed must not take it. Piped answers are
   // made durable together at the close.
-  OpenEventFile(AskForEventFileName(),
+  OpenEventFile(event_file, AskForEventFileName(),
                 AnswersAreTyped() ? Durability::kEachLine : Durability::kAtTheClose);
-  FileView view;
-  view.mailer = mailer;
-  ReadFileView(view);
+  FileView view{.file = event_file, .mailer = mailer};
   std::string add_another;
   do {
     add_another = RunEventPass(view);
   } while (IsYes(add_another));
-  CloseEventFile();
+  CloseEventFile(event_file);
   ClearScreen();
   // Said after the clearing, so that it stays on the screen.
   PrintNotes(YesNoNotes(YesNoQuestion::kAddAnother, add_another));
@@ -266,10 +265,10 @@ void ReportLine(std::string_view message, std::string_view location) {
 // The end processing begins here: an event file still open is closed. A close
 // that fails is reported, and the run ends with 1 whatever it was ending for:
 // the other statuses promise that the confirmed lines are in the file.
-int CloseWhatIsOpen(int status) {
-  if (!EventFileIsOpen()) return status;
+int CloseWhatIsOpen(EventFile& event_file, int status) {
+  if (!EventFileIsOpen(event_file)) return status;
   try {
-    CloseEventFile();
+    CloseEventFile(event_file);
   } catch (const RunError& error) {
     ReportRunError(error);
     return kExitFailure;
@@ -279,14 +278,14 @@ int CloseWhatIsOpen(int status) {
 
 // The end processing where the terminal may be gone or a supervisor is
 // stopping the program (a signal that ends the process): no key wait.
-int EndRun(int status) {
-  return CloseWhatIsOpen(status);
+int EndRun(EventFile& event_file, int status) {
+  return CloseWhatIsOpen(event_file, status);
 }
 
 // The end processing after a failure report or Ctrl+C: the key wait, when
 // both standard input and output are the terminal.
-int EndRunWithKeyWait(int status) {
-  status = CloseWhatIsOpen(status);
+int EndRunWithKeyWait(EventFile& event_file, int status) {
+  status = CloseWhatIsOpen(event_file, status);
   if (IsInteractive(TheConsole().terminal)) {
     PrintLine("");
     PrintText("Hit any key to return to system");
@@ -296,16 +295,16 @@ int EndRunWithKeyWait(int status) {
   return status;
 }
 
-int EndInterruptedRun(const Interruption& interruption) {
+int EndInterruptedRun(EventFile& event_file, const Interruption& interruption) {
   switch (interruption.cause) {
     case Interruption::Cause::kBreak:
-      return EndRunWithKeyWait(kExitBreak);
+      return EndRunWithKeyWait(event_file, kExitBreak);
     case Interruption::Cause::kSignal:
-      return EndRun(128 + interruption.signal_number);
+      return EndRun(event_file, 128 + interruption.signal_number);
     case Interruption::Cause::kEndOfInput:
       ReportLine(kInputPastEnd, FailureLocation(FailurePlace::kEndOfInput));
       DiagnoseOnStandardError(kInputPastEnd, "", "");
-      return EndRunWithKeyWait(kExitFailure);
+      return EndRunWithKeyWait(event_file, kExitFailure);
   }
   return kExitFailure;
 }
@@ -314,7 +313,7 @@ int EndInterruptedRun(const Interruption& interruption) {
 // expected): reported in the same form, the confirmed lines kept. The memory
 // set aside is given back first, for the report; should the report find none
 // all the same, the line on standard error needs none, and the file is closed.
-int EndFailedRun(std::string_view message) {
+int EndFailedRun(EventFile& event_file, std::string_view message) {
   ReportReserve().reset();
   ReleaseScreenChanges();
   try {
@@ -322,7 +321,7 @@ int EndFailedRun(std::string_view message) {
   } catch (const std::bad_alloc&) {
   }
   DiagnoseOnStandardError(message, "", "");
-  return EndRunWithKeyWait(kExitFailure);
+  return EndRunWithKeyWait(event_file, kExitFailure);
 }
 
 }  // namespace
@@ -352,18 +351,20 @@ int RunMainFlow(MailerKind mailer) {
 
 int RunMainFlowOnConsole(MailerKind mailer) {
   ReportReserve().reset(new (std::nothrow) char[kReportReserve]);
+  // The run's event file, handed to the session and to the end processing.
+  EventFile event_file;
   int status = kExitNormal;
   try {
-    RunSession(mailer);
+    RunSession(mailer, event_file);
   } catch (const RunError& error) {
     ReportRunError(error);
-    status = EndRunWithKeyWait(kExitFailure);
+    status = EndRunWithKeyWait(event_file, kExitFailure);
   } catch (const Interruption& interruption) {
-    status = EndInterruptedRun(interruption);
+    status = EndInterruptedRun(event_file, interruption);
   } catch (const std::bad_alloc&) {
-    status = EndFailedRun(kOutOfMemory);
+    status = EndFailedRun(event_file, kOutOfMemory);
   } catch (const std::exception&) {
-    status = EndFailedRun(kInternalError);
+    status = EndFailedRun(event_file, kInternalError);
   }
   DetachConsole();
   TheDiagnosis().Say();

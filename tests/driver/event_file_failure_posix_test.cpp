@@ -88,15 +88,16 @@ std::string FileBytes(const std::vector<EventLine>& lines, std::size_t count) {
 
 // Appends the lines and closes; "<outcome> after <n> lines" tells how many
 // WriteEventLine calls returned before the failure.
-std::string AppendAndTell(const std::string& name, const std::vector<EventLine>& lines) {
+std::string AppendAndTell(EventFile& event_file, const std::string& name,
+                          const std::vector<EventLine>& lines) {
   int given = 0;
   const std::string outcome = OutcomeOf([&] {
-    OpenEventFile(name);
+    OpenEventFile(event_file, name);
     for (const EventLine& line : lines) {
-      WriteEventLine(EventLineText(line));
+      WriteEventLine(event_file, EventLineText(line));
       ++given;
     }
-    CloseEventFile();
+    CloseEventFile(event_file);
   });
   return outcome + " after " + std::to_string(given) + " lines";
 }
@@ -123,17 +124,27 @@ TEST(FailureLocation, EachPlaceHasItsOwnAddress) {
 // A failure names the file it concerns and carries the system's own words for
 // it, when the system gave any, for a diagnostic beside the report.
 TEST(RunError, TellsThePathAndTheSystemsWords) {
+  EventFile event_file;
   TempFolder folder;
   const std::string missing = folder.Answer() + "missing/binkley.evt";
   const std::string fifo = folder.EventFilePath();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   const std::string link = folder.Answer() + "link.evt";
   ASSERT_EQ(symlink("gone.evt", link.c_str()), 0);
+  const std::string socket_name = folder.Answer() + "socket.evt";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_name.c_str(), sizeof address.sun_path - 1);
+  const int socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(bind(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(socket_fd);
   for (const auto& [name, reason] :
-       {std::pair{missing, std::string(std::strerror(ENOENT))}, std::pair{fifo, std::string()},
+       {std::pair{missing, std::string(std::strerror(ENOENT))},
+        std::pair{fifo, std::string("a named pipe")},
+        std::pair{socket_name, std::string("a socket")},
         std::pair{link, std::string("a symbolic link to a missing file")}}) {
     try {
-      OpenEventFile(name);
+      OpenEventFile(event_file, name);
       ADD_FAILURE() << name << " opened";
     } catch (const RunError& error) {
       EXPECT_EQ(error.path, name);
@@ -157,13 +168,14 @@ void PrintTo(const OpenFailureCase& param, std::ostream* out) {
 class OpenFailureTest : public ::testing::TestWithParam<OpenFailureCase> {};
 
 TEST_P(OpenFailureTest, FailsWithTheMessageAndChangesNothing) {
+  EventFile event_file;
   const OpenFailureCase& param = GetParam();
   TempFolder folder;
   const std::string name = param.prepare(folder);
   const auto before = FolderContents(folder.path());
   const int descriptors = OpenDescriptorCount();
-  EXPECT_EQ(OutcomeOf([&] { OpenEventFile(name); }), param.outcome);
-  EXPECT_FALSE(EventFileIsOpen());
+  EXPECT_EQ(OutcomeOf([&] { OpenEventFile(event_file, name); }), param.outcome);
+  EXPECT_FALSE(EventFileIsOpen(event_file));
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
   EXPECT_EQ(FolderContents(folder.path()), before);
 }
@@ -251,9 +263,11 @@ std::string OpenUnprivileged(const std::string& name, std::optional<mode_t> mask
   return RunInChild([&] {
     if (!testing::BecomeUnprivileged()) return std::string("skip");
     if (mask) umask(*mask);
+    EventFile event_file;
     const int descriptors = OpenDescriptorCount();
-    const std::string result = OutcomeOf([&] { OpenEventFile(name); });
-    if (EventFileIsOpen() || OpenDescriptorCount() != descriptors) return std::string("left open");
+    const std::string result = OutcomeOf([&] { OpenEventFile(event_file, name); });
+    if (EventFileIsOpen(event_file) || OpenDescriptorCount() != descriptors)
+      return std::string("left open");
     return result;
   });
 }
@@ -318,6 +332,7 @@ TEST(OpenFailure, CreatedFileThatCannotBeOpenedAgain) {
 class LockTest : public ::testing::TestWithParam<LockKind> {};
 
 TEST_P(LockTest, FileLockedByAnotherProcessIsRefusedUntilReleased) {
+  EventFile event_file;
   TempFolder folder;
   const std::string name = folder.EventFilePath();
   const std::string before = OldText(80);
@@ -325,21 +340,21 @@ TEST_P(LockTest, FileLockedByAnotherProcessIsRefusedUntilReleased) {
   LockHolder holder(name, GetParam());
   ASSERT_TRUE(holder.locked());
   const int descriptors = OpenDescriptorCount();
-  EXPECT_EQ(OutcomeOf([&] { OpenEventFile(name); }), "Permission denied at the open");
+  EXPECT_EQ(OutcomeOf([&] { OpenEventFile(event_file, name); }), "Permission denied at the open");
   // The reason names the process, so the operator knows what to end.
   try {
-    OpenEventFile(name);
+    OpenEventFile(event_file, name);
     ADD_FAILURE() << "opened";
   } catch (const RunError& error) {
     EXPECT_EQ(error.system_reason, "in use by process " + std::to_string(holder.pid()));
   }
-  EXPECT_FALSE(EventFileIsOpen());
+  EXPECT_FALSE(EventFileIsOpen(event_file));
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
   EXPECT_EQ(ReadFileBytes(name), before);
 
   holder.Release();
   const std::vector<EventLine> lines = NumberedLines(1, 40);
-  EXPECT_EQ(AppendAndTell(name, lines), "no failure after 1 lines");
+  EXPECT_EQ(AppendAndTell(event_file, name, lines), "no failure after 1 lines");
   EXPECT_EQ(ReadFileBytes(name), before + FileBytes(lines, 1));
 }
 
@@ -367,6 +382,7 @@ void PrintTo(const DiskFullCase& param, std::ostream* out) {
 class DiskFullTest : public ::testing::TestWithParam<DiskFullCase> {};
 
 TEST_P(DiskFullTest, FileEndsWithTheLastWholeLine) {
+  EventFile event_file;
   const DiskFullCase& param = GetParam();
   TempFolder folder;
   const std::string name = folder.EventFilePath();
@@ -375,7 +391,7 @@ TEST_P(DiskFullTest, FileEndsWithTheLastWholeLine) {
   const std::string outcome = RunInChild([&] {
     const rlimit limit{static_cast<rlim_t>(param.limit), static_cast<rlim_t>(param.limit)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
-    return AppendAndTell(name, lines);
+    return AppendAndTell(event_file, name, lines);
   });
   EXPECT_EQ(outcome, param.outcome);
   EXPECT_EQ(ReadFileBytes(name), param.kept + FileBytes(lines, param.whole_lines_kept));
@@ -408,6 +424,28 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Disk full at a write after 0 lines", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Another program has the file open while a write fails part-way: the file is
+// not cut (that program may have appended behind the part), the part is made a
+// line of blanks instead, which the mailer reads as no line.
+TEST(DiskFull, PartOfALineIsBlankedWhileAnotherProgramHasTheFileOpen) {
+  EventFile event_file;
+  TempFolder folder;
+  const std::string name = folder.EventFilePath();
+  WriteFileBytes(name, kOld40);
+  const std::vector<EventLine> lines = NumberedLines(12, 100);
+  const std::string outcome = RunInChild([&] {
+    const rlimit limit{690, 690};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
+    const int reader = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string told = AppendAndTell(event_file, name, lines);
+    close(reader);
+    return told;
+  });
+  EXPECT_EQ(outcome, "Disk full at a write after 6 lines");
+  EXPECT_EQ(ReadFileBytes(name),
+            kOld40 + FileBytes(lines, 6) + "\r\n" + std::string(46, ' ') + "\r\n");
+}
+
 // A device standing where the file should be: it is written as it is.
 struct DeviceCase {
   const char* name;
@@ -422,6 +460,7 @@ void PrintTo(const DeviceCase& param, std::ostream* out) {
 class DeviceTest : public ::testing::TestWithParam<DeviceCase> {};
 
 TEST_P(DeviceTest, LinesGoToTheDevice) {
+  EventFile event_file;
   const DeviceCase& param = GetParam();
   struct stat device {};
   if (stat(param.device, &device) != 0 || !S_ISCHR(device.st_mode))
@@ -429,8 +468,9 @@ TEST_P(DeviceTest, LinesGoToTheDevice) {
   TempFolder folder;
   ASSERT_EQ(symlink(param.device, folder.EventFilePath().c_str()), 0);
   const int descriptors = OpenDescriptorCount();
-  EXPECT_EQ(AppendAndTell(folder.EventFilePath(), NumberedLines(3, 100)), param.outcome);
-  EXPECT_FALSE(EventFileIsOpen());
+  EXPECT_EQ(AppendAndTell(event_file, folder.EventFilePath(), NumberedLines(3, 100)),
+            param.outcome);
+  EXPECT_FALSE(EventFileIsOpen(event_file));
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
 }
 
@@ -444,6 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
 // pseudo-terminal stands in for one. Each line arrives on its other side, in
 // order, as it was written.
 TEST(EventFileDevice, APseudoTerminalReceivesEveryLine) {
+  EventFile event_file;
   int master = -1;
   int slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
@@ -454,7 +495,7 @@ TEST(EventFileDevice, APseudoTerminalReceivesEveryLine) {
   TempFolder folder;
   ASSERT_EQ(symlink(ttyname(slave), folder.EventFilePath().c_str()), 0);
   const std::vector<EventLine> lines = NumberedLines(3, 100);
-  EXPECT_EQ(AppendAndTell(folder.EventFilePath(), lines), "no failure after 3 lines");
+  EXPECT_EQ(AppendAndTell(event_file, folder.EventFilePath(), lines), "no failure after 3 lines");
   const std::string expected = FileBytes(lines, lines.size());
   std::string received;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -503,14 +544,16 @@ TEST_P(SmallDiskTest, RefusesWithTheMessage) {
 
 std::string OpenOnDiskWithoutRoomForAnEntry(const std::string& disk) {
   if (!MountSmallDisk(disk, 0, "nr_inodes=1")) return "skip";
+  EventFile event_file;
   const std::string name = disk + "/binkley.evt";
-  const std::string outcome = OutcomeOf([&] { OpenEventFile(name); });
+  const std::string outcome = OutcomeOf([&] { OpenEventFile(event_file, name); });
   return access(name.c_str(), F_OK) == 0 ? "created" : outcome;
 }
 
 std::string OpenMissingOnWriteProtectedDisk(const std::string& disk) {
   if (!MountSmallDisk(disk, MS_RDONLY, "")) return "skip";
-  return OutcomeOf([&] { OpenEventFile(disk + "/binkley.evt"); });
+  EventFile event_file;
+  return OutcomeOf([&] { OpenEventFile(event_file, disk + "/binkley.evt"); });
 }
 
 std::string OpenExistingOnWriteProtectedDisk(const std::string& disk) {
@@ -518,19 +561,21 @@ std::string OpenExistingOnWriteProtectedDisk(const std::string& disk) {
   const std::string name = disk + "/binkley.evt";
   WriteFileBytes(name, OldText(40));
   if (mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return "skip";
-  const std::string outcome = OutcomeOf([&] { OpenEventFile(name); });
+  EventFile event_file;
+  const std::string outcome = OutcomeOf([&] { OpenEventFile(event_file, name); });
   return ReadFileBytes(name) == OldText(40) ? outcome : "changed";
 }
 
 // Reports the outcome only when the file holds nothing but whole lines, in order.
 std::string FillSmallDisk(const std::string& disk) {
   if (!MountSmallDisk(disk, 0, "size=16k")) return "skip";
+  EventFile event_file;
   const std::string name = disk + "/binkley.evt";
   const std::vector<EventLine> lines = NumberedLines(300, 100);
   const std::string outcome = OutcomeOf([&] {
-    OpenEventFile(name);
-    for (const EventLine& line : lines) WriteEventLine(EventLineText(line));
-    CloseEventFile();
+    OpenEventFile(event_file, name);
+    for (const EventLine& line : lines) WriteEventLine(event_file, EventLineText(line));
+    CloseEventFile(event_file);
   });
   const std::string bytes = ReadFileBytes(name);
   const std::size_t kept = bytes.size() / 100;

@@ -21,6 +21,7 @@ using testing::RunInChild;
 using testing::TempFolder;
 
 TEST(EventFileFolder, FolderThatCannotBeReadTakesANewFile) {
+  EventFile event_file;
   TempFolder folder;
   const std::string name = folder.EventFilePath();
   const EventLine line{"Event", "Wed", "05:00 06:00", "", ""};
@@ -29,9 +30,9 @@ TEST(EventFileFolder, FolderThatCannotBeReadTakesANewFile) {
     if (!testing::BecomeUnprivileged()) return std::string("skip");
     const int descriptors = OpenDescriptorCount();
     try {
-      OpenEventFile(name);
-      WriteEventLine(EventLineText(line));
-      CloseEventFile();
+      OpenEventFile(event_file, name);
+      WriteEventLine(event_file, EventLineText(line));
+      CloseEventFile(event_file);
     } catch (const RunError& error) {
       return error.message;
     }

@@ -53,10 +53,11 @@ std::string WithMarkerAt(std::string text, std::size_t offset) {
   return WithByteAt(std::move(text), offset, kMarker);
 }
 
-void AppendLines(const std::string& name, const std::vector<EventLine>& lines) {
-  OpenEventFile(name);
-  for (const EventLine& line : lines) WriteEventLine(EventLineText(line));
-  CloseEventFile();
+void AppendLines(EventFile& event_file, const std::string& name,
+                 const std::vector<EventLine>& lines) {
+  OpenEventFile(event_file, name);
+  for (const EventLine& line : lines) WriteEventLine(event_file, EventLineText(line));
+  CloseEventFile(event_file);
 }
 
 struct AppendCase {
@@ -77,12 +78,13 @@ class AppendTest : public ::testing::TestWithParam<AppendCase> {};
 // becomes a line end and the text stays. A last line without its line end gets
 // one, so the new line is never glued onto it.
 TEST_P(AppendTest, NewLinesFollowTheOldText) {
+  EventFile event_file;
   const AppendCase& param = GetParam();
   TempFolder folder;
   WriteFileBytes(folder.EventFilePath(), param.before);
-  AppendLines(folder.EventFilePath(), param.lines);
+  AppendLines(event_file, folder.EventFilePath(), param.lines);
   EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), param.kept + FileBytes(param.lines));
-  EXPECT_FALSE(EventFileIsOpen());
+  EXPECT_FALSE(EventFileIsOpen(event_file));
 }
 
 const std::string kPadding = std::string("\r\n \0\0", 6) + kMarker + "  \r\n";
@@ -153,24 +155,26 @@ INSTANTIATE_TEST_SUITE_P(
 // Each confirmed line is in the file as soon as WriteEventLine returns, a
 // line longer than the 512-byte buffer too.
 TEST(EventFile, EachLineIsInTheFileWhenItsWriteReturns) {
+  EventFile event_file;
   TempFolder folder;
   const std::string before = OldText(40);
   WriteFileBytes(folder.EventFilePath(), before);
-  OpenEventFile(folder.EventFilePath());
+  OpenEventFile(event_file, folder.EventFilePath());
   std::string expected = before;
   for (const EventLine& line : {LineOfLength(48, 'a'), LineOfLength(510, 'b'),
                                 LineOfLength(1300, 'c'), LineOfLength(30, 'd')}) {
-    WriteEventLine(EventLineText(line));
+    WriteEventLine(event_file, EventLineText(line));
     expected += FileBytes(line);
     EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), expected);
   }
-  CloseEventFile();
+  CloseEventFile(event_file);
   EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), expected);
 }
 
 TEST(EventFile, WorkedExampleGivesTheExactBytes) {
+  EventFile event_file;
   TempFolder folder;
-  AppendLines(folder.EventFilePath(),
+  AppendLines(event_file, folder.EventFilePath(),
               {{"Event", "Tue|Thu", "22:00 23:30", std::string(11, ' '), ""},
                {"Event", "Sat", "01:00 02:00", std::string(11, ' '), " E1=100"}});
   EXPECT_EQ(ReadFileBytes(folder.EventFilePath()),
@@ -178,39 +182,190 @@ TEST(EventFile, WorkedExampleGivesTheExactBytes) {
                 std::string(13, ' ') + " E1=100\r\n");
 }
 
-TEST(EventFile, MissingFileExistsEmptyFromTheOpenOn) {
-  TempFolder folder;
-  OpenEventFile(folder.EventFilePath());
-  EXPECT_TRUE(EventFileIsOpen());
-  EXPECT_EQ(FolderContents(folder.path()),
-            (std::map<std::string, std::string>{{"binkley.evt", ""}}));
-  CloseEventFile();
-  EXPECT_FALSE(EventFileIsOpen());
-  EXPECT_EQ(FolderContents(folder.path()),
-            (std::map<std::string, std::string>{{"binkley.evt", ""}}));
+// A missing file exists, empty, from the open on. When the run writes no line
+// to it, it goes at the close, but only while the path still names it and it
+// is still empty: a file that was there before, one another program wrote to
+// or put in its place, and one a line went into all stay.
+struct StrayCase {
+  const char* name;
+  const char* before;  // the file's bytes before the open; none when null
+  void (*meanwhile)(EventFile& event_file, const std::string& path);
+  std::map<std::string, std::string> after;
+};
+
+void PrintTo(const StrayCase& param, std::ostream* out) {
+  *out << param.name;
 }
 
+class StrayFileTest : public ::testing::TestWithParam<StrayCase> {};
+
+TEST_P(StrayFileTest, OnlyAnEmptyFileThisRunCreatedGoesAtTheClose) {
+  EventFile event_file;
+  const StrayCase& param = GetParam();
+  TempFolder folder;
+  const std::string path = folder.EventFilePath();
+  if (param.before != nullptr) WriteFileBytes(path, param.before);
+  OpenEventFile(event_file, path);
+  EXPECT_EQ(FolderContents(folder.path()),
+            (std::map<std::string, std::string>{
+                {"binkley.evt", param.before != nullptr ? param.before : ""}}));
+  param.meanwhile(event_file, path);
+  CloseEventFile(event_file);
+  EXPECT_FALSE(EventFileIsOpen(event_file));
+  EXPECT_EQ(FolderContents(folder.path()), param.after);
+}
+
+const std::string kOtherLine = "Event All 00:00 01:00 \r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StrayFileTest,
+    ::testing::Values(
+        StrayCase{"NewFileNothingWritten", nullptr, +[](EventFile&, const std::string&) {}, {}},
+        StrayCase{
+            "OldEmptyFile", "", +[](EventFile&, const std::string&) {}, {{"binkley.evt", ""}}},
+        StrayCase{"NewFileALineWentInto",
+                  nullptr,
+                  +[](EventFile& event_file, const std::string&) {
+                    WriteEventLine(event_file, EventLineText(LineOfLength(30)));
+                  },
+                  {{"binkley.evt", FileBytes(LineOfLength(30))}}},
+        StrayCase{"NewFileAnotherProgramWroteTo",
+                  nullptr,
+                  +[](EventFile&, const std::string& path) {
+                    const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+                    ASSERT_EQ(write(fd, kOtherLine.data(), kOtherLine.size()),
+                              static_cast<ssize_t>(kOtherLine.size()));
+                    close(fd);
+                  },
+                  {{"binkley.evt", kOtherLine}}},
+        StrayCase{"NewFileReplacedByAnEmptyOne",
+                  nullptr,
+                  +[](EventFile&, const std::string& path) {
+                    WriteFileBytes(path + ".new", "");
+                    ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+                  },
+                  {{"binkley.evt", ""}}},
+        StrayCase{"NewFileRemoved",
+                  nullptr,
+                  +[](EventFile&, const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); },
+                  {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Another program may have the file open, for reading or to append with >>:
+// then nothing proves that it is not writing this moment, and nothing of the
+// file is written past its old end in place nor cut. The padding after the
+// 0x1A becomes a line of blanks inside the old length, and the line is
+// appended behind it. A file nobody else has open is written as ever, by its
+// owner with or without privileges; a file of another user's, without
+// privileges, is filled too.
+struct PaddingCase {
+  const char* name;
+  std::string before;
+  EventLine line;
+  std::string kept_alone;   // before the line, when nobody else has the file open
+  std::string kept_filled;  // before the line, when that can't be known
+};
+
+void PrintTo(const PaddingCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class PaddingTest : public ::testing::TestWithParam<PaddingCase> {};
+
+// Who else may have the file open while the line is written.
+enum class Others { kNobody, kAReader, kNobodyOwnFile, kNobodyOthersFile };
+
+// The file's bytes after one line written by a child that gave up root, the
+// file owned by that user or by root; "skip" when root can't be given up.
+std::string AppendUnprivileged(const std::string& path, const EventLine& line, bool owned) {
+  if ((owned && chown(path.c_str(), 65534, 65534) != 0) || chmod(path.c_str(), 0666) != 0)
+    return "skip";
+  return testing::RunInChild([&] {
+    if (geteuid() != 0 || !testing::BecomeUnprivileged()) return std::string("skip");
+    EventFile event_file;
+    AppendLines(event_file, path, {line});
+    return ReadFileBytes(path);
+  });
+}
+
+std::string AppendWith(Others others, const std::string& path, const EventLine& line) {
+  EventFile event_file;
+  switch (others) {
+    case Others::kNobody:
+      AppendLines(event_file, path, {line});
+      break;
+    case Others::kAReader: {
+      const int reader = open(path.c_str(), O_RDONLY);
+      AppendLines(event_file, path, {line});
+      close(reader);
+      break;
+    }
+    case Others::kNobodyOwnFile:
+      return AppendUnprivileged(path, line, true);
+    case Others::kNobodyOthersFile:
+      return AppendUnprivileged(path, line, false);
+  }
+  return ReadFileBytes(path);
+}
+
+TEST_P(PaddingTest, PaddingIsWrittenOverOnlyWhileNobodyElseHasTheFileOpen) {
+  const PaddingCase& param = GetParam();
+  for (const Others others :
+       {Others::kNobody, Others::kAReader, Others::kNobodyOwnFile, Others::kNobodyOthersFile}) {
+    SCOPED_TRACE(static_cast<int>(others));
+    TempFolder folder;
+    chmod(folder.path().c_str(), 0777);
+    const std::string path = folder.EventFilePath();
+    WriteFileBytes(path, param.before);
+    const std::string after = AppendWith(others, path, param.line);
+    if (after == "skip") continue;
+    const bool alone = others == Others::kNobody || others == Others::kNobodyOwnFile;
+    EXPECT_EQ(after, (alone ? param.kept_alone : param.kept_filled) + FileBytes(param.line));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PaddingTest,
+    ::testing::Values(
+        PaddingCase{"MarkerAndPadding", OldText(80) + kMarker + kPadding, LineOfLength(40),
+                    OldText(80), OldText(80) + std::string(10, ' ') + "\r\n"},
+        PaddingCase{"MorePaddingThanTheLineCovers", OldText(40) + kMarker + std::string(100, ' '),
+                    LineOfLength(28), OldText(40), OldText(40) + std::string(99, ' ') + "\r\n"},
+        PaddingCase{"LoneMarkerAtTheEnd", OldText(80) + kMarker, LineOfLength(30), OldText(80),
+                    OldText(80) + "\n"},
+        PaddingCase{"MarkerAfterALineWithoutItsEnd",
+                    "Event Mon 01:00 02:00" + std::string(1, kMarker) + "   ", LineOfLength(30),
+                    "Event Mon 01:00 02:00\r\n", "Event Mon 01:00 02:00\r\n\r\n"},
+        PaddingCase{"PaddingAndAMarkerBeforeText",
+                    OldText(40) + kMarker + "abc" + kMarker + std::string(20, '\0'),
+                    LineOfLength(30), OldText(40) + "\nabc\r\n",
+                    OldText(40) + "\nabc\r\n" + std::string(17, ' ') + "\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(EventFile, NothingWrittenLeavesTheFileExactlyAsItWas) {
+  EventFile event_file;
   TempFolder folder;
   const std::string before = OldText(40) + kMarker + OldText(60);
   WriteFileBytes(folder.EventFilePath(), before);
-  OpenEventFile(folder.EventFilePath());
-  CloseEventFile();
+  OpenEventFile(event_file, folder.EventFilePath());
+  CloseEventFile(event_file);
   EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), before);
 }
 
 TEST(EventFile, ClosingWithNothingOpenDoesNothing) {
-  ASSERT_FALSE(EventFileIsOpen());
+  EventFile event_file;
+  ASSERT_FALSE(EventFileIsOpen(event_file));
   const int descriptors = testing::OpenDescriptorCount();
-  CloseEventFile();
-  EXPECT_FALSE(EventFileIsOpen());
+  CloseEventFile(event_file);
+  EXPECT_FALSE(EventFileIsOpen(event_file));
   EXPECT_EQ(testing::OpenDescriptorCount(), descriptors);
 }
 
 TEST(EventFile, WritingWithNothingOpenFails) {
-  ASSERT_FALSE(EventFileIsOpen());
+  EventFile event_file;
+  ASSERT_FALSE(EventFileIsOpen(event_file));
   try {
-    WriteEventLine(EventLineText(LineOfLength(30)));
+    WriteEventLine(event_file, EventLineText(LineOfLength(30)));
     FAIL() << "no RunError";
   } catch (const RunError& error) {
     EXPECT_EQ(error.message, "Path/File access error");
@@ -237,10 +392,11 @@ const std::string kOldWithMarker = "Event Fri 03:00 04:00\r\n" + std::string(1, 
 const std::string kOld = "Event Fri 03:00 04:00\r\n";
 
 TEST_P(LetterCaseTest, OpensTheOneEntryThatDiffersOnlyInCase) {
+  EventFile event_file;
   const LetterCaseCase& param = GetParam();
   TempFolder folder;
   for (const auto& [name, bytes] : param.before) WriteFileBytes(folder.Answer() + name, bytes);
-  AppendLines(folder.Answer() + param.file_part, {LineOfLength(30)});
+  AppendLines(event_file, folder.Answer() + param.file_part, {LineOfLength(30)});
   EXPECT_EQ(FolderContents(folder.path()), param.after);
 }
 
@@ -283,15 +439,16 @@ void PrintTo(const OpenedAsCase& param, std::ostream* out) {
 class OpenedAsTest : public ::testing::TestWithParam<OpenedAsCase> {};
 
 TEST_P(OpenedAsTest, TellsTheNameOpenedAndWhetherThisRunCreatedIt) {
+  EventFile event_file;
   const OpenedAsCase& param = GetParam();
   TempFolder folder;
   for (const auto& [name, bytes] : param.before) WriteFileBytes(folder.Answer() + name, bytes);
-  OpenEventFile(folder.EventFilePath());
-  EXPECT_EQ(OpenedEventFileName(), folder.Answer() + param.opened);
-  EXPECT_EQ(EventFileWasCreated(), param.created);
-  CloseEventFile();
-  EXPECT_EQ(OpenedEventFileName(), "");
-  EXPECT_FALSE(EventFileWasCreated());
+  OpenEventFile(event_file, folder.EventFilePath());
+  EXPECT_EQ(OpenedEventFileName(event_file), folder.Answer() + param.opened);
+  EXPECT_EQ(EventFileWasCreated(event_file), param.created);
+  CloseEventFile(event_file);
+  EXPECT_EQ(OpenedEventFileName(event_file), "");
+  EXPECT_FALSE(EventFileWasCreated(event_file));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -304,11 +461,12 @@ INSTANTIATE_TEST_SUITE_P(
 // The folder answer may be empty or hold no '/' at all: the name is then looked
 // up in the current folder.
 TEST(EventFile, EmptyFolderAnswerUsesTheCurrentFolder) {
+  EventFile event_file;
   TempFolder folder;
   WriteFileBytes(folder.Answer() + "BINKLEY.EVT", kOldWithMarker);
   const std::filesystem::path was = std::filesystem::current_path();
   std::filesystem::current_path(folder.path());
-  AppendLines("binkley.evt", {LineOfLength(30)});
+  AppendLines(event_file, "binkley.evt", {LineOfLength(30)});
   std::filesystem::current_path(was);
   EXPECT_EQ(FolderContents(folder.path()),
             (std::map<std::string, std::string>{{"BINKLEY.EVT", kOld + kNewLine}}));
@@ -324,6 +482,7 @@ std::int64_t BytesReadSoFar() {
 // A file past 4 GiB: the marker near its end is found by reading the tail only,
 // and the line lands at its 64-bit offset.
 TEST(EventFile, FilePastFourGibibytesIsAppendedAtItsMarker) {
+  EventFile event_file;
   TempFolder folder;
   const std::string name = folder.EventFilePath();
   constexpr off_t kLength = (off_t{1} << 32) + 100;
@@ -339,11 +498,11 @@ TEST(EventFile, FilePastFourGibibytesIsAppendedAtItsMarker) {
     close(fd);
   }
   const std::int64_t read_before = BytesReadSoFar();
-  OpenEventFile(name);
+  OpenEventFile(event_file, name);
   const std::int64_t read_after = BytesReadSoFar();
   const EventLine line = LineOfLength(48);
-  WriteEventLine(EventLineText(line));
-  CloseEventFile();
+  WriteEventLine(event_file, EventLineText(line));
+  CloseEventFile(event_file);
 
   if (read_before >= 0) {
     EXPECT_LT(read_after - read_before, 1024);

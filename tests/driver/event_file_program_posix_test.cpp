@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <ostream>
 #include <string>
@@ -218,9 +220,11 @@ TEST(EventFileProgram, OpenFileIsLockedForEveryKindOfLock) {
 TEST(EventFileProgram, FifoIsRefusedBeforeAnyEventQuestion) {
   TempFolder folder;
   ASSERT_EQ(mkfifo(folder.EventFilePath().c_str(), 0644), 0);
-  const ProgramRun run = testing::RunToEnd({.folder = folder.path()},
+  const ProgramRun run = testing::RunToEnd({.folder = folder.path(), .error_apart = true},
                                            folder.Answer() + "\n" + WrittenEvent(kFirst) + "n\n");
   EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.error,
+            "skedwiz: Path/File access error: " + folder.EventFilePath() + ": a named pipe\n");
   EXPECT_NE(run.output.find(ReportLine("Path/File access error", FailurePlace::kOpen)),
             std::string::npos)
       << run.output;
@@ -323,10 +327,162 @@ TEST_P(TerminalFailureTest, IsSaidOnStandardErrorAfterTheKeyWait) {
   EXPECT_EQ(ReadFileBytes(error_path), expected);
 }
 
+// The run's own terminal as the event file, by a link to its device or to
+// /dev/tty: the lines would go into the screen it draws. It is refused at the
+// open, as standard output that is the event file is.
+struct OwnTerminalCase {
+  const char* name;
+  bool by_its_device;  // a link to the terminal's own device, else to /dev/tty
+  const char* reason;
+};
+
+void PrintTo(const OwnTerminalCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+class OwnTerminalTest : public ::testing::TestWithParam<OwnTerminalCase> {};
+
+TEST_P(OwnTerminalTest, IsRefusedAtTheOpen) {
+  const OwnTerminalCase& param = GetParam();
+  TempFolder folder;
+  TempFolder error_folder;
+  const std::string error_path = error_folder.path() + "/error";
+  WriteFileBytes(error_path, "");
+  testing::TerminalProgram program;
+  testing::TerminalProgramGuard guard{program};
+  const char* device = param.by_its_device ? ttyname(program.pty.program_fd()) : "/dev/tty";
+  ASSERT_NE(device, nullptr);
+  ASSERT_EQ(symlink(device, folder.EventFilePath().c_str()), 0);
+  testing::StartInTerminal(program, folder.path(),
+                           {"/bin/sh", "-c", "exec \"$0\" 2>>\"$1\"", SKEDWIZ_PROGRAM, error_path});
+  ASSERT_TRUE(testing::WaitForShown(program, prompt::kFolder));
+  program.pty.Type(folder.Answer() + "\r");
+  ASSERT_TRUE(
+      testing::WaitForShown(program, ReportLine("Path/File access error", FailurePlace::kOpen)));
+  ASSERT_TRUE(testing::WaitForTerminalExit(program, "x"));
+  EXPECT_EQ(program.exit_status, 1);
+  EXPECT_EQ(program.output.find(prompt::kDays), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(error_path), "skedwiz: Path/File access error: " +
+                                           folder.EventFilePath() + ": " + param.reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, OwnTerminalTest,
+                         ::testing::Values(OwnTerminalCase{"ToItsDevice", true,
+                                                           "standard output is the event file"},
+                                           OwnTerminalCase{"ToTheControllingTerminal", false,
+                                                           "the terminal is the event file"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Failures, TerminalFailureTest,
                          ::testing::Values(TerminalFailureCase{"MissingFolder", false},
                                            TerminalFailureCase{"HeldLock", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Another program changes the file after the open, before the preview: the
+// notes describe the file the path names when they are shown, the one the
+// line goes into, and the line goes there.
+struct ChangedFileCase {
+  const char* name;
+  const char* before;
+  void (*change)(const std::string& path);
+  std::vector<std::string> notes;
+  const char* kept;  // what stands before the new line at the path afterwards
+};
+
+void PrintTo(const ChangedFileCase& param, std::ostream* out) {
+  *out << param.name;
+}
+
+const char* const kAllDay = "Event All 0:00 24:00\r\n";
+
+// The notes between the preview and the write question.
+std::vector<std::string> NotesBeforeTheWriteQuestion(const std::string& transcript) {
+  std::vector<std::string> notes;
+  const std::size_t question = transcript.find(prompt::kWrite);
+  const std::size_t preview = transcript.rfind("This is what the event line looks like:", question);
+  if (question == std::string::npos || preview == std::string::npos) return notes;
+  std::size_t start = preview;
+  for (std::size_t end = transcript.find('\n', start); end < question;
+       start = end + 1, end = transcript.find('\n', start)) {
+    const std::string row = transcript.substr(start, end - start);
+    if (row.starts_with("Note: ")) notes.push_back(row);
+  }
+  return notes;
+}
+
+// Rewrites the file at its length until its change time differs from the one
+// it had, however coarse the file system's clock.
+void RewriteAtTheSameLength(const std::string& path) {
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  const std::string text = "; Evt All 0:00 24:00\r\n";
+  ASSERT_EQ(text.size(), static_cast<std::size_t>(before.st_size));
+  const auto deadline = std::chrono::steady_clock::now() + testing::kProgramDeadline;
+  for (struct stat after = before; after.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+                                   after.st_ctim.tv_nsec == before.st_ctim.tv_nsec;) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    const int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    close(fd);
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+  }
+}
+
+class ChangedFileTest : public ::testing::TestWithParam<ChangedFileCase> {};
+
+TEST_P(ChangedFileTest, NotesDescribeTheFileAtThePath) {
+  const ChangedFileCase& param = GetParam();
+  TempFolder folder;
+  const std::string path = folder.EventFilePath();
+  WriteFileBytes(path, param.before);
+  OpenRun run(folder);
+  ASSERT_TRUE(run.asking());
+  param.change(path);
+  const EventScript event = testing::ShortEventAt("1:30", "2:00");
+  ASSERT_TRUE(testing::Type(run.program(), WrittenEvent(event)));
+  const ProgramRun ended = run.End();
+  EXPECT_EQ(ended.exit_status, 0) << ended.output;
+  EXPECT_EQ(NotesBeforeTheWriteQuestion(ended.output), param.notes) << ended.output;
+  EXPECT_EQ(ReadFileBytes(path), param.kept + event.line);
+}
+
+const std::string kShadowedBy1 =
+    "Note: the mailer never runs this event: line 1 above holds all its times.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedFileTest,
+    ::testing::Values(
+        ChangedFileCase{"Unchanged", kAllDay, +[](const std::string&) {}, {kShadowedBy1}, kAllDay},
+        ChangedFileCase{"RenamedOver",
+                        kAllDay,
+                        +[](const std::string& path) {
+                          WriteFileBytes(path + ".new", "; saved by an editor\r\n");
+                          ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+                        },
+                        {},
+                        "; saved by an editor\r\n"},
+        ChangedFileCase{"Removed",
+                        kAllDay,
+                        +[](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); },
+                        {},
+                        ""},
+        ChangedFileCase{"RewrittenAtTheSameLength",
+                        kAllDay,
+                        RewriteAtTheSameLength,
+                        {},
+                        "; Evt All 0:00 24:00\r\n"},
+        ChangedFileCase{"Appended",
+                        "; first\r\n",
+                        +[](const std::string& path) {
+                          const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+                          ASSERT_EQ(write(fd, kAllDay, std::strlen(kAllDay)),
+                                    static_cast<ssize_t>(std::strlen(kAllDay)));
+                          close(fd);
+                        },
+                        {"Note: the mailer never runs this event: line 2 above holds all its "
+                         "times."},
+                        "; first\r\nEvent All 0:00 24:00\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The folder answer as the operator types it: the file lands where meant.
 struct FolderAnswerCase {

@@ -33,6 +33,7 @@ void PrintTo(const FailedWriteCase& param, std::ostream* out) {
 class FailedWriteTest : public ::testing::TestWithParam<FailedWriteCase> {};
 
 TEST_P(FailedWriteTest, ReleasesTheFile) {
+  EventFile event_file;
   const FailedWriteCase& param = GetParam();
   TempFolder folder;
   const std::string name = folder.EventFilePath();
@@ -44,13 +45,15 @@ TEST_P(FailedWriteTest, ReleasesTheFile) {
     const int descriptors = OpenDescriptorCount();
     std::string message = "no failure";
     try {
-      OpenEventFile(name);
-      WriteEventLine(EventLineText({"Event", "Thu", "07:00 08:00", std::string(300, ' '), ""}));
-      CloseEventFile();
+      OpenEventFile(event_file, name);
+      WriteEventLine(event_file,
+                     EventLineText({"Event", "Thu", "07:00 08:00", std::string(300, ' '), ""}));
+      CloseEventFile(event_file);
     } catch (const RunError& error) {
       message = error.message;
     }
-    if (EventFileIsOpen() || OpenDescriptorCount() != descriptors) return std::string("left open");
+    if (EventFileIsOpen(event_file) || OpenDescriptorCount() != descriptors)
+      return std::string("left open");
     return message;
   });
   EXPECT_EQ(outcome, "Disk full");

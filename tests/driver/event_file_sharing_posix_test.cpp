@@ -67,15 +67,16 @@ void PrintTo(const AppendedCase& param, std::ostream* out) {
 class AppendedByAnotherTest : public ::testing::TestWithParam<AppendedCase> {};
 
 TEST_P(AppendedByAnotherTest, NextLineIsNotHiddenBehindAMarker) {
+  EventFile event_file;
   const AppendedCase& param = GetParam();
   TempFolder folder;
   const std::string path = folder.EventFilePath();
   WriteFileBytes(path, param.before);
-  OpenEventFile(path);
-  if (param.first_line) WriteEventLine(EventLineText(Line("Mon")));
+  OpenEventFile(event_file, path);
+  if (param.first_line) WriteEventLine(event_file, EventLineText(Line("Mon")));
   AppendAsAnotherProgram(path, param.appended);
-  WriteEventLine(EventLineText(Line("Tue")));
-  CloseEventFile();
+  WriteEventLine(event_file, EventLineText(Line("Tue")));
+  CloseEventFile(event_file);
   EXPECT_EQ(ReadFileBytes(path), param.kept + FileBytes(Line("Tue")));
 }
 
@@ -107,15 +108,16 @@ INSTANTIATE_TEST_SUITE_P(
 // its last line end gone: the length alone would not tell, the last byte does,
 // and the next line starts on a line of its own.
 TEST(EventFileSharing, SameLengthRewriteLeavesNoGluedLine) {
+  EventFile event_file;
   TempFolder folder;
   const std::string path = folder.Answer() + "binkley.evt";
   WriteFileBytes(path, kOld);
-  OpenEventFile(path);
-  WriteEventLine(EventLineText(Line("Mon")));
+  OpenEventFile(event_file, path);
+  WriteEventLine(event_file, EventLineText(Line("Mon")));
   const std::string first = EventLineText(Line("Mon"));
   OverwriteAsAnotherProgram(path, static_cast<off_t>(kOld.size() + first.size()), "XY");
-  WriteEventLine(EventLineText(Line("Tue")));
-  CloseEventFile();
+  WriteEventLine(event_file, EventLineText(Line("Tue")));
+  CloseEventFile(event_file);
   EXPECT_EQ(ReadFileBytes(path), kOld + first + "XY\r\n" + FileBytes(Line("Tue")));
 }
 
@@ -137,11 +139,12 @@ std::map<std::string, int> LineCounts(const std::string& bytes) {
 // before a line of the other's that was only half in the file when it looked
 // (no empty line).
 TEST(EventFileSharing, LinesOfAnotherWriterAtTheSameTimeAreAllKept) {
+  EventFile event_file;
   constexpr int kTheirs = 20000;
   constexpr int kOurs = 2000;
   TempFolder folder;
   const std::string path = folder.EventFilePath();
-  OpenEventFile(path);
+  OpenEventFile(event_file, path);
   int started[2];
   ASSERT_EQ(pipe(started), 0);
   pid_t other = fork();
@@ -161,9 +164,9 @@ TEST(EventFileSharing, LinesOfAnotherWriterAtTheSameTimeAreAllKept) {
   char byte;
   ASSERT_EQ(read(started[0], &byte, 1), 0);
   close(started[0]);
-  for (int i = 0; i < kOurs; ++i) WriteEventLine(EventLineText(Line("Mon")));
+  for (int i = 0; i < kOurs; ++i) WriteEventLine(event_file, EventLineText(Line("Mon")));
   ASSERT_EQ(testing::Reap(other, true), 0);
-  CloseEventFile();
+  CloseEventFile(event_file);
   const std::string bytes = ReadFileBytes(path);
   EXPECT_EQ(testing::CountOf(bytes, "\n\r\n"), 0) << "empty lines";
   const std::map<std::string, int> counts = LineCounts(bytes);
@@ -188,25 +191,26 @@ void PrintTo(const ReplacementCase& param, std::ostream* out) {
 class ReplacedTest : public ::testing::TestWithParam<ReplacementCase> {};
 
 TEST_P(ReplacedTest, NextLineFailsAndNothingStaysOpen) {
+  EventFile event_file;
   const ReplacementCase& param = GetParam();
   TempFolder folder;
   const std::string path = folder.EventFilePath();
   const std::string aside = folder.Answer() + "binkley.old";
   WriteFileBytes(path, kOld);
   const int descriptors = testing::OpenDescriptorCount();
-  OpenEventFile(path);
-  WriteEventLine(EventLineText(Line("Mon")));
+  OpenEventFile(event_file, path);
+  WriteEventLine(event_file, EventLineText(Line("Mon")));
   ASSERT_EQ(rename(path.c_str(), aside.c_str()), 0);
   param.replace(path);
   try {
-    WriteEventLine(EventLineText(Line("Tue")));
+    WriteEventLine(event_file, EventLineText(Line("Tue")));
     ADD_FAILURE() << "no failure";
-    CloseEventFile();
+    CloseEventFile(event_file);
   } catch (const RunError& error) {
     EXPECT_EQ(error.message, param.message);
     EXPECT_EQ(error.place, FailurePlace::kWrite);
   }
-  EXPECT_FALSE(EventFileIsOpen());
+  EXPECT_FALSE(EventFileIsOpen(event_file));
   EXPECT_EQ(testing::OpenDescriptorCount(), descriptors);
   EXPECT_EQ(ReadFileBytes(aside), kOld + kFirst);
 }
@@ -230,18 +234,19 @@ INSTANTIATE_TEST_SUITE_P(
 // The path replaced by a link to another event file: the mailer reads that
 // file through the link, so the next line goes there, after its last line.
 TEST(EventFileSharing, PathReplacedByALinkSendsTheNextLineThroughIt) {
+  EventFile event_file;
   TempFolder folder;
   const std::string path = folder.EventFilePath();
   const std::string aside = folder.Answer() + "binkley.old";
   const std::string other = folder.Answer() + "other.evt";
   WriteFileBytes(path, kOld);
   WriteFileBytes(other, "Event Fri 09:00 10:00");
-  OpenEventFile(path);
-  WriteEventLine(EventLineText(Line("Mon")));
+  OpenEventFile(event_file, path);
+  WriteEventLine(event_file, EventLineText(Line("Mon")));
   ASSERT_EQ(rename(path.c_str(), aside.c_str()), 0);
   ASSERT_EQ(symlink("other.evt", path.c_str()), 0);
-  WriteEventLine(EventLineText(Line("Tue")));
-  CloseEventFile();
+  WriteEventLine(event_file, EventLineText(Line("Tue")));
+  CloseEventFile(event_file);
   EXPECT_EQ(ReadFileBytes(aside), kOld + kFirst);
   EXPECT_EQ(ReadFileBytes(other), "Event Fri 09:00 10:00\r\n" + FileBytes(Line("Tue")));
 }

@@ -187,7 +187,8 @@ bool IsCallOn(const std::string& call, std::string_view name, const std::string&
 
 // Answers typed on a keyboard: each confirmed line is written, then made
 // durable (and the name of the file the run created, once), and only then is
-// the next question shown. Calls of the program's own, in the order it made them.
+// the next question shown; the close then has nothing left to sync. Calls of
+// the program's own, in the order it made them.
 TEST_F(TracedTest, TypedLineIsDurableBeforeTheNextQuestion) {
   for (const bool exists : {true, false}) {
     SCOPED_TRACE(exists ? "an existing file" : "a new file");
@@ -234,6 +235,13 @@ TEST_F(TracedTest, TypedLineIsDurableBeforeTheNextQuestion) {
           << calls[next];
     }
     EXPECT_EQ(lines, 2) << ReadFileBytes(trace);
+    const auto synced = [&](std::string_view call, const std::string& path) {
+      return std::count_if(calls.begin(), calls.end(),
+                           [&](const std::string& made) { return IsCallOn(made, call, path); });
+    };
+    EXPECT_EQ(synced("fdatasync(", file), 2) << ReadFileBytes(trace);
+    EXPECT_EQ(synced("fsync(", file), 0) << ReadFileBytes(trace);
+    EXPECT_EQ(synced("fsync(", RealPath(folder.path())), exists ? 0 : 1) << ReadFileBytes(trace);
   }
 }
 
@@ -275,6 +283,30 @@ TEST_F(TracedTest, PipedLinesAreMadeDurableOnceAtTheClose) {
   EXPECT_EQ(testing::CountOf(calls, "fdatasync("), 0) << calls;
   EXPECT_EQ(testing::CountOf(calls, "fsync("), 1) << calls;
   EXPECT_TRUE(SyncedWell(calls, RealPath(path))) << calls;
+}
+
+// One piped event into an existing file: the calls the run makes on the event
+// file from its open to its close. One look at the file (a stat) at the open,
+// one at the path before the notes under the preview, one before the line is
+// written and one after it, so that the next notes and the next line can tell
+// whether anybody else changed the file since.
+TEST_F(TracedTest, OnePipedEventMakesFewCallsOnTheEventFile) {
+  TempFolder folder;
+  TempFolder trace_folder;
+  const std::string path = folder.EventFilePath();
+  WriteFileBytes(path, kOld);
+  const std::string trace = trace_folder.path() + "/trace";
+  const ProgramRun run = RunTraced(folder.path(), {"-o", trace, "-P", RealPath(path)},
+                                   Input(folder, {{testing::CallingEvent(), true, false}}));
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_EQ(ReadFileBytes(path), kOld + testing::CallingEvent().line);
+  const std::vector<std::string> calls = Calls(ReadFileBytes(trace));
+  const auto looks = std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+    return call.starts_with("newfstatat(") || call.starts_with("fstat(") ||
+           call.starts_with("statx(") || call.starts_with("stat(") || call.starts_with("lstat(");
+  });
+  EXPECT_LE(calls.size(), 14u) << ReadFileBytes(trace);
+  EXPECT_LE(looks, 4) << ReadFileBytes(trace);
 }
 
 // The system refuses to make the file durable: the run ends with the failure

@@ -189,7 +189,7 @@ TEST(NoteAfterAnswer, YesAtTheWriteQuestionSaysNothingWasWritten) {
                             P(prompt::kAddAnother) + "n\n"),
             std::string::npos)
       << run.output;
-  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), "");
+  EXPECT_FALSE(testing::FileExists(folder.EventFilePath()));
 }
 
 TEST(NoteAfterAnswer, YesAtTheAddAnotherQuestionSaysNoOtherEventFollows) {

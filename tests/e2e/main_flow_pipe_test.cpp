@@ -113,7 +113,11 @@ TEST_P(WriteAnswer, AppendsOnlyForYes) {
   const ProgramRun run = RunToEnd({.folder = folder.path()}, folder.Answer() + "\n" + kShortEvent +
                                                                  GetParam().answer + "\nn\n");
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), GetParam().yes ? kShortLine : "");
+  if (GetParam().yes) {
+    EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), kShortLine);
+  } else {
+    EXPECT_FALSE(testing::FileExists(folder.EventFilePath()));
+  }
   EXPECT_NE(run.output.find("Add another event"), std::string::npos);
 }
 
@@ -150,12 +154,18 @@ TEST(MainFlowPiped, DecliningEveryWriteLeavesAnExistingFileAsItWas) {
   EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), old);
 }
 
-TEST(MainFlowPiped, DecliningEveryWriteLeavesAMissingFileCreatedEmpty) {
-  TempFolder folder;
-  const ProgramRun run =
-      RunToEnd({.folder = folder.path()}, Session(folder.Answer(), {{kShort, false, false}}));
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), "");
+// The file the open created goes again at the end when no line went into it;
+// an empty one that was there before stays.
+TEST(MainFlowPiped, DecliningEveryWriteLeavesNoFileWhereNoneWas) {
+  for (const bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "an empty file" : "no file");
+    TempFolder folder;
+    if (existed) WriteFileBytes(folder.EventFilePath(), "");
+    const ProgramRun run =
+        RunToEnd({.folder = folder.path()}, Session(folder.Answer(), {{kShort, false, false}}));
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(testing::FileExists(folder.EventFilePath()), existed);
+  }
 }
 
 TEST(MainFlowPiped, TwoEventsGiveTwoLinesAfterTheOldText) {

@@ -120,10 +120,8 @@ SessionResult RunSession(int seed) {
     }
   }
   const std::string path = folder.EventFilePath();
-  if (!FileExists(path)) {
-    Note(problems, "no event file");
-    return {problems};
-  }
+  // A run that wrote no line leaves no file of its own behind.
+  if (!FileExists(path)) return {problems};
   const std::string file = ReadFileBytes(path);
   const std::string lines = CheckEventLines(file);
   if (!lines.empty()) Note(problems, lines);

@@ -173,9 +173,7 @@ std::map<std::string, std::string> FolderContents(const std::string& path) {
     } else if (entry.is_directory()) {
       contents[name] = "<folder>";
     } else {
-      std::ifstream in(entry.path(), std::ios::binary);
-      contents[name] =
-          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      contents[name] = ReadFileBytes(entry.path().string());
     }
   }
   return contents;

@@ -155,7 +155,7 @@ TEST(EventFileWindows, CreatesWritesReadsCutsAndClosesAFile) {
   EXPECT_EQ(written.value, text.size());
   // Writing at an offset overwrites there; the length follows the last byte.
   EXPECT_EQ(WriteAt(file, "Z", 1, 5).error, 0);
-  EXPECT_EQ(LengthOf(file).value, text.size());
+  EXPECT_EQ(StatusOf(file).value.length, text.size());
 
   char tail[64] = {};
   const SystemResult<std::size_t> read = ReadAt(file, tail, sizeof tail, 6);
@@ -165,13 +165,14 @@ TEST(EventFileWindows, CreatesWritesReadsCutsAndClosesAFile) {
   EXPECT_EQ(ReadAt(file, tail, sizeof tail, 1000).value, 0u);
 
   EXPECT_EQ(TruncateFile(file, 9), 0);
-  EXPECT_EQ(LengthOf(file).value, 9u);
+  EXPECT_EQ(StatusOf(file).value.length, 9u);
   EXPECT_EQ(SyncFile(file), 0);
   // Readers are let in while the run holds the file.
   EXPECT_EQ(FileContent(name), "EventZTue");
   EXPECT_EQ(CloseFile(file), 0);
   created.result.error = -1;
-  EXPECT_EQ(KindOf(OpenedFile{OpenExistingFile(name)}.result.value).value, FileKind::kRegular);
+  EXPECT_EQ(StatusOf(OpenedFile{OpenExistingFile(name)}.result.value).value.kind,
+            FileKind::kRegular);
 }
 
 TEST(EventFileWindows, ASecondWriterIsRefusedByTheShareMode) {
@@ -308,18 +309,19 @@ TEST(EventFileWindows, SlashesBackslashesAndLetterCaseNameTheSameFile) {
   CreateDirectoryW(testing::Wide(folder.Inside("BBS")).c_str(), nullptr);
   OpenedFile created{CreateNewFile(folder.Inside("BBS/binkley.evt"))};
   ASSERT_EQ(created.result.error, 0);
-  const SystemResult<FileIdentity> identity = IdentityOf(created.result.value);
-  ASSERT_EQ(identity.error, 0);
+  const SystemResult<FileStatus> created_status = StatusOf(created.result.value);
+  ASSERT_EQ(created_status.error, 0);
+  const FileIdentity identity = created_status.value.identity;
   for (const std::string& other :
        {folder.Inside("BBS\\binkley.evt"), folder.Inside("bbs/BINKLEY.EVT"),
         folder.Inside("BBS\\.\\..\\BBS\\Binkley.Evt")}) {
-    const SystemResult<FileIdentity> same = IdentityOfPath(other);
+    const SystemResult<FileStatus> same = StatusOfPath(other);
     EXPECT_EQ(same.error, 0) << other;
-    EXPECT_EQ(same.value, identity.value) << other;
+    EXPECT_EQ(same.value.identity, identity) << other;
   }
   EXPECT_FALSE(EntryDifferingInCase(folder.Inside("BBS\\BINKLEY.EVT")).has_value());
-  EXPECT_NE(IdentityOfPath(folder.Inside("BBS")).value, identity.value);
-  EXPECT_NE(IdentityOfPath(folder.Inside("BBS\\other.evt")).error, 0);
+  EXPECT_NE(StatusOfPath(folder.Inside("BBS")).value.identity, identity);
+  EXPECT_NE(StatusOfPath(folder.Inside("BBS\\other.evt")).error, 0);
 }
 
 TEST(EventFileWindows, OnlyAMissingFileMayBeCreatedAndOnlyAnExistingOneIsTaken) {
@@ -341,7 +343,7 @@ TEST(EventFileWindows, ACreatedFileIsRemovedAgain) {
   EXPECT_EQ(CloseFile(created.result.value), 0);
   created.result.error = -1;
   EXPECT_EQ(RemoveFile(name), 0);
-  EXPECT_EQ(IdentityOfPath(name).error, ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(StatusOfPath(name).error, ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RemoveFile(name), ERROR_FILE_NOT_FOUND);
 }
 
@@ -349,11 +351,11 @@ TEST(EventFileWindows, TheNulDeviceIsADeviceThatTakesEverything) {
   OpenedFile device{OpenExistingFile("NUL")};
   ASSERT_EQ(device.result.error, 0);
   const SystemFile file = device.result.value;
-  EXPECT_EQ(KindOf(file).value, FileKind::kDevice);
-  EXPECT_EQ(LengthOf(file).value, 0u);
+  EXPECT_EQ(StatusOf(file).value.kind, FileKind::kDevice);
+  EXPECT_EQ(StatusOf(file).value.length, 0u);
   EXPECT_EQ(WriteAt(file, "Event\r\n", 7, 0).value, 7u);
   EXPECT_EQ(SyncFile(file), 0);
-  EXPECT_EQ(IdentityOf(file).value, IdentityOfPath("NUL").value);
+  EXPECT_EQ(StatusOf(file).value.identity, StatusOfPath("NUL").value.identity);
 }
 
 // Wine shows its host's full device as a file of drive Z:.

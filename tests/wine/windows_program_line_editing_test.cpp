@@ -92,7 +92,8 @@ TEST_F(WindowsProgramLineEditing, CtrlCEndsTheRunWithoutAKeyWait) {
   EXPECT_EQ(program_->WaitForEnd(), 130) << Transcript();
   EXPECT_NE(Transcript().find("*Break*"), std::string::npos) << Transcript();
   EXPECT_EQ(Transcript().find("Hit any key"), std::string::npos) << Transcript();
-  EXPECT_EQ(program_->EventFile(), "");
+  // The file the open created goes again: no line went into it.
+  EXPECT_FALSE(FileExists(program_->EventFilePath()));
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ TEST_F(WindowsProgramInPane, CtrlCEndsTheRunAfterTheKeyWait) {
   pane().Press("C-c");
   ASSERT_TRUE(pane().WaitForText(kKeyWait)) << program_->Screen();
   EXPECT_EQ(program_->PressUntilEnd("x"), 130) << program_->Screen();
-  // The file was opened and closed again with nothing written.
-  EXPECT_EQ(program_->EventFile(), "");
+  // The file the open created goes again at the close: no line went into it.
+  EXPECT_FALSE(FileExists(program_->EventFilePath()));
   EXPECT_EQ(program_->SettingsAfter(), program_->SettingsBefore());
 }
 
