@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/characters.h"
+#include "questionnaire/question_table.h"
 #include "reliability/sweep.h"
 #include "support/program_run.h"
 
@@ -63,10 +64,15 @@ std::string Line(std::mt19937& random) {
   }
 }
 
+// The questions of the table and the two of the end of an event: a session of
+// fewer lines ends before any line could be written.
+const int kQuestionsOfAnEvent = static_cast<int>(kQuestionTable.size()) + 2;
+
 std::string Session(int seed, const std::string& folder_answer) {
   std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
   std::string input = folder_answer + "\n";
-  const int lines = 20 + static_cast<int>(random() % 120);
+  const int lines =
+      kQuestionsOfAnEvent + 1 + static_cast<int>(random() % (6 * kQuestionsOfAnEvent + 6));
   for (int i = 0; i < lines; ++i) input += Line(random) + (random() % 10 == 0 ? "\r\n" : "\n");
   return input;
 }
