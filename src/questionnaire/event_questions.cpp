@@ -1,7 +1,6 @@
 #include "questionnaire/event_questions.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 #include "console/console.h"

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "questionnaire/answer_notes.h"
 #include "questionnaire/help_texts.h"
 #include "questionnaire/question_table.h"
 #include "support/bytes.h"
@@ -104,11 +105,10 @@ TEST_P(HelpAtEveryQuestion, ShowsItsHelpAndAsksAgainWithTheTypedText) {
     const QuestionRow& row = RowWithPrompt(question.prompt);
     if (row.id == QuestionId::kLevel) ++tag;
     SCOPED_TRACE(std::string(question.prompt) + " of tag " + std::to_string(tag));
-    const std::vector<std::string> help =
-        HelpLines(row.help, row.id == QuestionId::kLevel || row.id == QuestionId::kExtension
-                                ? std::min(tag, 9)
-                                : 0,
-                  MailerKind::kClassic);
+    const std::vector<std::string> help = HelpLines(
+        row.help,
+        row.id == QuestionId::kLevel || row.id == QuestionId::kExtension ? std::min(tag, 9) : 0,
+        MailerKind::kClassic);
     ASSERT_FALSE(help.empty());
     for (const std::string& line : help) EXPECT_LE(line.size(), 80u) << line;
     ASSERT_TRUE(testing::WaitForCursorAfter(program, question.prompt)) << program.watch.Text();
@@ -184,7 +184,8 @@ TEST(Recall, TabBringsTheAnswersOfTheEventBefore) {
     SCOPED_TRACE(question.prompt);
     ASSERT_TRUE(testing::WaitForCursorAfter(program, question.prompt)) << program.watch.Text();
     program.pty.Type("\t");
-    ASSERT_TRUE(testing::WaitForCursorAfter(program, std::string(question.prompt) + question.answer))
+    ASSERT_TRUE(
+        testing::WaitForCursorAfter(program, std::string(question.prompt) + question.answer))
         << program.watch.Text();
     program.pty.Type("\r");
   }
@@ -213,6 +214,37 @@ TEST(Recall, TabBringsTheAnswersOfTheEventBefore) {
   EXPECT_EQ(program.exit_status, 0);
   EXPECT_EQ(testing::ReadFileBytes(run.folder.EventFilePath()),
             event.line + event.line + "Event Sun 22:00 23:30     R B       \r\n");
+}
+
+// The first note shown at a question in a run is followed by the line that
+// names F1; later notes stand alone.
+TEST(HelpNamed, AfterTheFirstNoteAtAQuestionOnly) {
+  Started run;
+  testing::TerminalProgramGuard guard{run.program};
+  ASSERT_NO_FATAL_FAILURE(Start(run));
+  TerminalProgram& program = run.program;
+  ASSERT_TRUE(testing::WaitForCursorAfter(program, prompt::kDays)) << program.watch.Text();
+  program.pty.Type("All\r0:00\r1:00\ryes\r");
+  ASSERT_TRUE(testing::WaitForCursorAfter(program, prompt::kReceiveOnly)) << program.watch.Text();
+  program.pty.Type("yes\r");
+  ASSERT_TRUE(testing::WaitForCursorAfter(program, prompt::kInbound)) << program.watch.Text();
+  const Notes first = YesNoNotes(YesNoQuestion::kFlag, "yes");
+  ASSERT_EQ(first.size(), 1u);
+  auto& oracle = program.watch.oracle();
+  const std::vector<std::string> expected = {
+      testing::AsRow(std::string(prompt::kCrashMail) + "yes"),
+      first.front(),
+      "F1 explains this question.",
+      "",
+      "Do you want this event to be a 'Receive Only' event, no calling out to send",
+      testing::AsRow(std::string(prompt::kReceiveOnly) + "yes"),
+      first.front(),
+      "",
+      testing::AsRow(prompt::kInbound)};
+  std::vector<std::string> shown;
+  for (int row = 3; row < 3 + static_cast<int>(expected.size()); ++row)
+    shown.push_back(testing::AsRow(oracle.Row(row)));
+  EXPECT_EQ(shown, expected) << program.watch.Text();
 }
 
 }  // namespace
