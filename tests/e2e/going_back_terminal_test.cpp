@@ -285,27 +285,28 @@ TEST(GoingBack, AChangedCountDropsTheTagsThatNoLongerCome) {
                               ",TIC", ",PKT"));
 }
 
-// Up at the add-another question after a no to the write question: back at
-// the write question, its answer ready; the page, the preview and its notes
-// as they were. A yes there writes the line.
-TEST(GoingBack, UpAtAddAnotherAfterANoReturnsToTheWriteQuestion) {
+// Up at the add-another question after "yes" at the write question (which
+// counts as no: nothing was written): back at the write question, its answer
+// ready; the page, the preview and its notes as they were. A y there writes
+// the line.
+TEST(GoingBack, UpAtAddAnotherAfterAnUnwrittenEventReturnsToTheWriteQuestion) {
   ProgramInPane program(80, 25);
   ASSERT_NO_FATAL_FAILURE(program.PassTheFolderQuestion());
   const testing::EventScript event = testing::ShortEvent();
   AnswerAll(program, event.questions, 0, event.questions.size());
   ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kWrite))) << program.Screen();
   const std::vector<std::string> at_the_write_question = program.pane().Rows();
-  program.Answer("n");
+  program.Answer("yes");
   ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kAddAnother)))
       << program.Screen();
   program.pane().Press("Up");
-  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kWrite) + "n"))
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kWrite) + "yes"))
       << program.Screen();
   std::vector<std::string> shown = program.pane().Rows();
   const int write_row = program.pane().CursorRow();
   shown[write_row - 1] = testing::AsRow(std::string(prompt::kWrite));
   EXPECT_EQ(shown, at_the_write_question) << program.Screen();
-  program.pane().Press("BSpace");
+  program.pane().Press("Escape");
   ASSERT_NO_FATAL_FAILURE(WriteAndEnd(program));
   EXPECT_EQ(program.EventFile(), event.line);
 }
