@@ -163,6 +163,38 @@ TEST(HelpAtTheWriteQuestion, TellsTheLineInPlainWords) {
   EXPECT_EQ(testing::ReadFileBytes(run.folder.EventFilePath()), event.line);
 }
 
+// F1 at the folder question and at the add-another question: their help
+// above the question asked again, the text typed kept.
+TEST(HelpOutsideTheEvent, AtTheFolderAndTheAddAnotherQuestions) {
+  const testing::EventScript event = testing::ShortEvent();
+  Started run;
+  testing::TerminalProgramGuard guard{run.program};
+  TerminalProgram& program = run.program;
+  testing::StartInTerminal(program, run.folder.path());
+  ASSERT_TRUE(testing::WaitForCursorAfter(program, prompt::kFolder)) << program.watch.Text();
+  const std::string folder = run.folder.Answer();
+  program.pty.Type(folder + "\x1bOP");
+  const std::vector<std::string> folder_help =
+      HelpLines(HelpTopic::kFolder, 0, MailerKind::kClassic);
+  ASSERT_FALSE(folder_help.empty());
+  ASSERT_TRUE(WaitForAskedAgainUnder(program, folder_help, std::string(prompt::kFolder) + folder))
+      << program.watch.Text();
+  program.pty.Type("\r");
+  ASSERT_TRUE(testing::WaitForCursorAfter(program, prompt::kDays)) << program.watch.Text();
+  program.pty.Type(testing::Typed(event.questions, "\r") + "y\r");
+  ASSERT_TRUE(testing::WaitForCursorAfter(program, prompt::kAddAnother)) << program.watch.Text();
+  program.pty.Type("n\x1b[11~");
+  const std::vector<std::string> another_help =
+      HelpLines(HelpTopic::kAddAnother, 0, MailerKind::kClassic);
+  ASSERT_FALSE(another_help.empty());
+  ASSERT_TRUE(WaitForAskedAgainUnder(program, another_help, std::string(prompt::kAddAnother) + "n"))
+      << program.watch.Text();
+  program.pty.Type("\r");
+  ASSERT_TRUE(testing::WaitForTerminalExit(program, ""));
+  EXPECT_EQ(program.exit_status, 0);
+  EXPECT_EQ(testing::ReadFileBytes(run.folder.EventFilePath()), event.line);
+}
+
 // Tab: at the first event it beeps; at the second every question brings the
 // answer of the first (days, times, yes/no answers, a number, a pair, the
 // tags), so Tab and Enter alone write the same line again; on a line that
