@@ -125,8 +125,30 @@ QuestionMark ChooseQuestionMark(Input& input) {
   return input.Take() % 2 == 0 ? QuestionMark::kShown : QuestionMark::kNone;
 }
 
+// An asking whose line opens with a text, where Tab recalls another and Up
+// and F1 leave the line.
+void AskWithKeys(Input& input) {
+  const std::string prompt = input.Text();
+  const QuestionMark question_mark = ChooseQuestionMark(input);
+  AnswerLineKeys keys;
+  keys.in_line = input.Text();
+  keys.recalled = input.Text();
+  keys.up = UpKey::kLeaves;
+  keys.help = HelpKey::kLeaves;
+  AskAnswer(prompt, question_mark, static_cast<Wanted>(input.Take() % 3), keys);
+}
+
 void Ask(Input& input) {
-  switch (input.Take() % 3) {
+  switch (input.Take() % 5) {
+    case 3:
+      AskWithKeys(input);
+      return;
+    case 4: {
+      const std::string prompt = input.Text();
+      const QuestionMark question_mark = ChooseQuestionMark(input);
+      PrintAnswered(prompt, question_mark, input.Text());
+      return;
+    }
     case 0:
       AskText(input.Text(), ChooseQuestionMark(input));
       return;

@@ -28,10 +28,6 @@ Screen& TheScreen() {
 Terminal& TheTerminal() {
   return State().terminal;
 }
-EventAnswers& TheEventAnswers() {
-  return State().event_answers;
-}
-
 // A line end on the screen and in the transcript.
 void EndLine() {
   LineEnd(TheScreen());
@@ -108,19 +104,8 @@ void TypeText(AnswerLine& line, std::string_view text) {
     if (key.kind == KeyKind::kCharacter) TypeCharacter(line, key.character);
 }
 
-// Whether the Up arrow leaves the question being asked: only a question of an
-// event that has an answered question before it. Elsewhere Up beeps.
-enum class UpKey : std::uint8_t { kBeeps, kGoesBack };
-
-UpKey UpKeyAt(UpKey asked) {
-  const EventAnswers& answers = TheEventAnswers();
-  if (asked == UpKey::kGoesBack && answers.recording && !answers.given.empty())
-    return UpKey::kGoesBack;
-  return UpKey::kBeeps;
-}
-
 // What a typed key does to the answer line.
-enum class KeyEffect : std::uint8_t { kEdits, kEnds, kGoesBack };
+enum class KeyEffect : std::uint8_t { kEdits, kEnds, kUp, kHelp };
 
 // The answer line as the run ends while it is typed: after a break "*Break*"
 // right behind the typed text, the keys still waiting thrown away.
@@ -134,8 +119,17 @@ void EndAnswerLine(const Interruption& interruption, const std::string& line) {
   Flush(terminal, TheScreen());
 }
 
-// Takes one typed key into the answer line: Enter ends it, Up may leave it.
-KeyEffect TakeTypedKey(const Key& key, AnswerLine& line, UpKey up) {
+// Tab: the answer recalled, into an empty line only.
+void Recall(AnswerLine& line, const AnswerLineKeys& keys) {
+  if (line.characters > 0 || !keys.recalled) {
+    Bell(TheTerminal());
+    return;
+  }
+  TypeText(line, *keys.recalled);
+}
+
+// Takes one typed key into the answer line: Enter ends it, Up and F1 may leave it.
+KeyEffect TakeTypedKey(const Key& key, AnswerLine& line, const AnswerLineKeys& keys) {
   switch (key.kind) {
     case KeyKind::kCharacter:
       if (line.characters == kMaxAnswerLength) {
@@ -155,8 +149,14 @@ KeyEffect TakeTypedKey(const Key& key, AnswerLine& line, UpKey up) {
       Bell(TheTerminal());
       return KeyEffect::kEdits;
     case KeyKind::kUp:
-      if (up == UpKey::kGoesBack) return KeyEffect::kGoesBack;
+      if (keys.up == UpKey::kLeaves) return KeyEffect::kUp;
       Bell(TheTerminal());
+      return KeyEffect::kEdits;
+    case KeyKind::kHelp:
+      if (keys.help == HelpKey::kLeaves) return KeyEffect::kHelp;
+      return KeyEffect::kEdits;
+    case KeyKind::kRecall:
+      Recall(line, keys);
       return KeyEffect::kEdits;
     case KeyKind::kEnter:
       return KeyEffect::kEnds;
@@ -166,22 +166,18 @@ KeyEffect TakeTypedKey(const Key& key, AnswerLine& line, UpKey up) {
   return KeyEffect::kEdits;
 }
 
-// A typed answer line: its text, or the Up arrow that left it.
+// A typed answer line: its text, and the key that ended it.
 struct TypedLine {
   std::string text;
-  bool went_back = false;
+  KeyEffect effect = KeyEffect::kEnds;
 };
 
 // Reading an answer from a keyboard: the answer line, echoed and edited as it
-// is typed, until Enter (or Up, where it goes back); it starts with the answer
-// to edit, when one is waiting.
-TypedLine ReadTypedLine(UpKey up) {
+// is typed, until Enter (or Up or F1, where they leave it); it opens with the
+// text the asking puts in it.
+TypedLine ReadTypedLine(const AnswerLineKeys& keys) {
   AnswerLine line;
-  EventAnswers& answers = TheEventAnswers();
-  if (answers.answer_to_edit) {
-    TypeText(line, *answers.answer_to_edit);
-    answers.answer_to_edit.reset();
-  }
+  TypeText(line, keys.in_line);
   KeyEffect effect = KeyEffect::kEdits;
   try {
     while (effect == KeyEffect::kEdits) {
@@ -189,13 +185,13 @@ TypedLine ReadTypedLine(UpKey up) {
       // A keyboard that ends (a terminal hung up) leaves the answer
       // unconfirmed: without its Enter it is not taken, whatever was typed.
       if (!key) throw Interruption{Interruption::Cause::kEndOfInput, 0};
-      effect = TakeTypedKey(*key, line, up);
+      effect = TakeTypedKey(*key, line, keys);
     }
   } catch (const Interruption& interruption) {
     EndAnswerLine(interruption, line.text);
     throw;
   }
-  return {line.text, effect == KeyEffect::kGoesBack};
+  return {line.text, effect};
 }
 
 // A line of text as it was read: what is shown of it, and whether it can be
@@ -203,7 +199,7 @@ TypedLine ReadTypedLine(UpKey up) {
 struct TextLine {
   AnswerLine shown;
   bool refused = false;
-  bool went_back = false;  // the Up arrow left the question
+  KeyEffect effect = KeyEffect::kEnds;  // Up or F1 may have left the question
 };
 
 // A character of a line of text. One that cannot enter an answer (a control
@@ -245,34 +241,24 @@ TextLine ReadTextLine() {
   }
 }
 
-// An answer given before, shown as if typed again.
-TextLine ReplayedLine(const std::string& text) {
-  TextLine line;
-  TypeText(line.shown, text);
-  return line;
-}
-
 // Reading an answer from whichever input the console has. A typed line holds
 // only what the keys let in, so it is never refused as a whole.
-TextLine ReadAnswerLine(UpKey up) {
-  EventAnswers& answers = TheEventAnswers();
-  if (answers.next_replayed < answers.replayed.size())
-    return ReplayedLine(answers.replayed[answers.next_replayed++]);
+TextLine ReadAnswerLine(const AnswerLineKeys& keys) {
   if (InputIsText(TheTerminal())) return ReadTextLine();
-  TypedLine typed = ReadTypedLine(up);
+  TypedLine typed = ReadTypedLine(keys);
   TextLine line;
   line.shown.text = std::move(typed.text);
-  line.went_back = typed.went_back;
+  line.effect = typed.effect;
   return line;
 }
 
 // One asking: the prompt, the answer line, the line end. A line left with Up
-// stays as it is: the event is drawn again from its first question.
-TextLine AskLine(std::string_view prompt, QuestionMark question_mark, UpKey up) {
+// stays as it is: the page is drawn again for the question gone back to.
+TextLine AskLine(std::string_view prompt, QuestionMark question_mark, const AnswerLineKeys& keys) {
   WriteAtCursor(prompt);
   if (question_mark == QuestionMark::kShown) WriteAtCursor(kQuestionMark);
-  TextLine line = ReadAnswerLine(UpKeyAt(up));
-  if (line.went_back) return line;
+  TextLine line = ReadAnswerLine(keys);
+  if (line.effect == KeyEffect::kUp) return line;
   if (EchoesAnswers(TheTerminal())) {
     LineEnd(TheScreen());
     return line;
@@ -281,9 +267,6 @@ TextLine AskLine(std::string_view prompt, QuestionMark question_mark, UpKey up) 
   EndLine();
   return line;
 }
-
-// What an ask operation wants from its answer line.
-enum class Wanted : std::uint8_t { kText, kInteger, kIntegerPair };
 
 std::size_t FirstNonBlank(std::string_view line) {
   const std::size_t first = line.find_first_not_of(" \t");
@@ -332,29 +315,50 @@ void ReportBadAnswer(ReadFailure failure, std::string_view reason) {
   PrintLine(reason);
 }
 
-// An accepted answer line joins the event's answers while they are recorded.
-void RecordAnswer(const std::string& line) {
-  EventAnswers& answers = TheEventAnswers();
-  if (answers.recording) answers.given.push_back(line);
+AskedLine Taken(std::string line, const TextRead& read) {
+  AskedLine asked;
+  asked.line = std::move(line);
+  asked.text = read.value;
+  return asked;
 }
 
-// The items read from the answer line, or nothing when the operator went back.
+AskedLine Taken(std::string line, const IntegerRead& read) {
+  AskedLine asked;
+  asked.line = std::move(line);
+  asked.first = read.value;
+  return asked;
+}
+
+AskedLine Taken(std::string line, const IntegerPairRead& read) {
+  AskedLine asked;
+  asked.line = std::move(line);
+  asked.first = read.first;
+  asked.second = read.second;
+  return asked;
+}
+
+AskedLine LeftWith(AskEnd end, std::string line) {
+  AskedLine asked;
+  asked.end = end;
+  asked.line = std::move(line);
+  return asked;
+}
+
+// Asks until the answer line gives the items `read` wants, or a key leaves it.
 template <typename Reader>
-auto Ask(std::string_view prompt, QuestionMark question_mark, Wanted wanted, UpKey up, Reader read)
-    -> std::optional<decltype(read(std::string_view()))> {
+AskedLine Ask(std::string_view prompt, QuestionMark question_mark, Wanted wanted,
+              const AnswerLineKeys& keys, Reader read) {
   for (;;) {
-    const TextLine line = AskLine(prompt, question_mark, up);
-    if (line.went_back) return std::nullopt;
+    TextLine line = AskLine(prompt, question_mark, keys);
+    if (line.effect == KeyEffect::kUp) return LeftWith(AskEnd::kUp, std::move(line.shown.text));
+    if (line.effect == KeyEffect::kHelp) return LeftWith(AskEnd::kHelp, std::move(line.shown.text));
     if (line.refused) {
       ReportBadAnswer(ReadFailure::kRedoFromStart,
                       RedoReason(wanted, ReadFailure::kRedoFromStart, line));
       continue;
     }
-    auto result = read(line.shown.text);
-    if (result.failure == ReadFailure::kNone) {
-      RecordAnswer(line.shown.text);
-      return result;
-    }
+    const auto result = read(line.shown.text);
+    if (result.failure == ReadFailure::kNone) return Taken(std::move(line.shown.text), result);
     ReportBadAnswer(result.failure, RedoReason(wanted, result.failure, line));
   }
 }
@@ -414,76 +418,45 @@ void PrintLine(std::string_view text) {
   EndLine();
 }
 
-void HoldLines(std::vector<std::string> lines) {
-  State().held_lines = std::move(lines);
-}
-
-void PrintHeldLines() {
-  std::vector<std::string> lines;
-  lines.swap(State().held_lines);
-  for (const std::string& line : lines) PrintLine(line);
-}
-
-void ForgetHeldLines() {
-  State().held_lines.clear();
-}
-
 // Setting the region leaves the cursor where it is.
 void WidenScrollRegion() {
   SetScrollRegion(TheScreen(), 1, kScreenRows);
 }
 
+AskedLine AskAnswer(std::string_view prompt, QuestionMark question_mark, Wanted wanted,
+                    const AnswerLineKeys& keys) {
+  switch (wanted) {
+    case Wanted::kText:
+      return Ask(prompt, question_mark, wanted, keys, ReadTextAnswer);
+    case Wanted::kInteger:
+      return Ask(prompt, question_mark, wanted, keys, ReadIntegerAnswer);
+    case Wanted::kIntegerPair:
+      return Ask(prompt, question_mark, wanted, keys, ReadIntegerPairAnswer);
+  }
+  return {};
+}
+
 std::string AskText(std::string_view prompt, QuestionMark question_mark) {
-  return Ask(prompt, question_mark, Wanted::kText, UpKey::kBeeps, ReadTextAnswer)->value;
+  return AskAnswer(prompt, question_mark, Wanted::kText, {}).text;
 }
 
 std::int16_t AskInteger(std::string_view prompt, QuestionMark question_mark) {
-  return Ask(prompt, question_mark, Wanted::kInteger, UpKey::kBeeps, ReadIntegerAnswer)->value;
+  return AskAnswer(prompt, question_mark, Wanted::kInteger, {}).first;
 }
 
 std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt,
                                                      QuestionMark question_mark) {
-  const IntegerPairRead pair =
-      *Ask(prompt, question_mark, Wanted::kIntegerPair, UpKey::kBeeps, ReadIntegerPairAnswer);
-  return {pair.first, pair.second};
+  const AskedLine asked = AskAnswer(prompt, question_mark, Wanted::kIntegerPair, {});
+  return {asked.first, asked.second};
 }
 
-std::optional<std::string> AskTextOrBack(std::string_view prompt, QuestionMark question_mark) {
-  const auto read = Ask(prompt, question_mark, Wanted::kText, UpKey::kGoesBack, ReadTextAnswer);
-  if (!read) return std::nullopt;
-  return read->value;
-}
-
-std::optional<std::int16_t> AskIntegerOrBack(std::string_view prompt, QuestionMark question_mark) {
-  const auto read =
-      Ask(prompt, question_mark, Wanted::kInteger, UpKey::kGoesBack, ReadIntegerAnswer);
-  if (!read) return std::nullopt;
-  return read->value;
-}
-
-std::optional<std::pair<std::int16_t, std::int16_t>> AskIntegerPairOrBack(
-    std::string_view prompt, QuestionMark question_mark) {
-  const auto read =
-      Ask(prompt, question_mark, Wanted::kIntegerPair, UpKey::kGoesBack, ReadIntegerPairAnswer);
-  if (!read) return std::nullopt;
-  return std::pair{read->first, read->second};
-}
-
-void StartEventAnswers(std::vector<std::string> replayed,
-                       std::optional<std::string> answer_to_edit) {
-  EventAnswers& answers = TheEventAnswers();
-  answers = EventAnswers{};
-  answers.recording = true;
-  answers.replayed = std::move(replayed);
-  answers.answer_to_edit = std::move(answer_to_edit);
-}
-
-const std::vector<std::string>& EventAnswersGiven() {
-  return TheEventAnswers().given;
-}
-
-void StopEventAnswers() {
-  TheEventAnswers() = EventAnswers{};
+void PrintAnswered(std::string_view prompt, QuestionMark question_mark, std::string_view line) {
+  WriteAtCursor(prompt);
+  if (question_mark == QuestionMark::kShown) WriteAtCursor(kQuestionMark);
+  AnswerLine shown;
+  TypeText(shown, line);
+  TranscriptWrite(TheTerminal(), line);
+  EndLine();
 }
 
 void WaitForKeyPress() {

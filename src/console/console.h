@@ -19,21 +19,9 @@
 
 namespace skedwiz {
 
-// The answers of the event being asked, for going back (see AskTextOrBack).
-struct EventAnswers {
-  bool recording = false;
-  std::vector<std::string> given;     // accepted answer lines, in question order
-  std::vector<std::string> replayed;  // still to be shown as if typed
-  std::size_t next_replayed = 0;
-  // Stands in the answer line of the question after them.
-  std::optional<std::string> answer_to_edit;
-};
-
 struct Console {
   Screen screen;
   Terminal terminal;
-  EventAnswers event_answers;
-  std::vector<std::string> held_lines;  // see HoldLines
 };
 
 Console& TheConsole();
@@ -60,13 +48,6 @@ void PrintLine(std::string_view text);
 // failure report is written outside the prompt window's rules).
 void WidenScrollRegion();
 
-// Lines about the last answer of a page, for the head of the next page: a page
-// begins by clearing the prompt window, so they are printed after the clearing
-// (PrintHeldLines), where they still come right after that answer.
-void HoldLines(std::vector<std::string> lines);
-void PrintHeldLines();
-void ForgetHeldLines();
-
 // Whether "? " follows the prompt of an ask operation.
 enum class QuestionMark : std::uint8_t { kShown, kNone };
 
@@ -77,29 +58,49 @@ std::int16_t AskInteger(std::string_view prompt, QuestionMark question_mark);
 std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt,
                                                      QuestionMark question_mark);
 
-// Going back. The questions of an event are asked with the ...OrBack
-// operations: while the event's answers are recorded, the Up arrow typed at a
-// question that has an answered question before it leaves the operation with
-// nothing (at any other question, and at every question of the plain
-// operations, Up beeps). The caller then asks the event again from its first
-// question with StartEventAnswers: the answers before the one to edit are shown
-// as if typed, without reading a key, and the one to edit stands in the answer
-// line, ready for Backspace, Esc or Enter. Lines of text (redirected input)
-// never go back.
-std::optional<std::string> AskTextOrBack(std::string_view prompt, QuestionMark question_mark);
-std::optional<std::int16_t> AskIntegerOrBack(std::string_view prompt, QuestionMark question_mark);
-std::optional<std::pair<std::int16_t, std::int16_t>> AskIntegerPairOrBack(
-    std::string_view prompt, QuestionMark question_mark);
+// What an ask operation wants from its answer line.
+enum class Wanted : std::uint8_t { kText, kInteger, kIntegerPair };
 
-// Starts recording the answers of an event. `replayed` are taken, in order, by
-// the first questions asked; `answer_to_edit`, when there is one, is put in the
-// answer line of the question after them.
-void StartEventAnswers(std::vector<std::string> replayed,
-                       std::optional<std::string> answer_to_edit);
-// The answer lines accepted since the recording started, in question order.
-const std::vector<std::string>& EventAnswersGiven();
-// Ends the recording: no question goes back until the next start.
-void StopEventAnswers();
+// What the Up arrow does at a question: beep, or leave it (to go back to the
+// question before).
+enum class UpKey : std::uint8_t { kBeeps, kLeaves };
+// What F1 does at a question: nothing (as any other function key), or leave
+// it (for its help).
+enum class HelpKey : std::uint8_t { kIgnored, kLeaves };
+
+// How the answer line of an asking opens, and what its keys beyond editing and
+// Enter do. They are keys of a keyboard: lines of text (redirected input, the
+// terminal's own line editing) know none of them.
+struct AnswerLineKeys {
+  std::string in_line;                  // stands in the answer line, ready to edit
+  std::optional<std::string> recalled;  // what Tab puts into an empty answer line
+  UpKey up = UpKey::kBeeps;
+  HelpKey help = HelpKey::kIgnored;
+};
+
+enum class AskEnd : std::uint8_t {
+  kAnswered,  // the line gave the items wanted
+  kUp,        // left with the Up arrow: the line stays as it is on the screen
+  kHelp,      // left with F1: the line's row is ended, the text typed is kept
+};
+
+// The end of one asking: the answer line as it stood, and the items read from
+// it when it was answered.
+struct AskedLine {
+  AskEnd end = AskEnd::kAnswered;
+  std::string line;
+  std::string text;        // Wanted::kText
+  std::int16_t first = 0;  // Wanted::kInteger, and the first number of a pair
+  std::int16_t second = 0;
+};
+
+// The ask operation under the three above: asks until the line gives the items
+// wanted, or until Up or F1 leaves it where `keys` lets them.
+AskedLine AskAnswer(std::string_view prompt, QuestionMark question_mark, Wanted wanted,
+                    const AnswerLineKeys& keys);
+// A question shown with its answer as if that had just been typed and taken
+// (the page of a question gone back to, drawn again). Nothing is read.
+void PrintAnswered(std::string_view prompt, QuestionMark question_mark, std::string_view line);
 
 // The key wait after a failure: a short pause, typed-ahead keys discarded, then
 // one key read and not shown. A run-ending event ends the wait too.

@@ -8,6 +8,7 @@ namespace {
 constexpr unsigned char kCtrlC = 0x03;
 constexpr unsigned char kBell = 0x07;
 constexpr unsigned char kCtrlH = 0x08;
+constexpr unsigned char kTab = 0x09;
 constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kCtrlU = 0x15;
@@ -16,6 +17,9 @@ constexpr unsigned char kCtrlZ = 0x1A;  // also SUB, which cancels a string sequ
 constexpr unsigned char kEscape = 0x1B;
 constexpr unsigned char kDelete = 0x7F;
 constexpr int kMouseReportBytes = 3;
+// ESC [ 11 ~ is F1 on terminals that send the function keys by number.
+constexpr int kF1Number = 11;
+constexpr int kNotANumber = -1;
 
 using State = KeyDecoder::State;
 
@@ -112,6 +116,7 @@ ByteOutcome DecodeKeyboardGround(KeyDecoder& decoder, unsigned char byte, Key& o
   if (byte == kCtrlU) return Complete(out, KeyKind::kEraseLine);
   if (byte == kCtrlC) return Complete(out, KeyKind::kBreak);
   if (byte == kCtrlZ) return Complete(out, KeyKind::kSuspend);
+  if (byte == kTab) return Complete(out, KeyKind::kRecall);
   if (byte == kEscape) return Enter(decoder, State::kEscape);
   if (byte >= 0x80) return BeginCharacter(decoder, byte, out, false);
   if (IsControl(byte)) return Complete(out, KeyKind::kRefused);
@@ -141,6 +146,7 @@ ByteOutcome DecodeEscape(KeyDecoder& decoder, unsigned char byte, Key& out) {
     return BreakOffWithKey(decoder, out, KeyKind::kEraseLine);
   if (byte == '[') {
     decoder.sequence_length = 0;
+    decoder.parameter = 0;
     return Enter(decoder, State::kCsi);
   }
   if (byte == 'O') {
@@ -160,18 +166,41 @@ ByteOutcome DecodeEscape(KeyDecoder& decoder, unsigned char byte, Key& out) {
   return Complete(out, KeyKind::kRefused);
 }
 
-// The final byte of a sequence: the plain Up arrow is a key, every other
-// sequence is ignored whole.
+// The final byte of a sequence: the plain Up arrow is a key, and so is F1 as
+// SS3 sends it; every other sequence is ignored whole.
 ByteOutcome EndSequenceAt(KeyDecoder& decoder, unsigned char final_byte, Key& out) {
   decoder.state = State::kGround;
   if (final_byte == 'A' && decoder.sequence_length == 0) return Complete(out, KeyKind::kUp);
+  if (final_byte == 'P' && decoder.sequence_length == 0) return Complete(out, KeyKind::kHelp);
   return {};
+}
+
+// A CSI's parameter byte: the first parameter's value is followed while it is
+// digits alone (ESC [ 11 ; 2 ~ is Shift+F1, no key here).
+void TakeParameterByte(KeyDecoder& decoder, unsigned char byte) {
+  ++decoder.sequence_length;
+  if (decoder.parameter == kNotANumber) return;
+  if (byte < '0' || byte > '9' || decoder.sequence_length > 2) {
+    decoder.parameter = kNotANumber;
+    return;
+  }
+  decoder.parameter = decoder.parameter * 10 + (byte - '0');
+}
+
+// The final byte of a CSI: F1 by its number is a key; the rest as SS3's.
+ByteOutcome EndCsiAt(KeyDecoder& decoder, unsigned char final_byte, Key& out) {
+  if (final_byte == '~' && decoder.parameter == kF1Number) {
+    decoder.state = State::kGround;
+    return Complete(out, KeyKind::kHelp);
+  }
+  if (final_byte == 'P') return Ignore(decoder);
+  return EndSequenceAt(decoder, final_byte, out);
 }
 
 ByteOutcome DecodeCsi(KeyDecoder& decoder, unsigned char byte, Key& out) {
   // Parameter and intermediate bytes continue the sequence; a final byte ends it.
   if (byte >= 0x20 && byte <= 0x3F) {
-    ++decoder.sequence_length;
+    TakeParameterByte(decoder, byte);
     return Continue();
   }
   // Alt+[ and then M typed by hand: the Alt key refused, the M typed (taken
@@ -184,7 +213,7 @@ ByteOutcome DecodeCsi(KeyDecoder& decoder, unsigned char byte, Key& out) {
     decoder.remaining = kMouseReportBytes;
     return Enter(decoder, State::kMouse);
   }
-  if (byte >= 0x40 && byte <= 0x7E) return EndSequenceAt(decoder, byte, out);
+  if (byte >= 0x40 && byte <= 0x7E) return EndCsiAt(decoder, byte, out);
   return BreakOff(decoder);
 }
 

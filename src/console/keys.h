@@ -7,8 +7,9 @@
 //        ESC [ M and three bytes: the old mouse report
 //   SS3  ESC O, parameter bytes, one final byte
 //   OSC, DCS, APC, PM, SOS: ESC ] / P / _ / ^ / X up to ST (ESC \) or BEL
-// The one sequence that is a key of its own is the Up arrow (ESC [ A, or ESC O A
-// in the terminal's application mode), unmodified. Esc followed by a character
+// The sequences that are keys of their own are the Up arrow (ESC [ A, or ESC O A
+// in the terminal's application mode) and F1 (ESC O P, or ESC [ 11 ~), both
+// unmodified. Esc followed by a character
 // is Alt and that key (refused); Esc followed by nothing (the caller's timeout)
 // is Esc.
 //
@@ -48,13 +49,16 @@ enum class KeyKind {
   kBreak,      // Ctrl+C
   kSuspend,    // Ctrl+Z
   kUp,         // the Up arrow: back to the question before, where there is one
+  kHelp,       // F1: what the question's answer does, where there is a help
+  kRecall,     // Tab: the answer of the event before, into an empty answer line
   kRefused,    // a key the answer line does not take: beep
 };
 
 // The keys that change the answer line (refused while it cannot be seen).
 inline bool IsEditingKey(KeyKind kind) {
   return kind == KeyKind::kCharacter || kind == KeyKind::kEnter || kind == KeyKind::kBackspace ||
-         kind == KeyKind::kEraseLine || kind == KeyKind::kUp;
+         kind == KeyKind::kEraseLine || kind == KeyKind::kUp || kind == KeyKind::kHelp ||
+         kind == KeyKind::kRecall;
 }
 
 struct Key {
@@ -81,6 +85,7 @@ struct KeyDecoder {
   State state = State::kGround;
   int remaining = 0;         // kUtf8: continuation bytes to come; kMouse: report bytes
   int sequence_length = 0;   // kCsi, kSs3: parameter bytes after ESC [ or ESC O;
+  int parameter = 0;         // kCsi: the first parameter's value so far (F1's 11)
                              // kString: bytes of the string so far (counted to one)
   char32_t character = 0;    // kUtf8: the bits so far
   int character_length = 0;  // kUtf8: the bytes of the whole character

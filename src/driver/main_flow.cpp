@@ -13,9 +13,8 @@
 #include "console/console.h"
 #include "driver/event_file.h"
 #include "driver/existing_events.h"
-#include "questionnaire/behaviour_flags.h"
-#include "questionnaire/days_and_time_window.h"
-#include "questionnaire/errorlevel_tags.h"
+#include "questionnaire/event_questions.h"
+#include "questionnaire/help_texts.h"
 #include "questionnaire/shown_notes.h"
 
 namespace skedwiz {
@@ -34,7 +33,7 @@ constexpr std::string_view kOutOfMemory = "Out of memory";
 constexpr std::string_view kInternalError = "Internal error";
 
 // The banner, the prompt window and the folder question.
-std::string AskForEventFileName() {
+std::string AskForEventFileName(MailerKind mailer) {
   ClearScreen();
   MoveCursor(20, 1);
   PrintLine(RepeatChar(kRuleLength, '*'));
@@ -44,7 +43,8 @@ std::string AskForEventFileName() {
   ClearPromptArea();
   MoveCursor(3, 1);
   PrintLine("Enter the complete path to BINKLEY.EVT including the trailing \\");
-  const std::string folder = AskText(" (Drive:\\directory\\):", QuestionMark::kNone);
+  const std::string folder =
+      AskTextWithHelp(" (Drive:\\directory\\):", QuestionMark::kNone, HelpTopic::kFolder, mailer);
   return EventFileName(folder);
 }
 
@@ -102,92 +102,134 @@ void ShowMailerNotes(const NewLine& line, FileView& view) {
     PrintLine(note);
 }
 
-// The questions of one event, the preview and its notes, and the write
-// question: all that can still be gone back over, since nothing is written
-// before the write answer. Nothing when the operator goes back from one of them.
+// One event as it is asked: its answers, and the write answer's line once
+// there is one (it stands in the answer line when the question comes again).
+struct EventPass {
+  EventAnswers answers;
+  std::string write_line;
+};
+
+// The event's line, shown with what the mailer makes of it; the write question.
 struct AskedEvent {
   EventLine event;
   NewLine reading;
   std::string write_answer;
 };
 
-const MailerRules& RulesOf(MailerKind mailer) {
-  return mailer == MailerKind::kXe ? kXeRules : kClassicRules;
-}
+constexpr std::string_view kWritePrompt = "Should I write it to the BINKLEY.EVT  file (y,n)";
+constexpr std::string_view kAddAnotherPrompt = "Add another event to your BINKLEY.EVT file ";
 
-std::optional<AskedEvent> AskEvent(FileView& view) {
-  const MailerRules& rules = RulesOf(view.mailer);
-  AskedEvent asked;
-  EventLine& event = asked.event;
+EventLine LineOf(EventFields fields) {
+  EventLine event;
   event.keyword = "Event";
-  std::optional<std::string> days = AskDays();
-  if (!days) return std::nullopt;
-  std::optional<std::string> time_window = AskTimeWindow();
-  if (!time_window) return std::nullopt;
-  std::optional<std::string> behaviour_flags = AskBehaviourFlags(rules);
-  if (!behaviour_flags) return std::nullopt;
-  std::optional<std::string> errorlevel_tags = AskErrorlevelTags(rules);
-  if (!errorlevel_tags) return std::nullopt;
-  event.days = std::move(*days);
-  event.time_window = std::move(*time_window);
-  event.behaviour_flags = std::move(*behaviour_flags);
-  event.errorlevel_tags = std::move(*errorlevel_tags);
-  PrintLine("");
-  ShowEventLine(event);
-  asked.reading = ReadNewLine(EventLineText(event), view.mailer);
-  ShowMailerNotes(asked.reading, view);
-  PrintLine("");
-  std::optional<std::string> write_answer =
-      AskTextOrBack("Should I write it to the BINKLEY.EVT  file (y,n)", QuestionMark::kShown);
-  if (!write_answer) return std::nullopt;
-  asked.write_answer = std::move(*write_answer);
-  return asked;
+  event.days = std::move(fields.days);
+  event.time_window = std::move(fields.time_window);
+  event.behaviour_flags = std::move(fields.behaviour_flags);
+  event.errorlevel_tags = std::move(fields.errorlevel_tags);
+  return event;
 }
 
-// The event's questions, asked again as often as the operator goes back: the
-// answers before the question gone back to are replayed as if typed, and its
-// own answer stands ready to edit. Nothing is written before the last answer.
-AskedEvent AskEventGoingBack(FileView& view) {
-  std::vector<std::string> replayed;
-  std::optional<std::string> to_edit;
+// F1 at the write question: the line in plain words, and what the notes find in it.
+void ShowLineInPlainWords(const AskedEvent& asked, const FileView& view) {
+  PrintHelpLines(PlainReading(EventLineText(asked.event), view.mailer));
+  PrintHelpLines(MailerNotes(asked.reading, view.events));
+}
+
+// The write question, which may go back to the event's last question (Up); F1
+// tells the line in plain words. Its answer, or nothing after Up.
+std::optional<std::string> AskWriteQuestion(const AskedEvent& asked, EventPass& pass,
+                                            const FileView& view, const WizardRun& run) {
+  AnswerLineKeys keys;
+  keys.in_line = pass.write_line;
+  keys.recalled = run.write_before;
+  keys.up = UpKey::kLeaves;
+  keys.help = HelpKey::kLeaves;
   for (;;) {
-    StartEventAnswers(replayed, to_edit);
-    std::optional<AskedEvent> asked = AskEvent(view);
-    if (asked) {
-      StopEventAnswers();
-      return std::move(*asked);
+    AskedLine write = AskAnswer(kWritePrompt, QuestionMark::kShown, Wanted::kText, keys);
+    if (write.end == AskEnd::kUp) return std::nullopt;
+    if (write.end == AskEnd::kAnswered) {
+      pass.write_line = std::move(write.line);
+      return std::move(write.text);
     }
-    // Up leaves a question only when one was answered before it.
-    replayed = EventAnswersGiven();
-    to_edit = replayed.back();
-    replayed.pop_back();
+    ShowLineInPlainWords(asked, view);
+    keys.in_line = std::move(write.line);
+  }
+}
+
+// The event's questions from where its answers stand, the preview and its
+// notes, and the write question, as often as the operator goes back: nothing
+// is written before the write answer.
+AskedEvent AskEventGoingBack(EventPass& pass, FileView& view, WizardRun& run) {
+  for (;;) {
+    AskQuestions(pass.answers, run);
+    AskedEvent asked;
+    asked.event = LineOf(ComposeFields(pass.answers, view.mailer));
+    PrintLine("");
+    ShowEventLine(asked.event);
+    asked.reading = ReadNewLine(EventLineText(asked.event), view.mailer);
+    ShowMailerNotes(asked.reading, view);
+    PrintLine("");
+    std::optional<std::string> write_answer = AskWriteQuestion(asked, pass, view, run);
+    if (write_answer) {
+      asked.write_answer = std::move(*write_answer);
+      return asked;
+    }
+    GoBack(pass.answers);
+  }
+}
+
+// The add-another question. After an event that was not written, Up goes back
+// to the write question (nothing); after a written one it beeps.
+std::optional<std::string> AskAddAnother(UpKey up, const WizardRun& run) {
+  AnswerLineKeys keys;
+  keys.recalled = run.add_another_before;
+  keys.up = up;
+  keys.help = HelpKey::kLeaves;
+  for (;;) {
+    AskedLine another = AskAnswer(kAddAnotherPrompt, QuestionMark::kShown, Wanted::kText, keys);
+    if (another.end == AskEnd::kUp) return std::nullopt;
+    if (another.end == AskEnd::kAnswered) return std::move(another.text);
+    PrintHelpLines(HelpLines(HelpTopic::kAddAnother, 0, run.mailer));
+    keys.in_line = std::move(another.line);
   }
 }
 
 // One event, from the days question to the add-another question: its line is
 // written once, after the write answer, and never gone back over. Returns the
 // add-another answer.
-std::string RunEventPass(FileView& view) {
-  const AskedEvent asked = AskEventGoingBack(view);
-  PrintNotes(YesNoNotes(YesNoQuestion::kWrite, asked.write_answer));
-  if (IsYes(asked.write_answer)) {
-    AddToFileView(view, WriteEventLine(view.file, EventLineText(asked.event)), asked.reading);
+std::string RunEventPass(FileView& view, WizardRun& run) {
+  EventPass pass;
+  for (;;) {
+    const AskedEvent asked = AskEventGoingBack(pass, view, run);
+    ShowAnswerNotes(YesNoNotes(YesNoQuestion::kWrite, asked.write_answer), run);
+    const bool written = IsYes(asked.write_answer);
+    if (written) {
+      AddToFileView(view, WriteEventLine(view.file, EventLineText(asked.event)), asked.reading);
+      PrintLine("");
+    }
     PrintLine("");
+    std::optional<std::string> add_another =
+        AskAddAnother(written ? UpKey::kBeeps : UpKey::kLeaves, run);
+    if (!add_another) continue;
+    RememberEvent(run, pass.answers);
+    run.write_before = pass.write_line;
+    return std::move(*add_another);
   }
-  PrintLine("");
-  return AskText("Add another event to your BINKLEY.EVT file ", QuestionMark::kShown);
 }
 
 void RunSession(MailerKind mailer, EventFile& event_file) {
   // A line an operator typed is durable before the next question: a power
   // cut while the next event is typed must not take it. Piped answers are
   // made durable together at the close.
-  OpenEventFile(event_file, AskForEventFileName(),
+  OpenEventFile(event_file, AskForEventFileName(mailer),
                 AnswersAreTyped() ? Durability::kEachLine : Durability::kAtTheClose);
   FileView view{.file = event_file, .mailer = mailer};
+  WizardRun run;
+  run.mailer = mailer;
   std::string add_another;
   do {
-    add_another = RunEventPass(view);
+    add_another = RunEventPass(view, run);
+    run.add_another_before = add_another;
   } while (IsYes(add_another));
   CloseEventFile(event_file);
   ClearScreen();

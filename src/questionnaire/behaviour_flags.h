@@ -3,17 +3,22 @@
 // requests, human callers, forced events).
 #pragma once
 
-#include <optional>
 #include <string>
 
+#include "mailer/event_reader.h"
 #include "questionnaire/answer_notes.h"
 
 namespace skedwiz {
 
+struct EventAnswers;
+
 // Asks the behaviour questions in the prompt window and returns the twelve flag
 // slots joined by single blanks; empty slots leave their blanks in place.
-// Nothing when the operator goes back from one of the questions.
-// The cost limit and the wait's notes follow `rules`.
-std::optional<std::string> AskBehaviourFlags(const MailerRules& rules = kClassicRules);
+// The cost limit and the wait's notes follow the mailer's rules.
+std::string AskBehaviourFlags(MailerKind mailer = MailerKind::kClassic);
+
+// The field from an event's answers: each answered question fills its slot as
+// its row in the question table says.
+std::string ComposeBehaviourFlags(const EventAnswers& answers, const MailerRules& rules);
 
 }  // namespace skedwiz

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "questionnaire/shown_notes.h"
+#include "questionnaire/event_questions.h"
 
 namespace skedwiz {
 namespace {
@@ -22,42 +22,50 @@ constexpr std::string_view kDayMenu[] = {
     "Sat . . . . Saturdays only",
 };
 
-constexpr int kFirstRow = 3;
 constexpr int kPipeHelpRow = 16;
+
+std::string TextOf(const EventAnswers& answers, QuestionId id) {
+  const Answer* answer = AnswerTo(answers, {id, 0});
+  return answer ? answer->text : std::string();
+}
+
+std::string AskPage(Page page) {
+  EventAnswers answers;
+  WizardRun run;
+  AskQuestions(answers, run, {page, page});
+  return page == Page::kDays ? ComposeDays(answers) : ComposeTimeWindow(answers);
+}
 
 }  // namespace
 
-std::optional<std::string> AskDays() {
-  ForgetHeldLines();
-  ClearPromptArea();
-  MoveCursor(kFirstRow, 1);
+void PrintDaysPage() {
   PrintLine("Choose what days you want this even to run :");
   PrintLine("");
   for (const std::string_view line : kDayMenu) PrintLine(line);
   MoveCursor(kPipeHelpRow, 1);
   PrintLine("You can link days together with the pipe character (|) to run the event more");
   PrintLine("than one day. (Example: Tue|Thu) The event will run those days.");
-  std::optional<std::string> days =
-      AskTextOrBack("Enter the days you want this function to run: ", QuestionMark::kNone);
-  if (days) HoldLines(DaysNotes(*days));
-  return days;
 }
 
-std::optional<std::string> AskTimeWindow() {
-  ClearPromptArea();
-  MoveCursor(kFirstRow, 1);
-  PrintHeldLines();
+void PrintTimeWindowPage() {
   PrintLine("Enter the starting and ending times of the event, using the 24:00 hour time");
   PrintLine("method. (2:00 PM will 14:00)");
-  const std::optional<std::string> start =
-      AskTextOrBack("Enter the starting time of this event ##:## ", QuestionMark::kShown);
-  if (!start) return std::nullopt;
-  PrintNotes(StartTimeNotes(*start));
-  const std::optional<std::string> end =
-      AskTextOrBack("Enter the ending time of this event ##:## ", QuestionMark::kShown);
-  if (!end) return std::nullopt;
-  HoldLines(EndTimeNotes(*start, *end));
-  return *start + " " + *end;
+}
+
+std::string AskDays() {
+  return AskPage(Page::kDays);
+}
+
+std::string AskTimeWindow() {
+  return AskPage(Page::kTimeWindow);
+}
+
+std::string ComposeDays(const EventAnswers& answers) {
+  return TextOf(answers, QuestionId::kDays);
+}
+
+std::string ComposeTimeWindow(const EventAnswers& answers) {
+  return TextOf(answers, QuestionId::kStartTime) + " " + TextOf(answers, QuestionId::kEndTime);
 }
 
 }  // namespace skedwiz

@@ -3,19 +3,25 @@
 // form only guide the operator.
 #pragma once
 
-#include <optional>
 #include <string>
 
 namespace skedwiz {
 
-// Like every composer, each gives nothing when the operator goes back from one
-// of its questions with the Up arrow.
+struct EventAnswers;
 
 // Shows the day menu in the prompt window and returns the days answer unchanged.
-std::optional<std::string> AskDays();
+std::string AskDays();
 
 // Asks for the start and end times and returns them joined by one blank (the
 // blank is there even when an answer is empty).
-std::optional<std::string> AskTimeWindow();
+std::string AskTimeWindow();
+
+// The fields from an event's answers.
+std::string ComposeDays(const EventAnswers& answers);
+std::string ComposeTimeWindow(const EventAnswers& answers);
+
+// The pages' own lines, above their questions (the question table holds these).
+void PrintDaysPage();
+void PrintTimeWindowPage();
 
 }  // namespace skedwiz

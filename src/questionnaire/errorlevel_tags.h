@@ -2,18 +2,24 @@
 // event ends, numbered E1, E2, ..., with a trigger extension from E4 on.
 #pragma once
 
-#include <optional>
 #include <string>
 
-#include "questionnaire/answer_notes.h"
+#include "mailer/event_reader.h"
 
 namespace skedwiz {
 
+struct EventAnswers;
+
 // Explains the tags, asks how many there are and then the level (and from the
 // fourth tag on the extension) of each. Returns the tag items, each preceded by
-// one blank; a count of zero or less gives the empty field. Nothing when the
-// operator goes back from one of the questions.
-// The levels' notes follow `rules`.
-std::optional<std::string> AskErrorlevelTags(const MailerRules& rules = kClassicRules);
+// one blank; a count of zero or less gives the empty field. The levels' notes
+// follow the mailer's rules.
+std::string AskErrorlevelTags(MailerKind mailer = MailerKind::kClassic);
+
+// The field from an event's answers.
+std::string ComposeErrorlevelTags(const EventAnswers& answers);
+
+// The page's explanation, above the count question.
+void PrintErrorlevelHelp();
 
 }  // namespace skedwiz

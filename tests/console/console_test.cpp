@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/bytes.h"
 #include "support/console_fixture.h"
 
 namespace skedwiz {
@@ -116,20 +118,23 @@ TEST_P(BadInteger, IsAskedAgainWithItsMessageRows) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, BadInteger,
     ::testing::Values(
-        BadIntegerCase{"40000\n7\n",
-                       {"Count40000", "", "Overflow", "Redo from start",
-                        "Note: the number is too large: it must lie in -32768 to 32767.", "Count7"}},
-        BadIntegerCase{"-40000\n7\n",
-                       {"Count-40000", "", "Overflow", "Redo from start",
-                        "Note: the number is too large: it must lie in -32768 to 32767.", "Count7"}},
+        BadIntegerCase{
+            "40000\n7\n",
+            {"Count40000", "", "Overflow", "Redo from start",
+             "Note: the number is too large: it must lie in -32768 to 32767.", "Count7"}},
+        BadIntegerCase{
+            "-40000\n7\n",
+            {"Count-40000", "", "Overflow", "Redo from start",
+             "Note: the number is too large: it must lie in -32768 to 32767.", "Count7"}},
         BadIntegerCase{"40000%\n7\n",
                        {"Count40000%", "", "Type mismatch", "Redo from start",
                         "Note: the type mark after the number does not fit its value.", "Count7"}},
-        BadIntegerCase{"abc\n7\n",
-                       {"Countabc", "", "Redo from start", "Note: a number was expected.", "Count7"}},
-        BadIntegerCase{"12,\n7\n", {"Count12,", "", "Redo from start",
-                                     "Note: one number was expected here, with no comma.",
-                                     "Count7"}}));
+        BadIntegerCase{
+            "abc\n7\n",
+            {"Countabc", "", "Redo from start", "Note: a number was expected.", "Count7"}},
+        BadIntegerCase{"12,\n7\n",
+                       {"Count12,", "", "Redo from start",
+                        "Note: one number was expected here, with no comma.", "Count7"}}));
 
 TEST(Console, AskIntegerPairGivesBothInTheOrderTyped) {
   PromptWindowConsole console("2 10\n 2 , 10 \n");
@@ -228,29 +233,77 @@ TEST(TextRules, RepeatCharRepeatsItsCharacter) {
   EXPECT_EQ(RepeatChar(-3, 'x'), "");
 }
 
-// Going back: Up leaves a question only while an event's answers are recorded
-// and one was given before it; the event asked again shows the earlier answers
-// as typed and puts the one gone back to in the answer line.
-TEST(Console, UpLeavesAQuestionOnlyAfterAnAnsweredOne) {
-  PromptWindowConsole console("\x1b[Ay\r\x1b[A", testing::kTypedKeys);
-  StartEventAnswers({}, std::nullopt);
-  // The first question has none before it: Up is refused and the answer goes on.
-  EXPECT_EQ(AskTextOrBack("First", QuestionMark::kShown), "y");
-  EXPECT_EQ(AskIntegerOrBack("Second", QuestionMark::kShown), std::nullopt);
-  EXPECT_EQ(EventAnswersGiven(), std::vector<std::string>{"y"});
-  StopEventAnswers();
+// Up and F1 leave a question only where the asking lets them; elsewhere Up
+// beeps, F1 is ignored as other function keys are, and the answer goes on.
+TEST(Console, UpAndF1LeaveAQuestionOnlyWhereTheAskingLetsThem) {
+  PromptWindowConsole console(
+      "\x1b[A\x1bOPy\r\x1b[A"
+      "4\x1b[11~",
+      testing::kTypedKeys);
+  const AskedLine first = AskAnswer("First", QuestionMark::kShown, Wanted::kText, {});
+  EXPECT_EQ(first.end, AskEnd::kAnswered);
+  EXPECT_EQ(first.text, "y");
+  AnswerLineKeys keys;
+  keys.up = UpKey::kLeaves;
+  EXPECT_EQ(AskAnswer("Second", QuestionMark::kShown, Wanted::kInteger, keys).end, AskEnd::kUp);
+  keys.help = HelpKey::kLeaves;
+  const AskedLine helped = AskAnswer("Third", QuestionMark::kShown, Wanted::kInteger, keys);
+  EXPECT_EQ(helped.end, AskEnd::kHelp);
+  EXPECT_EQ(helped.line, "4");
+  // F1 ends the row: what comes next stands below it.
+  EXPECT_EQ(console.Row(4), "Second? Third? 4");
+  EXPECT_EQ(console.screen().row, 5);
 }
 
-TEST(Console, AnEventAskedAgainShowsTheAnswersBeforeAndTheOneToEdit) {
-  PromptWindowConsole console("\x7f" "5\r", testing::kTypedKeys);
-  StartEventAnswers({" two words "}, std::string("2,10"));
-  EXPECT_EQ(AskTextOrBack("First", QuestionMark::kShown), "two words");
-  const auto pair = AskIntegerPairOrBack("Pair", QuestionMark::kShown);
-  EXPECT_EQ(pair, std::optional(std::pair<std::int16_t, std::int16_t>{2, 15}));
+// An answer line opens with the text given, ready to edit; a question shown
+// as answered reads as if that had been typed.
+TEST(Console, AnAnswerLineOpensWithTheTextGivenAndAnAnsweredQuestionIsShownAsTyped) {
+  PromptWindowConsole console(
+      "\x7f"
+      "5\r",
+      testing::kTypedKeys);
+  PrintAnswered("First", QuestionMark::kShown, " two words ");
+  AnswerLineKeys keys;
+  keys.in_line = "2,10";
+  const AskedLine pair = AskAnswer("Pair", QuestionMark::kShown, Wanted::kIntegerPair, keys);
+  EXPECT_EQ(pair.first, 2);
+  EXPECT_EQ(pair.second, 15);
+  EXPECT_EQ(pair.line, "2,15");
   EXPECT_EQ(console.Row(3), "First?  two words");
   EXPECT_EQ(console.Row(4), "Pair? 2,15");
-  EXPECT_EQ(EventAnswersGiven(), (std::vector<std::string>{" two words ", "2,15"}));
-  StopEventAnswers();
+}
+
+// Tab puts the recalled answer into an empty line only: on a line that holds
+// text, or with nothing to recall, it beeps and changes nothing.
+TEST(Console, TabRecallsIntoAnEmptyLineOnly) {
+  struct Case {
+    std::string keys;
+    std::optional<std::string> recalled;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"\t\r", "Tue|Thu", "Tue|Thu"}, {"\t\t\r", "Mon", "Mon"}, {"x\t\r", "Tue|Thu", "x"},
+      {"\t\r", std::nullopt, ""},     {"\tx\r", "", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Shown(c.keys));
+    PromptWindowConsole console(c.keys, testing::kTypedKeys);
+    AnswerLineKeys keys;
+    keys.recalled = c.recalled;
+    EXPECT_EQ(AskAnswer("Days", QuestionMark::kNone, Wanted::kText, keys).line, c.line);
+  }
+}
+
+// Lines of text know neither key: a tab or F1's bytes refuse the line.
+TEST(Console, LinesOfTextRefuseATabAndF1) {
+  PromptWindowConsole console("\tMon\n\x1bOP\nMon\n", testing::kUtf8Text);
+  AnswerLineKeys keys;
+  keys.recalled = "Tue";
+  keys.help = HelpKey::kLeaves;
+  const AskedLine asked = AskAnswer("Days", QuestionMark::kNone, Wanted::kText, keys);
+  EXPECT_EQ(asked.end, AskEnd::kAnswered);
+  EXPECT_EQ(asked.text, "Mon");
+  EXPECT_EQ(console.Row(5), "Redo from start");
 }
 
 TEST(Console, UpAtAQuestionOutsideAnEventIsRefused) {

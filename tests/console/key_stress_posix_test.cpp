@@ -91,7 +91,7 @@ TEST(KeyStress, CharactersAndSequencesSplitAtEveryByteGiveTheSameKeys) {
   const std::string typed = "a\xc3\xa9\xe2\x82\xac\xf0\x90\x8d\x88\x1b[1;5A\xd0\x94\x1bOP\x7f\r";
   KeyDecoder whole;
   const std::vector<Key> expected = KeysInPieces(whole, typed, typed.size());
-  ASSERT_EQ(expected.size(), 7u);
+  ASSERT_EQ(expected.size(), 8u);
   for (std::size_t split = 1; split < typed.size(); ++split) {
     SCOPED_TRACE("split after byte " + std::to_string(split));
     KeyDecoder decoder;

@@ -31,6 +31,10 @@ std::string Name(const Key& key) {
       return "suspend";
     case KeyKind::kUp:
       return "up";
+    case KeyKind::kHelp:
+      return "help";
+    case KeyKind::kRecall:
+      return "recall";
     case KeyKind::kRefused:
       return "beep";
   }
@@ -110,8 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"arrow up", "\x1b[A", {"up"}}, KeyCase{"arrows then text", "\x1b[D\x1b[Cx", {"x"}},
         KeyCase{"up in the application mode", "\x1bOA", {"up"}},
         KeyCase{"shifted up", "\x1b[1;2A", {}}, KeyCase{"up with a parameter", "\x1b[1A", {}},
-        KeyCase{"ss3 up with a modifier", "\x1bO2A", {}},
-        KeyCase{"function key", "\x1b[15~", {}}, KeyCase{"modified arrow", "\x1b[1;5A", {}},
+        KeyCase{"ss3 up with a modifier", "\x1bO2A", {}}, KeyCase{"function key", "\x1b[15~", {}},
+        KeyCase{"modified arrow", "\x1b[1;5A", {}},
+        // F1 by its number; other numbers, and F1 with a modifier, are no key.
+        KeyCase{"f1 by number", "\x1b[11~", {"help"}}, KeyCase{"shifted f1", "\x1b[11;2~", {}},
+        KeyCase{"key number 1", "\x1b[1~", {}}, KeyCase{"key number 111", "\x1b[111~", {}},
+        KeyCase{"key number 21", "\x1b[21~", {}}, KeyCase{"csi p", "\x1b[P", {}},
         KeyCase{"private parameters",
                 "\x1b[?1;2c"
                 "q",
@@ -137,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"csi broken by enter", "\x1b[1\r", {"enter"}},
         KeyCase{"csi cut short", "\x1b[1;", {"beep"}}, KeyCase{"alt bracket", "\x1b[", {"beep"}},
         // SS3, with or without a modifier.
-        KeyCase{"ss3 function key", "\x1bOP", {}}, KeyCase{"ss3 arrow then text", "\x1bOAy", {"up", "y"}},
+        KeyCase{"ss3 f1", "\x1bOP", {"help"}}, KeyCase{"ss3 f2", "\x1bOQ", {}},
+        KeyCase{"ss3 arrow then text", "\x1bOAy", {"up", "y"}},
         KeyCase{"ss3 with modifier",
                 "\x1bO2Q"
                 "w",
@@ -192,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"beyond unicode", "\xf4\x90\x80\x80", {"beep"}},
         KeyCase{"stray continuation", "\x80\xbf", {"beep", "beep"}},
         KeyCase{"invalid lead bytes", "\xc0\xff", {"beep", "beep"}},
-        KeyCase{"tab refused", "\t", {"beep"}}, KeyCase{"ctrl d refused", "\x04", {"beep"}},
+        KeyCase{"tab recalls", "\t", {"recall"}}, KeyCase{"ctrl d refused", "\x04", {"beep"}},
         KeyCase{"nul refused", std::string(1, '\0'), {"beep"}}));
 
 class DecodesText : public ::testing::TestWithParam<KeyCase> {};
@@ -291,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
         ApartCase{"alt bracket then a name", {"\x1b[", "Mon\r"}, {"beep", "M", "o", "n", "enter"}},
         // What a terminal or a slow line sends stays one sequence.
         ApartCase{"arrow whose bracket comes apart", {"\x1b", "[D", "x"}, {"x"}},
-        ApartCase{"ss3 whose o comes apart", {"\x1b", "OP", "y"}, {"y"}},
+        ApartCase{"ss3 whose o comes apart", {"\x1b", "OP", "y"}, {"help", "y"}},
         ApartCase{"modified arrow in pieces", {"\x1b[", "1;5", "D", "z"}, {"z"}},
         ApartCase{"string begun together", {"\x1b]0;", "title\a", "w"}, {"w"}},
         ApartCase{"mouse report begun together", {"\x1b[M", " !", "!v"}, {"v"}}));

@@ -27,8 +27,9 @@ const std::string kOld = "Event All 00:00 01:00 \r\n";
 std::string LongestLineAnswers(const TempFolder& folder) {
   const std::vector<testing::Question> questions =
       testing::SessionQuestions(folder.Answer(), {{testing::CallingEvent(), true, false}});
-  std::string input;
-  for (std::size_t i = 0; i < 14; ++i) input += questions[i].answer + "\n";
+  // The answers before the count, then the count and its tags.
+  std::string input =
+      testing::AnswersBefore(questions, testing::IndexOf(questions, testing::prompt::kTagCount));
   input += "32767\n";
   for (int tag = 1; tag <= 32767; ++tag) input += tag <= 3 ? "1\n" : "1\nxyz\n";
   return input + "y\nn\n";
@@ -54,8 +55,8 @@ struct LimitedRun {
   testing::PipedProgram program;
   testing::ProgramGuard guard{program};
   if (setrlimit(RLIMIT_AS, &low) != 0) return {false, "no limit"};
-  testing::StartProgram(program, {.folder = folder.path(), .output_path = transcript,
-                                  .error_apart = true});
+  testing::StartProgram(program,
+                        {.folder = folder.path(), .output_path = transcript, .error_apart = true});
   setrlimit(RLIMIT_AS, &old_limit);
   testing::Type(program, LongestLineAnswers(folder));
   const testing::ProgramRun run = testing::Finish(program);

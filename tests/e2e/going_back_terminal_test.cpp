@@ -1,10 +1,13 @@
 // Going back with the Up arrow in a real terminal: each question of an event
 // after the days question returns to the one before with its answer ready to
-// edit, the questions after it come as the new answers lead, and the line
-// written is the one the final answers give. Where there is nothing to go back
-// to, Up beeps.
+// edit; going on, every later question that still comes brings the answer it
+// had (one that no longer comes has dropped it, a new one starts empty), and
+// the line written is the one the final answers give. Up at the add-another
+// question returns to the write question while nothing was written. Where
+// there is nothing to go back to, Up beeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -81,11 +84,11 @@ void AnswerAll(ProgramInPane& program, const std::vector<Question>& questions, s
   for (std::size_t i = from; i < to; ++i) program.Answer(questions[i].answer);
 }
 
-// From the question at `from` back to the days question, one Up at a time:
+// From the question at `from` back to the one at `to`, one Up at a time:
 // each question shows the answer given there, ready to edit.
-void WalkBackToTheDays(ProgramInPane& program, const std::vector<Question>& questions,
-                       const std::vector<std::string>& rows, std::size_t from) {
-  for (std::size_t back = from; back-- > 0;) {
+void WalkBackTo(ProgramInPane& program, const std::vector<Question>& questions,
+                const std::vector<std::string>& rows, std::size_t from, std::size_t to) {
+  for (std::size_t back = from; back-- > to;) {
     program.pane().Press("Up");
     ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[back] + questions[back].answer))
         << "back to question " << back << "\n"
@@ -93,17 +96,25 @@ void WalkBackToTheDays(ProgramInPane& program, const std::vector<Question>& ques
   }
 }
 
-// At the days question: Up changes nothing there (nothing comes before it),
-// Enter keeps its answer, every later question is asked afresh and answered
-// as before; the line is written and the run ends with no other event.
-void AnswerAgainFromTheDaysAndWrite(ProgramInPane& program, const std::vector<Question>& questions,
-                                    const std::vector<std::string>& rows) {
-  program.pane().Press("Up");
-  program.pane().Press("Enter");
-  for (std::size_t i = 1; i < questions.size(); ++i) {
-    ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[i])) << i << "\n" << program.Screen();
-    program.Answer(questions[i].answer);
+void WalkBackToTheDays(ProgramInPane& program, const std::vector<Question>& questions,
+                       const std::vector<std::string>& rows, std::size_t from) {
+  WalkBackTo(program, questions, rows, from, 0);
+}
+
+// Enter at each question from `from` on (up to `to`): each comes with the
+// answer it had.
+void KeepAnswersFrom(ProgramInPane& program, const std::vector<Question>& questions,
+                     const std::vector<std::string>& rows, std::size_t from,
+                     std::size_t to = std::string::npos) {
+  for (std::size_t i = from; i < std::min(to, questions.size()); ++i) {
+    ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[i] + questions[i].answer))
+        << i << "\n"
+        << program.Screen();
+    program.pane().Press("Enter");
   }
+}
+
+void WriteAndEnd(ProgramInPane& program) {
   ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kWrite))) << program.Screen();
   program.Answer("y");
   ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kAddAnother)))
@@ -112,11 +123,23 @@ void AnswerAgainFromTheDaysAndWrite(ProgramInPane& program, const std::vector<Qu
   ASSERT_EQ(program.WaitForEnd(), 0) << program.Screen();
 }
 
+// At the days question: Up changes nothing there (nothing comes before it),
+// Enter keeps its answer, and so does Enter at every later question, each
+// standing with its answer; the line is written and the run ends.
+void AnswerAgainFromTheDaysAndWrite(ProgramInPane& program, const std::vector<Question>& questions,
+                                    const std::vector<std::string>& rows) {
+  program.pane().Press("Up");
+  program.pane().Press("Enter");
+  ASSERT_NO_FATAL_FAILURE(KeepAnswersFrom(program, questions, rows, 1));
+  ASSERT_NO_FATAL_FAILURE(WriteAndEnd(program));
+}
+
 const std::vector<Question> kCalling = testing::CallingEvent().questions;
 
 // From the tries question back to the days question, one question at a time,
 // each with its answer ready; the days question beeps and stays; then every
-// later question is asked afresh and the line is the one of the answers given.
+// question answered before comes with its answer, the tries question and
+// those after it empty, and the line is the one of the answers given.
 TEST(GoingBack, WalksBackToTheDaysQuestionThroughTheCallingBranch) {
   ProgramInPane program(80, 25);
   ASSERT_NO_FATAL_FAILURE(program.PassTheFolderQuestion());
@@ -126,14 +149,21 @@ TEST(GoingBack, WalksBackToTheDaysQuestionThroughTheCallingBranch) {
   AnswerAll(program, kCalling, 0, attempts);
   ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[attempts])) << program.Screen();
   ASSERT_NO_FATAL_FAILURE(WalkBackToTheDays(program, kCalling, rows, attempts));
-  ASSERT_NO_FATAL_FAILURE(AnswerAgainFromTheDaysAndWrite(program, kCalling, rows));
+  program.pane().Press("Up");
+  program.pane().Press("Enter");
+  ASSERT_NO_FATAL_FAILURE(KeepAnswersFrom(program, kCalling, rows, 1, attempts));
+  for (std::size_t i = attempts; i < kCalling.size(); ++i) {
+    ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[i])) << i << "\n" << program.Screen();
+    program.Answer(kCalling[i].answer);
+  }
+  ASSERT_NO_FATAL_FAILURE(WriteAndEnd(program));
   EXPECT_EQ(program.EventFile(), testing::CallingEvent().line);
   EXPECT_EQ(program.SettingsAfter(), program.SettingsBefore());
 }
 
 // From the write question back over every question of the event, in either
 // branch: each shows the answer given there; the days question beeps and
-// stays. Answered again, the event gives the same line.
+// stays. Kept with Enter, the answers give the same line.
 class GoingBackOverEveryQuestion : public ::testing::TestWithParam<testing::EventScript> {};
 
 TEST_P(GoingBackOverEveryQuestion, ShowsEachAnswerAndEndsWithTheSameLine) {
@@ -157,12 +187,30 @@ INSTANTIATE_TEST_SUITE_P(Branches, GoingBackOverEveryQuestion,
                          ::testing::Values(testing::CallingEvent(), testing::ReceiveOnlyEvent()),
                          EventName);
 
+// Back from the write question to the days question, the days changed, then
+// Enter through the rest: the line is the one first typed with the new days.
+TEST(GoingBack, ChangedDaysThenEnterThroughTheRestGiveTheLineWithTheNewDays) {
+  ProgramInPane program(80, 25);
+  ASSERT_NO_FATAL_FAILURE(program.PassTheFolderQuestion());
+  const std::vector<std::string> rows = QuestionRows(kCalling);
+  AnswerAll(program, kCalling, 0, kCalling.size());
+  ASSERT_NO_FATAL_FAILURE(WalkBackToTheDays(program, kCalling, rows, kCalling.size()));
+  program.pane().Press("Escape");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[0])) << program.Screen();
+  program.Answer("Week");
+  ASSERT_NO_FATAL_FAILURE(KeepAnswersFrom(program, kCalling, rows, 1));
+  ASSERT_NO_FATAL_FAILURE(WriteAndEnd(program));
+  EXPECT_EQ(program.EventFile(),
+            testing::Replaced(testing::CallingEvent().line, "Tue|Thu", "Week"));
+}
+
 // Back across the crash-mail question with the answer changed: the
-// receive-only questions follow, and the screen shows the page as if the
-// answers before had just been typed.
+// receive-only question comes, empty; back again to a yes, the calling
+// questions come empty (their answers went with the no).
 TEST(GoingBack, AChangedCrashMailAnswerLeadsToTheOtherBranch) {
   ProgramInPane program(80, 25);
   ASSERT_NO_FATAL_FAILURE(program.PassTheFolderQuestion());
+  const std::vector<std::string> rows = QuestionRows(kCalling);
   const std::size_t long_distance = testing::IndexOf(kCalling, prompt::kLongDistance);
   ASSERT_LT(long_distance, kCalling.size());
   AnswerAll(program, kCalling, 0, long_distance);
@@ -181,13 +229,86 @@ TEST(GoingBack, AChangedCrashMailAnswerLeadsToTheOtherBranch) {
   program.Answer("n");
   const std::string receive_only = std::string(prompt::kReceiveOnly);
   ASSERT_TRUE(WaitForAnswerLine(program.pane(), receive_only)) << program.Screen();
-  // The receive-only event's answers from there on, and its line with the days and times typed.
-  const testing::EventScript receive_only_event = testing::ReceiveOnlyEvent();
-  const std::vector<Question> rest = testing::EventQuestions({receive_only_event, true, false});
-  AnswerAll(program, rest, testing::IndexOf(rest, prompt::kReceiveOnly), rest.size());
-  ASSERT_EQ(program.WaitForEnd(), 0) << program.Screen();
+  program.pane().Press("Up");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), crash_mail + "n")) << program.Screen();
+  program.pane().Press("BSpace");
+  program.Answer("y");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kIgnoreCm)))
+      << program.Screen();
+  program.pane().Press("Up");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), crash_mail + "y")) << program.Screen();
+  program.pane().Press("BSpace");
+  program.Answer("n");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), receive_only)) << program.Screen();
+  program.Answer("y");
+  const std::size_t inbound = testing::IndexOf(kCalling, prompt::kInbound);
+  for (std::size_t i = inbound; i < kCalling.size(); ++i) {
+    ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[i])) << i << "\n" << program.Screen();
+    program.Answer(kCalling[i].answer);
+  }
+  ASSERT_NO_FATAL_FAILURE(WriteAndEnd(program));
   EXPECT_EQ(program.EventFile(),
-            testing::Replaced(receive_only_event.line, "Sat 12:00 13:00", "Tue|Thu 22:00 23:30"));
+            "Event Tue|Thu 22:00 23:30     R B        E1=50 E2=60 E3=70 E4=80,TIC\r\n");
+}
+
+// Back from the write question to the count, 4 made 1: E1 comes with its
+// level, E2 to E4 are gone; made 4 again, E2 comes empty.
+TEST(GoingBack, AChangedCountDropsTheTagsThatNoLongerCome) {
+  ProgramInPane program(80, 25);
+  ASSERT_NO_FATAL_FAILURE(program.PassTheFolderQuestion());
+  const std::vector<std::string> rows = QuestionRows(kCalling);
+  const std::size_t count = testing::IndexOf(kCalling, prompt::kTagCount);
+  ASSERT_LT(count, kCalling.size());
+  AnswerAll(program, kCalling, 0, kCalling.size());
+  ASSERT_NO_FATAL_FAILURE(WalkBackTo(program, kCalling, rows, kCalling.size(), count));
+  program.pane().Press("BSpace");
+  program.Answer("1");
+  ASSERT_NO_FATAL_FAILURE(KeepAnswersFrom(program, kCalling, rows, count + 1, count + 2));
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kWrite))) << program.Screen();
+  program.pane().Press("Up");
+  program.pane().Press("Up");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[count] + "1")) << program.Screen();
+  program.pane().Press("BSpace");
+  program.Answer("4");
+  ASSERT_NO_FATAL_FAILURE(KeepAnswersFrom(program, kCalling, rows, count + 1, count + 2));
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[count + 2])) << program.Screen();
+  program.Answer("61");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[count + 3])) << program.Screen();
+  program.Answer("70");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[count + 4])) << program.Screen();
+  program.Answer("80");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), rows[count + 5])) << program.Screen();
+  program.Answer("pkt");
+  ASSERT_NO_FATAL_FAILURE(WriteAndEnd(program));
+  EXPECT_EQ(program.EventFile(),
+            testing::Replaced(testing::Replaced(testing::CallingEvent().line, "E2=60", "E2=61"),
+                              ",TIC", ",PKT"));
+}
+
+// Up at the add-another question after "yes" at the write question (which
+// counts as no: nothing was written): back at the write question, its answer
+// ready; the page, the preview and its notes as they were. A y there writes
+// the line.
+TEST(GoingBack, UpAtAddAnotherAfterAnUnwrittenEventReturnsToTheWriteQuestion) {
+  ProgramInPane program(80, 25);
+  ASSERT_NO_FATAL_FAILURE(program.PassTheFolderQuestion());
+  const testing::EventScript event = testing::ShortEvent();
+  AnswerAll(program, event.questions, 0, event.questions.size());
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kWrite))) << program.Screen();
+  const std::vector<std::string> at_the_write_question = program.pane().Rows();
+  program.Answer("yes");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kAddAnother)))
+      << program.Screen();
+  program.pane().Press("Up");
+  ASSERT_TRUE(WaitForAnswerLine(program.pane(), std::string(prompt::kWrite) + "yes"))
+      << program.Screen();
+  std::vector<std::string> shown = program.pane().Rows();
+  const int write_row = program.pane().CursorRow();
+  shown[write_row - 1] = testing::AsRow(std::string(prompt::kWrite));
+  EXPECT_EQ(shown, at_the_write_question) << program.Screen();
+  program.pane().Press("Escape");
+  ASSERT_NO_FATAL_FAILURE(WriteAndEnd(program));
+  EXPECT_EQ(program.EventFile(), event.line);
 }
 
 // From the write question back to the last extension, edited with Esc: the

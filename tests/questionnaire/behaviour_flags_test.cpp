@@ -86,7 +86,7 @@ class AskBehaviourFlagsField : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(AskBehaviourFlagsField, IsBuiltFromTheAnswers) {
   PromptWindowConsole console(Typed(GetParam().questions));
-  const std::string field = AskBehaviourFlags().value();
+  const std::string field = AskBehaviourFlags();
   EXPECT_EQ(field, GetParam().field);
   const std::vector<std::string> slots = Slots(field);
   ASSERT_EQ(slots.size(), 12u);
@@ -151,7 +151,7 @@ class ForceCallAnswer : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(ForceCallAnswer, SetsTheFlagOnlyForN) {
   PromptWindowConsole console(Typed(Calling({{prompt::kForceCall, GetParam().answer}})));
-  EXPECT_EQ(Slots(AskBehaviourFlags().value()).at(11), GetParam().flag);
+  EXPECT_EQ(Slots(AskBehaviourFlags()).at(11), GetParam().flag);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ForceCallAnswer,
@@ -163,7 +163,7 @@ class WaitAnswer : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(WaitAnswer, FillsTheWaitSlotOnlyWhenPositive) {
   PromptWindowConsole console(Typed(Calling({{prompt::kWait, GetParam().answer}})));
-  EXPECT_EQ(Slots(AskBehaviourFlags().value()).at(8), GetParam().flag);
+  EXPECT_EQ(Slots(AskBehaviourFlags()).at(8), GetParam().flag);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, WaitAnswer,
@@ -175,7 +175,7 @@ class AttemptsAnswer : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(AttemptsAnswer, AreWrittenUntested) {
   PromptWindowConsole console(Typed(Calling({{prompt::kAttempts, GetParam().answer}})));
-  EXPECT_EQ(Slots(AskBehaviourFlags().value()).at(10), GetParam().flag);
+  EXPECT_EQ(Slots(AskBehaviourFlags()).at(10), GetParam().flag);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, AttemptsAnswer,
@@ -187,7 +187,7 @@ class InboundRequestsAnswer : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(InboundRequestsAnswer, RefusesRequestsUnlessYes) {
   PromptWindowConsole console(Typed(Calling({{prompt::kInbound, GetParam().answer}})));
-  EXPECT_EQ(Slots(AskBehaviourFlags().value()).at(3), GetParam().flag);
+  EXPECT_EQ(Slots(AskBehaviourFlags()).at(3), GetParam().flag);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, InboundRequestsAnswer,
@@ -204,7 +204,7 @@ void FillPromptWindow() {
 TEST(AskBehaviourFlags, ReceiveOnlyBranchFillsRowsThreeToThirteen) {
   PromptWindowConsole console(Typed(ReceiveOnly({{prompt::kInbound, "n"}})));
   FillPromptWindow();
-  AskBehaviourFlags().value();
+  AskBehaviourFlags();
   const std::vector<std::string> rows = {
       "Do you allow out-going Crash Mail calls during this event (y,n)? n",
       "",
@@ -231,7 +231,7 @@ TEST(AskBehaviourFlags, CallingBranchScrollsOnlyThePromptWindow) {
   MoveCursor(19, 1);
   PrintText(RepeatChar(79, '*'));
   SetPromptWindow(testing::kPromptTop, testing::kPromptBottom);
-  AskBehaviourFlags().value();
+  AskBehaviourFlags();
   // 28 rows were written from row 3, so the last 15 of them stand on rows 3 to 17
   // and the final line end left row 18 blank.
   const std::vector<std::string> rows = {
@@ -261,7 +261,7 @@ TEST(AskBehaviourFlags, CallingBranchScrollsOnlyThePromptWindow) {
 
 TEST(AskBehaviourFlags, CallingBranchAsksItsQuestionsInOrder) {
   // Each prompt row as it stands once answered, checked through a transcript.
-  const std::string text = testing::TranscriptOf(Typed(Calling()), [] { AskBehaviourFlags().value(); });
+  const std::string text = testing::TranscriptOf(Typed(Calling()), [] { AskBehaviourFlags(); });
   EXPECT_EQ(text,
             "Do you allow out-going Crash Mail calls during this event (y,n)? y\n"
             "\n"
@@ -297,8 +297,8 @@ TEST(AskBehaviourFlags, KeepsNothingFromOneCallToTheNext) {
   PromptWindowConsole console(
       Typed(Calling()) +
       Typed(ReceiveOnly({{prompt::kReceiveOnly, "n"}, {prompt::kHumanCallers, "n"}})));
-  EXPECT_EQ(AskBehaviourFlags().value(), "C M L>0   B  D A=60  T=2,10 X");
-  EXPECT_EQ(AskBehaviourFlags().value(), "           ");
+  EXPECT_EQ(AskBehaviourFlags(), "C M L>0   B  D A=60  T=2,10 X");
+  EXPECT_EQ(AskBehaviourFlags(), "           ");
 }
 
 }  // namespace

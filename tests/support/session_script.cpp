@@ -1,10 +1,49 @@
 #include "support/session_script.h"
 
+#include <array>
+#include <optional>
 #include <utility>
 
+#include "console/console.h"
 #include "support/bytes.h"
 
 namespace skedwiz::testing {
+
+const std::string& Prompt(QuestionId id) {
+  static const std::array<std::string, kQuestionTable.size()> prompts = [] {
+    std::array<std::string, kQuestionTable.size()> texts;
+    for (std::size_t i = 0; i < kQuestionTable.size(); ++i) {
+      texts[i] = std::string(kQuestionTable[i].prompt);
+      if (kQuestionTable[i].question_mark == QuestionMark::kShown) texts[i] += "? ";
+    }
+    return texts;
+  }();
+  return prompts[static_cast<std::size_t>(id)];
+}
+
+namespace {
+
+std::string ListedAnswer(const EventAnswerList& list, const QuestionKey& key) {
+  if (key.id == QuestionId::kLevelCount) return std::to_string(list.levels.size());
+  if (key.id == QuestionId::kLevel) return list.levels.at(static_cast<std::size_t>(key.tag - 1));
+  if (key.id == QuestionId::kExtension)
+    return list.extensions.at(static_cast<std::size_t>(key.tag - 4));
+  for (const auto& [id, answer] : list.answers)
+    if (id == key.id) return answer;
+  return "";
+}
+
+}  // namespace
+
+std::vector<Question> QuestionsOf(const EventAnswerList& list) {
+  Branching branching;
+  branching.calling = IsYes(ListedAnswer(list, {QuestionId::kCrashMail, 0}));
+  branching.tag_count = static_cast<int>(list.levels.size());
+  std::vector<Question> questions;
+  for (std::optional<QuestionKey> key = FirstQuestion(); key; key = NextQuestion(*key, branching))
+    questions.push_back({Prompt(key->id), ListedAnswer(list, *key)});
+  return questions;
+}
 
 std::vector<Question> TagQuestions(const std::vector<std::string>& levels,
                                    const std::vector<std::string>& extensions) {
@@ -66,54 +105,57 @@ EventScript CallingEvent() {
   // The tags do not fit behind the flags: the preview breaks between them.
   return Scripted(
       "calling",
-      Join({{prompt::kDays, "Tue|Thu"},
-            {prompt::kStart, "22:00"},
-            {prompt::kEnd, "23:30"},
-            {prompt::kCrashMail, "y"},
-            {prompt::kIgnoreCm, "y"},
-            {prompt::kLongDistance, "y"},
-            {prompt::kWait, "60"},
-            {prompt::kAttempts, "2,10"},
-            {prompt::kDynamic, "y"},
-            {prompt::kForceCall, "n"},
-            {prompt::kInbound, "y"},
-            {prompt::kHumanCallers, "y"},
-            {prompt::kForced, "n"}},
-           TagQuestions({"50", "60", "70", "80"}, {"tic"})),
+      QuestionsOf({{{QuestionId::kDays, "Tue|Thu"},
+                    {QuestionId::kStartTime, "22:00"},
+                    {QuestionId::kEndTime, "23:30"},
+                    {QuestionId::kCrashMail, "y"},
+                    {QuestionId::kIgnoreCmFlag, "y"},
+                    {QuestionId::kLongDistance, "y"},
+                    {QuestionId::kWait, "60"},
+                    {QuestionId::kAttempts, "2,10"},
+                    {QuestionId::kDynamic, "y"},
+                    {QuestionId::kForceCall, "n"},
+                    {QuestionId::kInboundRequests, "y"},
+                    {QuestionId::kHumanCallers, "y"},
+                    {QuestionId::kForced, "n"}},
+                   {"50", "60", "70", "80"},
+                   {"tic"}}),
       {"Event Tue|Thu 22:00 23:30 C M L>0   B  D A=60  T=2,10 X ", " E1=50 E2=60 E3=70 E4=80,TIC"});
 }
 
 EventScript CallingEventOtherAnswers() {
   return Scripted("calling, other answers",
-                  Join({{prompt::kDays, "Mon"},
-                        {prompt::kStart, "01:00"},
-                        {prompt::kEnd, "02:30"},
-                        {prompt::kCrashMail, "Y"},
-                        {prompt::kIgnoreCm, "n"},
-                        {prompt::kLongDistance, "n"},
-                        {prompt::kWait, "0"},
-                        {prompt::kAttempts, "3,7"},
-                        {prompt::kDynamic, "n"},
-                        {prompt::kForceCall, "y"},
-                        {prompt::kInbound, "n"},
-                        {prompt::kHumanCallers, "n"},
-                        {prompt::kForced, "y"}},
-                       TagQuestions({"1", "2", "3", "4", "5"}, {"ext4", "ext5"})),
+                  QuestionsOf({{{QuestionId::kDays, "Mon"},
+                                {QuestionId::kStartTime, "01:00"},
+                                {QuestionId::kEndTime, "02:30"},
+                                {QuestionId::kCrashMail, "Y"},
+                                {QuestionId::kIgnoreCmFlag, "n"},
+                                {QuestionId::kLongDistance, "n"},
+                                {QuestionId::kWait, "0"},
+                                {QuestionId::kAttempts, "3,7"},
+                                {QuestionId::kDynamic, "n"},
+                                {QuestionId::kForceCall, "y"},
+                                {QuestionId::kInboundRequests, "n"},
+                                {QuestionId::kHumanCallers, "n"},
+                                {QuestionId::kForced, "y"}},
+                               {"1", "2", "3", "4", "5"},
+                               {"ext4", "ext5"}}),
                   {"Event Mon 01:00 02:30 C  L=0 N   F    T=3,7   E1=1 E2=2 E3=3 E4=4,EXT4 "
                    "E5=5,EXT5"});
 }
 
 EventScript ReceiveOnlyEvent() {
   return Scripted("receive-only",
-                  Join({{prompt::kDays, "Sat"},
-                        {prompt::kStart, "12:00"},
-                        {prompt::kEnd, "13:00"},
-                        {prompt::kCrashMail, "n"},
-                        {prompt::kReceiveOnly, "y"},
-                        {prompt::kInbound, "y"},
-                        {prompt::kHumanCallers, "y"},
-                        {prompt::kForced, "n"}},
-                       TagQuestions({"10", "20"}, {})),
+                  QuestionsOf({{{QuestionId::kDays, "Sat"},
+                                {QuestionId::kStartTime, "12:00"},
+                                {QuestionId::kEndTime, "13:00"},
+                                {QuestionId::kCrashMail, "n"},
+                                {QuestionId::kReceiveOnly, "y"},
+                                {QuestionId::kInboundRequests, "y"},
+                                {QuestionId::kHumanCallers, "y"},
+                                {QuestionId::kForced, "n"}},
+                               {"10", "20"},
+                               {}}),
                   {"Event Sat 12:00 13:00     R B        E1=10 E2=20"});
 }
 
@@ -124,15 +166,16 @@ EventScript ShortEvent() {
 EventScript ShortEventAt(const std::string& start, const std::string& end) {
   // Every flag off: its field is blanks alone.
   return Scripted("short " + start + "-" + end,
-                  {{prompt::kDays, "All"},
-                   {prompt::kStart, start},
-                   {prompt::kEnd, end},
-                   {prompt::kCrashMail, "n"},
-                   {prompt::kReceiveOnly, "n"},
-                   {prompt::kInbound, "y"},
-                   {prompt::kHumanCallers, "n"},
-                   {prompt::kForced, "n"},
-                   {prompt::kTagCount, "0"}},
+                  QuestionsOf({{{QuestionId::kDays, "All"},
+                                {QuestionId::kStartTime, start},
+                                {QuestionId::kEndTime, end},
+                                {QuestionId::kCrashMail, "n"},
+                                {QuestionId::kReceiveOnly, "n"},
+                                {QuestionId::kInboundRequests, "y"},
+                                {QuestionId::kHumanCallers, "n"},
+                                {QuestionId::kForced, "n"}},
+                               {},
+                               {}}),
                   {"Event All " + start + " " + end + std::string(13, ' ')});
 }
 

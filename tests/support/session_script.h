@@ -8,39 +8,36 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "questionnaire/question_table.h"
 
 namespace skedwiz::testing {
 
+// The prompt of a question of the table as the transcript has it: its text,
+// and "? " where the question mark is shown.
+const std::string& Prompt(QuestionId id);
+
 namespace prompt {
 inline constexpr std::string_view kFolder = " (Drive:\\directory\\):";
-inline constexpr std::string_view kDays = "Enter the days you want this function to run: ";
-inline constexpr std::string_view kStart = "Enter the starting time of this event ##:## ? ";
-inline constexpr std::string_view kEnd = "Enter the ending time of this event ##:## ? ";
-inline constexpr std::string_view kCrashMail =
-    "Do you allow out-going Crash Mail calls during this event (y,n)? ";
-inline constexpr std::string_view kIgnoreCm =
-    "during MAIL events, local mail or National Mail Hour.(y,n)? ";
-inline constexpr std::string_view kLongDistance =
-    "Allow long distant calls during this event (y,n)? ";
-inline constexpr std::string_view kWait = "(enter 0 for default of 120 seconds)? ";
-inline constexpr std::string_view kAttempts =
-    "The first number should be low, save toll charges. (Ex. 2,10)? ";
-inline constexpr std::string_view kDynamic =
-    "any mail of the specified event to be sent. Is this a DYNAMIC event (y,n)? ";
-inline constexpr std::string_view kForceCall =
-    "Do you want to force a call for a file request during this event (y,n)? ";
-inline constexpr std::string_view kReceiveOnly = "mail but will send mail if polled (y,n)? ";
-inline constexpr std::string_view kInbound =
-    "Do you accept 'INBOUND' File request during this event (y,n)? ";
-inline constexpr std::string_view kHumanCallers =
-    "Do you allow 'human callers' (BBS) during this event (y,n)? ";
-inline constexpr std::string_view kForced =
-    "stop times the same). USUALLY YOU DO NOT NEED TO USE THIS FLAG. (y,n)? ";
-inline constexpr std::string_view kTagCount =
-    "Enter the number of E=#'s for this event, start with (enter 0 to quit)";
-inline constexpr std::string_view kLevel = "### or ## ";
-inline constexpr std::string_view kExtension = " (ex. TIC)";
+inline const std::string& kDays = Prompt(QuestionId::kDays);
+inline const std::string& kStart = Prompt(QuestionId::kStartTime);
+inline const std::string& kEnd = Prompt(QuestionId::kEndTime);
+inline const std::string& kCrashMail = Prompt(QuestionId::kCrashMail);
+inline const std::string& kIgnoreCm = Prompt(QuestionId::kIgnoreCmFlag);
+inline const std::string& kLongDistance = Prompt(QuestionId::kLongDistance);
+inline const std::string& kWait = Prompt(QuestionId::kWait);
+inline const std::string& kAttempts = Prompt(QuestionId::kAttempts);
+inline const std::string& kDynamic = Prompt(QuestionId::kDynamic);
+inline const std::string& kForceCall = Prompt(QuestionId::kForceCall);
+inline const std::string& kReceiveOnly = Prompt(QuestionId::kReceiveOnly);
+inline const std::string& kInbound = Prompt(QuestionId::kInboundRequests);
+inline const std::string& kHumanCallers = Prompt(QuestionId::kHumanCallers);
+inline const std::string& kForced = Prompt(QuestionId::kForced);
+inline const std::string& kTagCount = Prompt(QuestionId::kLevelCount);
+inline const std::string& kLevel = Prompt(QuestionId::kLevel);
+inline const std::string& kExtension = Prompt(QuestionId::kExtension);
 inline constexpr std::string_view kWrite = "Should I write it to the BINKLEY.EVT  file (y,n)? ";
 inline constexpr std::string_view kAddAnother = "Add another event to your BINKLEY.EVT file ? ";
 }  // namespace prompt
@@ -79,6 +76,16 @@ std::size_t IndexOf(const std::vector<Question>& questions, std::string_view pro
 // The questions before the first one with this prompt (all when none has it).
 std::vector<Question> QuestionsBefore(const std::vector<Question>& questions,
                                       std::string_view prompt);
+
+// An event's answers by question. The questions come as the table's rules
+// lead (the crash-mail answer picks the branch, the levels give the count);
+// each is answered from here, one not named with the empty answer.
+struct EventAnswerList {
+  std::vector<std::pair<QuestionId, std::string>> answers;
+  std::vector<std::string> levels;
+  std::vector<std::string> extensions;  // for the tags from the fourth on
+};
+std::vector<Question> QuestionsOf(const EventAnswerList& list);
 
 // The errorlevel questions of `levels.size()` tags; tags from the fourth on
 // also ask for an extension, taken from `extensions` in order.

@@ -153,10 +153,11 @@ TEST(ConsoleRecords, MeanTheSameKeysAsOnAPosixTerminal) {
       {"Ctrl+U", {KeyDown('U', 0x15, kLeftCtrl)}, {KeyKind::kEraseLine}},
       {"Ctrl+C", {KeyDown('C', 0x03, kLeftCtrl)}, {KeyKind::kBreak}},
       {"letter", {KeyDown('A', L'a')}, {KeyKind::kCharacter}},
-      {"Tab", {KeyDown(VK_TAB, L'\t')}, {KeyKind::kRefused}},
+      {"Tab", {KeyDown(VK_TAB, L'\t')}, {KeyKind::kRecall}},
       {"Up", {KeyDown(VK_UP, 0)}, {KeyKind::kUp}},
+      {"F1", {KeyDown(VK_F1, 0)}, {KeyKind::kHelp}},
       {"other arrows, editing and function keys ignored",
-       {KeyDown(VK_DOWN, 0), KeyDown(VK_DELETE, 0), KeyDown(VK_F1, 0), KeyDown(VK_F12, 0),
+       {KeyDown(VK_DOWN, 0), KeyDown(VK_DELETE, 0), KeyDown(VK_F2, 0), KeyDown(VK_F12, 0),
         KeyDown('A', L'a')},
        {KeyKind::kCharacter}},
   };
