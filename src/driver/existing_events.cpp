@@ -26,14 +26,32 @@ std::string_view NotePrefix(FindingKind kind) {
   return "Note: ";
 }
 
-// Names as many of the lines as fit the row.
-std::string ShadowNote(const std::vector<long>& lines) {
-  for (std::size_t most = 3; most > 0; --most) {
-    const std::string note =
-        std::string(NotePrefix(FindingKind::kShadowed)) + ShadowReason(lines, most) + ".";
+// One row when every line fits it; otherwise a second row names the lines as
+// --check does, as many of them as fit.
+std::vector<std::string> ShadowNotes(const std::vector<long>& lines) {
+  const std::string prefix(NotePrefix(FindingKind::kShadowed));
+  std::string whole = prefix + ShadowReason(lines, lines.size()) + ".";
+  if (whole.size() <= kNoteWidth) return {std::move(whole)};
+  std::vector<std::string> notes = {prefix + "lines above hold all its times."};
+  for (std::size_t most = kShadowLinesNamed; most > 0; --most) {
+    std::string named = "Note: " + ShadowReason(lines, most) + ".";
+    if (named.size() > kNoteWidth) continue;
+    notes.push_back(std::move(named));
+    break;
+  }
+  return notes;
+}
+
+// "only task 3 reads this event", or the section's own words where the task's
+// number is too long for that row.
+std::string RestrictionNote(const ExistingEvents& existing) {
+  if (!existing.appended_task.empty()) {
+    std::string note = "Note: only task " + existing.appended_task +
+                       " reads this event: the last section of the file limits it.";
     if (note.size() <= kNoteWidth) return note;
   }
-  return std::string(NotePrefix(FindingKind::kShadowed)) + "lines above hold all its times.";
+  return std::string(NotePrefix(FindingKind::kRestricted)) + existing.appended_restriction->reason +
+         ".";
 }
 
 long PhysicalLines(std::string_view bytes) {
@@ -108,6 +126,7 @@ ExistingEvents ReadExistingEvents(const std::optional<std::string>& bytes, Maile
   while (ReadNextLine(cursor, lines))
     for (const ReadEvent& event : EventsRead(lines)) AddToCoverage(existing.coverage, event);
   existing.appended_task = cursor.section_task;
+  existing.appended_restriction = AppendedLineRestriction(cursor);
   existing.written_for_xe = mailer == MailerKind::kClassic && LooksWrittenForXe(*bytes);
   existing.next_line = PhysicalLines(*bytes) + 1;
   FindMarker(*bytes, existing);
@@ -138,13 +157,12 @@ std::vector<std::string> MailerNotes(const NewLine& line, const ExistingEvents& 
                     std::to_string(*existing.marker_line) + " ends the file.");
     return notes;
   }
-  if (existing.appended_task != kEveryTask)
-    notes.push_back("Note: only task " + std::to_string(existing.appended_task) +
-                    " reads this event: the last section of the file limits it.");
+  if (existing.appended_restriction) notes.push_back(RestrictionNote(existing));
   const LineReading* reading = FirstReading(line);
   if (reading == nullptr || reading->skipped) return notes;
   const std::vector<long> above = ShadowingLines(existing.coverage, reading->event);
-  if (!above.empty()) notes.push_back(ShadowNote(above));
+  if (above.empty()) return notes;
+  for (std::string& note : ShadowNotes(above)) notes.push_back(std::move(note));
   return notes;
 }
 

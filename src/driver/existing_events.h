@@ -29,8 +29,10 @@ struct ExistingEvents {
   // writes over it, so the lines after that write are counted afresh.
   bool marker_in_tail = false;
   MailerKind mailer = MailerKind::kClassic;  // whose reading the notes follow
-  // XE: the one task that reads a line appended to the file, by its last section.
-  long long appended_task = kEveryTask;
+  // XE: the one task that reads a line appended to the file, by its last
+  // section (empty for every task), and what that section makes of the line.
+  std::string appended_task;
+  std::optional<Finding> appended_restriction;
   // Read for the classic mailer, the file holds lines only the later one reads
   // or writes (IsWrittenForXe).
   bool written_for_xe = false;

@@ -677,26 +677,36 @@ std::string ReplaceVariables(std::string_view text, Parse& parse) {
 struct LineContext {
   std::string_view lost;
   std::size_t read_length = kClassicPieceLength;
-  long long section_task = kEveryTask;
+  std::string_view section_task;
   std::string_view section;  // a section line whose condition is not understood
   long events_kept = 0;
 };
 
+// "read only by task 3", with the number whole: one too long for the reason
+// is described instead, never cut to another number.
+std::string TaskReason(std::string_view task) {
+  const std::string reason = "read only by task " + std::string(task);
+  if (reason.size() <= kMaxReasonLength) return reason;
+  return "read only by a task of " + std::to_string(task.size()) + " digits";
+}
+
+std::string ConditionReason(std::string_view section) {
+  return "read only when " + Shown(section, 16) + " holds";
+}
+
 // XE: which task reads the line, by its own number and by its section.
-void AddRestriction(Parse& parse, long long line_task, const LineContext& context) {
-  const long long section_task = context.section_task;
-  if (line_task != kEveryTask && section_task != kEveryTask && line_task != section_task)
+void AddRestriction(Parse& parse, std::string_view line_task, const LineContext& context) {
+  const std::string_view section_task = context.section_task;
+  if (!line_task.empty() && !section_task.empty() && line_task != section_task)
     return Skip(parse, "its task number and its section's differ");
-  const long long task = line_task != kEveryTask ? line_task : section_task;
-  if (task != kEveryTask) {
-    parse.reading.task = task;
-    parse.reading.findings.push_back(
-        {FindingKind::kRestricted, "read only by task " + std::to_string(task)});
+  const std::string_view task = line_task.empty() ? section_task : line_task;
+  if (!task.empty()) {
+    parse.reading.task = std::string(task);
+    parse.reading.findings.push_back({FindingKind::kRestricted, TaskReason(task)});
     return;
   }
   if (!context.section.empty())
-    parse.reading.findings.push_back(
-        {FindingKind::kRestricted, "read only when " + Shown(context.section, 16) + " holds"});
+    parse.reading.findings.push_back({FindingKind::kRestricted, ConditionReason(context.section)});
 }
 
 void AddLost(Parse& parse, const LineContext& context) {
@@ -736,12 +746,24 @@ LineReading ReadClassicLine(std::string_view line, const LineContext& context) {
   return Finished(parse);
 }
 
+std::size_t DigitsEnd(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && IsDigit(text[pos])) ++pos;
+  return pos;
+}
+
+// A task number of any length, as the digits of the number: leading zeros go.
+std::string TaskNumber(std::string_view digits) {
+  const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 1);
+  return std::string(digits.substr(first));
+}
+
 // A leading number: the one task of XE that keeps the line.
-long long TakeTaskNumber(std::string_view& line) {
-  if (!IsDigit(At(line, 0))) return kEveryTask;
-  const Scanned task = ScanDigits(line, 0);
-  line.remove_prefix(SkipBlanks(line, task.end));
-  return task.value;
+std::string TakeTaskNumber(std::string_view& line) {
+  if (!IsDigit(At(line, 0))) return {};
+  const std::size_t end = DigitsEnd(line, 0);
+  std::string task = TaskNumber(line.substr(0, end));
+  line.remove_prefix(SkipBlanks(line, end));
+  return task;
 }
 
 LineReading ReadXeLine(std::string_view raw, const LineContext& context) {
@@ -750,7 +772,7 @@ LineReading ReadXeLine(std::string_view raw, const LineContext& context) {
   bool cut = false;
   const std::string kept = CutAtSemicolon(trimmed, cut);
   std::string_view line = kept;
-  const long long task = TakeTaskNumber(line);
+  const std::string task = TakeTaskNumber(line);
   if (!IsXeKeyword(line)) return IgnoredOrNothing(line, MailerKind::kXe);
   Parse parse;
   parse.mailer = MailerKind::kXe;
@@ -803,14 +825,15 @@ bool IsSectionLine(std::string_view trimmed) {
   return At(trimmed, 0) == '[';
 }
 
-long long SectionTask(std::string_view condition) {
+std::string SectionTask(std::string_view condition) {
   constexpr std::string_view kTask = "%TASK%";
-  if (!StartsWithIgnoringCase(condition, kTask)) return kEveryTask;
-  std::size_t pos = SkipBlanks(condition, kTask.size());
-  if (condition.substr(pos, 2) != "==") return kEveryTask;
-  const Scanned task = ScanDigits(condition, SkipBlanks(condition, pos + 2));
-  if (!task.ok || SkipBlanks(condition, task.end) != condition.size()) return kEveryTask;
-  return task.value;
+  if (!StartsWithIgnoringCase(condition, kTask)) return {};
+  const std::size_t pos = SkipBlanks(condition, kTask.size());
+  if (condition.substr(pos, 2) != "==") return {};
+  const std::size_t digits = SkipBlanks(condition, pos + 2);
+  const std::size_t end = DigitsEnd(condition, digits);
+  if (end == digits || SkipBlanks(condition, end) != condition.size()) return {};
+  return TaskNumber(condition.substr(digits, end - digits));
 }
 
 void TakeSection(EventFileCursor& cursor, std::string_view trimmed) {
@@ -818,7 +841,7 @@ void TakeSection(EventFileCursor& cursor, std::string_view trimmed) {
   condition = Trimmed(condition.substr(0, condition.find(']')));
   cursor.section_task = SectionTask(condition);
   cursor.section.clear();
-  if (cursor.section_task != kEveryTask) return;
+  if (!cursor.section_task.empty()) return;
   if (EqualIgnoringCase(condition, "Common") || EqualIgnoringCase(condition, "True")) return;
   cursor.section = std::string(Trimmed(trimmed.substr(0, trimmed.find(']') + 1)));
 }
@@ -912,6 +935,14 @@ EventFileCursor StartEventFile(std::string_view bytes, MailerKind mailer) {
   cursor.marker = std::min(bytes.find(kEndOfFileMarker), bytes.size());
   cursor.mailer = mailer;
   return cursor;
+}
+
+std::optional<Finding> AppendedLineRestriction(const EventFileCursor& cursor) {
+  if (!cursor.section_task.empty())
+    return Finding{FindingKind::kRestricted, TaskReason(cursor.section_task)};
+  if (!cursor.section.empty())
+    return Finding{FindingKind::kRestricted, ConditionReason(cursor.section)};
+  return std::nullopt;
 }
 
 bool ReadNextLine(EventFileCursor& cursor, std::vector<EventFileLine>& out) {

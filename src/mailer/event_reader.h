@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,9 +88,6 @@ inline constexpr std::size_t kXeLineLength = 3071;
 // XE keeps at most this many events of a file.
 inline constexpr long kXeMostEvents = 255;
 
-// Read by every task of the mailer (XE runs one task per line; see LineReading).
-inline constexpr long long kEveryTask = -1;
-
 struct Errorlevel {
   int number = 0;         // 1 ... 9
   long long level = 0;    // as the mailer keeps it
@@ -143,7 +141,10 @@ struct LineReading {
   // Every finding, in order: the refusals, then the misreadings, then (XE) the
   // restriction to one task. A line that is no event line may carry one kIgnored.
   std::vector<Finding> findings;
-  long long task = kEveryTask;  // XE: the one task that reads it
+  // XE: the number of the one task that reads it, its digits as written but
+  // for leading zeros (it may be longer than any integer); empty when every
+  // task reads it.
+  std::string task;
 };
 
 // One line as the reader gets it, without its line end: for the classic reader
@@ -166,12 +167,16 @@ struct EventFileCursor {
   std::size_t pos = 0;
   long number = 0;  // of the last line taken
   MailerKind mailer = MailerKind::kClassic;
-  long long section_task = kEveryTask;  // XE: the task the last section line limits to
-  std::string section;   // XE: the last section line whose condition is not understood
-  long events_kept = 0;  // XE: events read so far
+  std::string section_task;  // XE: the task the last section line limits to, as LineReading's
+  std::string section;       // XE: the last section line whose condition is not understood
+  long events_kept = 0;      // XE: events read so far
 };
 // The cursor keeps the mailer it was started for: each line is read by its rules.
 EventFileCursor StartEventFile(std::string_view bytes, MailerKind mailer = MailerKind::kClassic);
+// XE: what the file's last section line makes of a line appended to the file:
+// read only by one task, or only when a condition holds (a kRestricted
+// finding, as the line would get); nothing when every task reads it.
+std::optional<Finding> AppendedLineRestriction(const EventFileCursor& cursor);
 // The readings of the next line of the file: its event lines (two when the rest
 // of a long line reads as an event) and lines that only look like one (is_event
 // false, one kIgnored finding); none for a comment or any other line. False at

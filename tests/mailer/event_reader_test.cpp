@@ -1,7 +1,6 @@
 // The reader of event lines, against the mailer's rules: one row per rule, the
 // line and what the mailer makes of it.
 #include "mailer/event_reader.h"
-#include "mailer/reports.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "driver/existing_events.h"
+#include "mailer/reports.h"
 #include "mailer/schedule.h"
 
 namespace skedwiz {
@@ -415,6 +415,18 @@ TEST(EventReader, FilesAsTheMailerReadsThem) {
         {10, "skipped: its task number and its section's differ"},
         {12, ""},
         {14, "restricted: read only when \"[%DAY%==1]\" holds"}},
+       MailerKind::kXe},
+      {"XE: task numbers of any length, as written",
+       "[%TASK%==99999999999999999999999]\nEvent All 1:00 2:00\n"
+       "099999999999999999999999 Event All 2:00 3:00\n"
+       "99999999999999999999998 Event All 3:00 4:00\n[%TASK%==007]\n7 Event All 4:00 5:00\n"
+       "[%TASK%==1" +
+           std::string(40, '0') + "]\nEvent All 5:00 6:00\n",
+       {{2, "restricted: read only by task 99999999999999999999999"},
+        {3, "restricted: read only by task 99999999999999999999999"},
+        {4, "skipped: its task number and its section's differ"},
+        {6, "restricted: read only by task 7"},
+        {8, "restricted: read only by a task of 41 digits"}},
        MailerKind::kXe},
       {"XE: a section line is nothing to the classic reader",
        "[%TASK%==3]\nEvent All 1:00 2:00\n",

@@ -105,6 +105,91 @@ TEST(WizardNotes, AnEventWrittenEarlierInTheRunCountsToo) {
   EXPECT_EQ(run.output.find("Note:"), run.output.find(kShadowNote)) << run.output;
 }
 
+// The notes that the file's lines give the new line: the events above that
+// hold all its times, and (for the later mailer) the last section it goes under.
+struct FileCase {
+  const char* what;
+  std::string file;  // before the run
+  std::vector<std::string> notes;
+  bool xe = false;
+};
+
+std::vector<std::string> NotesOf(const std::string& transcript) {
+  std::vector<std::string> notes;
+  for (std::size_t at = transcript.find("Note: "); at != std::string::npos;
+       at = transcript.find("Note: ", at + 1))
+    notes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+  return notes;
+}
+
+// One event for each of the first `count` hours of the day.
+std::string Hours(int count) {
+  std::string lines;
+  for (int hour = 0; hour < count; ++hour)
+    lines += "Event All " + std::to_string(hour) + ":00 " + std::to_string(hour + 1) + ":00\r\n";
+  return lines;
+}
+
+TEST(WizardNotes, WhatTheLinesOfTheFileMakeOfTheNewLine) {
+  const std::string digits23(23, '9');
+  const std::string digits50(50, '7');
+  const std::vector<FileCase> cases = {
+      {"two lines above, named in one row",
+       "Event All 0:00 1:30\r\nEvent All 1:30 24:00\r\n",
+       {"Note: the mailer never runs this event: lines 1 and 2 above hold all its times."}},
+      {"24 lines above, five of them named as --check names them",
+       Hours(24),
+       {"Note: the mailer never runs this event: lines above hold all its times.",
+        "Note: lines 1, 2, 3, 4, 5 and 19 more above hold all its times."}},
+      {"a section whose condition the reader does not know",
+       "Event Sun 0:00 1:00\r\n[Task 3]\r\n",
+       {"Note: this event is read only when \"[Task 3]\" holds."},
+       true},
+      {"a section on another variable",
+       "[%NODE%==2]\r\n",
+       {"Note: this event is read only when \"[%NODE%==2]\" holds."},
+       true},
+      {"a task number with leading zeros",
+       "[%TASK%==007]\r\n",
+       {"Note: only task 7 reads this event: the last section of the file limits it."},
+       true},
+      {"a task number longer than any integer, shown whole",
+       "[%TASK%==" + digits23 + "]\r\n",
+       {"Note: this event is read only by task " + digits23 + "."},
+       true},
+      {"a task number too long for the row, not cut",
+       "[%TASK%==" + digits50 + "]\r\n",
+       {"Note: this event is read only by a task of 50 digits."},
+       true},
+      {"a section limits nothing for the classic mailer",
+       "[Task 3]\r\n",
+       {"Note: this file looks written for the later mailer: for it, use --mailer xe."}},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    WriteFileBytes(folder.EventFilePath(), c.file);
+    std::vector<std::string> arguments;
+    if (c.xe) arguments = {"--mailer", "xe"};
+    const ProgramRun run =
+        RunToEnd({.folder = folder.path(), .arguments = arguments, .error_apart = true},
+                 folder.Answer() + "\n" + ShortEventAt("0:00", "24:00", true, false));
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_EQ(NotesOf(run.output), c.notes) << run.output;
+    for (const std::string& note : NotesOf(run.output)) EXPECT_LE(note.size(), 80u) << note;
+    if (!c.xe || c.notes.empty()) continue;
+    // --check says the same of the line once it is in the file.
+    const ProgramRun check = RunToEnd(
+        {.folder = folder.path(), .arguments = {"--check", "--mailer", "xe", "binkley.evt"}}, "");
+    const std::string& note = c.notes.front();
+    const std::size_t said = note.find("read only");
+    const std::string reason = said == std::string::npos
+                                   ? "read only by task 7"
+                                   : note.substr(said, note.size() - said - 1);
+    EXPECT_NE(check.output.find("restricted: " + reason + "\n"), std::string::npos) << check.output;
+  }
+}
+
 TEST(WizardNotes, AFileOverOneMebibyteIsNotReadForTheShadowNote) {
   TempFolder folder;
   std::string big = "Event All 0:00 24:00\r\n";
