@@ -1,5 +1,8 @@
 #include "questionnaire/answer_notes.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "console/characters.h"
 #include "mailer/event_reader.h"
 
@@ -51,12 +54,38 @@ std::string Quoted(std::string_view text, std::size_t room) {
   return "\"" + cut + "...\"";
 }
 
+// The text with each byte that is no whole character (half of one the mailer
+// cut) as \xHH, so that no broken character reaches the terminal.
+std::string WholeCharacters(std::string_view text) {
+  std::string shown;
+  while (!text.empty()) {
+    const Utf8Character first = FirstCharacter(text);
+    if (first.valid) {
+      shown.append(text.substr(0, first.length));
+    } else {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(text[0]));
+      shown += code;
+    }
+    text.remove_prefix(first.length);
+  }
+  return shown;
+}
+
 // A note naming a text: `before`, the text in double quotes, `after`; the text
 // is cut so that the note fits the row.
 std::string NoteNaming(std::string_view before, std::string_view text, std::string_view after) {
   const std::size_t fixed = CharacterCount(before) + CharacterCount(after);
   const std::size_t room = fixed < kNoteWidth ? kNoteWidth - fixed : 0;
   return std::string(before) + Quoted(text, room) + std::string(after);
+}
+
+// A note naming what the mailer reads as a field of its own; said shorter
+// when the field would not fit whole.
+std::string NoteNamingField(std::string_view before, std::string_view field) {
+  constexpr std::string_view kLong = " as a field of its own.";
+  const bool fits = CharacterCount(before) + CharacterCount(field) + 2 + kLong.size() <= kNoteWidth;
+  return NoteNaming(before, field, fits ? kLong : " as a field.");
 }
 
 // A time answer as the mailer reads it: the field up to the first blank, and
@@ -70,9 +99,8 @@ struct TimeReading {
 void NoteFieldsAfterBlank(std::string_view answer, std::size_t field_end, Notes& notes) {
   const std::size_t next = SkipBlanks(answer, field_end);
   if (next >= answer.size()) return;
-  notes.push_back(NoteNaming("Note: a blank ends the time: the mailer reads ",
-                             answer.substr(next, FieldEnd(answer, next) - next),
-                             " as a field of its own."));
+  notes.push_back(NoteNamingField("Note: a blank ends the time: the mailer reads ",
+                                  answer.substr(next, FieldEnd(answer, next) - next)));
 }
 
 TimeReading ReadTime(std::string_view answer, bool digit_first) {
@@ -252,18 +280,20 @@ Notes ExtensionNotes(int tag_number, std::string_view extension, bool last) {
   if (blank != std::string_view::npos) {
     const std::size_t next = SkipBlanks(extension, blank);
     if (next < extension.size())
-      notes.push_back(NoteNaming("Note: a blank splits the extension: the mailer reads ",
-                                 extension.substr(next, FieldEnd(extension, next) - next),
-                                 " as a field of its own."));
+      notes.push_back(NoteNamingField("Note: a blank splits the extension: the mailer reads ",
+                                      extension.substr(next, FieldEnd(extension, next) - next)));
   }
-  // The mailer keeps the three characters after the comma, whatever they are:
-  // a shorter extension takes the blank and the next tag with it.
+  // The mailer keeps the three bytes after the comma, whatever they are: a
+  // shorter extension takes the blank and the next tag with it, and a longer
+  // one may lose half a character.
   std::string read(extension.substr(0, std::min(extension.size(), kExtensionLength)));
   if (!last && read.size() < kExtensionLength)
     read = (read + " E" + std::to_string(tag_number + 1) + "=").substr(0, kExtensionLength);
-  if (read != extension)
-    notes.push_back(
-        NoteNaming("Note: the mailer reads the extension as ", read, ": it takes 3 characters."));
+  if (read == extension) return notes;
+  const bool ascii = std::all_of(read.begin(), read.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  notes.push_back(NoteNaming("Note: the mailer reads the extension as ", WholeCharacters(read),
+                             ascii ? ": it takes 3 characters." : ": it takes 3 bytes."));
   return notes;
 }
 

@@ -166,6 +166,24 @@ INSTANTIATE_TEST_SUITE_P(
                      P(prompt::kAttempts) + "2,10\n",
                  kCalling.line}));
 
+// In a UTF-8 locale an extension of two-byte characters is cut by the mailer
+// inside a character: the note shows the half as a code, never as a byte.
+TEST(NoteAfterAnswer, AnExtensionCutInsideACharacterIsShownWithoutABrokenOne) {
+  TempFolder folder;
+  EventScript typed = kCalling;
+  typed.questions = testing::AnsweredWith(kCalling.questions, prompt::kExtension, "\u0416\u0416");
+  const std::string input =
+      testing::Typed(testing::SessionQuestions(folder.Answer(), {{typed, true, false}}));
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path(), .environment = {"LC_ALL=C.UTF-8"}}, input);
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_NE(run.output.find("\u0416\u0416\nNote: the mailer reads the extension as "
+                            "\"\u0416\\xD0\": it takes 3 bytes.\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), Calling(",TIC", ",\u0416\u0416"));
+}
+
 TEST(NoteAfterAnswer, NoneOnTheRoadOfOneEventIntoAnExistingFile) {
   TempFolder folder;
   testing::WriteFileBytes(folder.EventFilePath(), "");

@@ -208,6 +208,15 @@ INSTANTIATE_TEST_SUITE_P(
                   ExtensionNotes(4, "A B", true),
                   {"Note: a blank splits the extension: the mailer reads \"B\" as a field of its "
                    "own."}},
+        NotesCase{"two characters of two bytes, cut inside the second",
+                  ExtensionNotes(4, "\u0416\u0416", true),
+                  {"Note: the mailer reads the extension as \"\u0416\\xD0\": it takes 3 bytes."}},
+        NotesCase{"one character of two bytes and a letter, whole",
+                  ExtensionNotes(4, "\u0416A", true),
+                  {}},
+        NotesCase{"one character of two bytes, the blank after it taken",
+                  ExtensionNotes(4, "\u0416", false),
+                  {"Note: the mailer reads the extension as \"\u0416 \": it takes 3 bytes."}},
         NotesCase{"past the ninth tag", ExtensionNotes(10, "TICK", true), {}}));
 
 }  // namespace
