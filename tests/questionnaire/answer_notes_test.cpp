@@ -208,6 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
                   ExtensionNotes(4, "A B", true),
                   {"Note: a blank splits the extension: the mailer reads \"B\" as a field of its "
                    "own."}},
+        NotesCase{"blanks before a field too long for the longer note",
+                  ExtensionNotes(4, "  abc", true),
+                  {"Note: a blank splits the extension: the mailer reads \"abc\" as a field.",
+                   "Note: the mailer reads the extension as \"  a\": it takes 3 characters."}},
         NotesCase{"two characters of two bytes, cut inside the second",
                   ExtensionNotes(4, "\u0416\u0416", true),
                   {"Note: the mailer reads the extension as \"\u0416\\xD0\": it takes 3 bytes."}},
