@@ -534,13 +534,14 @@ void CloseEventFile() {
     throw Refusal(FileErrorMessage(error, FileAction::kWriting), FailurePlace::kClose, name, error);
 }
 
-std::optional<std::string> ReadOpenEventFile(std::uint64_t most) {
+std::optional<std::string> ReadOpenEventFileAt(std::uint64_t offset, std::size_t most) {
   EventFile& file = TheEventFile();
   if (!file.open || !file.regular) return std::nullopt;
   const SystemResult<std::uint64_t> length = LengthOf(file.file.get());
-  if (length.error != 0 || length.value > most) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(length.value), '\0');
-  const SystemResult<std::size_t> got = ReadAt(file.file.get(), bytes.data(), bytes.size(), 0);
+  if (length.error != 0) return std::nullopt;
+  const std::uint64_t left = length.value > offset ? length.value - offset : 0;
+  std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(left, most)), '\0');
+  const SystemResult<std::size_t> got = ReadAt(file.file.get(), bytes.data(), bytes.size(), offset);
   if (got.error != 0) return std::nullopt;
   bytes.resize(got.value);
   return bytes;

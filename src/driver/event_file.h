@@ -63,9 +63,10 @@ struct EventFileState {
   bool operator==(const EventFileState&) const = default;
 };
 std::optional<EventFileState> OpenEventFileState();
-// The bytes of the open event file when it is a regular file of at most `most`
-// bytes; nothing otherwise. Read through the run's own descriptor: closing a
-// second one of the same file would drop the run's record lock.
-std::optional<std::string> ReadOpenEventFile(std::uint64_t most);
+// Up to `most` bytes of the open event file from `offset` on (fewer at its
+// end, none past it); nothing when no regular file is open or the read fails.
+// Read through the run's own descriptor: closing a second one of the same file
+// would drop the run's record lock.
+std::optional<std::string> ReadOpenEventFileAt(std::uint64_t offset, std::size_t most);
 
 }  // namespace skedwiz

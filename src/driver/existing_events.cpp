@@ -60,6 +60,36 @@ long PhysicalLines(std::string_view bytes) {
   return ends + (read.empty() || read.back() == '\n' ? 0 : 1);
 }
 
+// Where the 0x1A bytes of a file stand, looked for a piece at a time: the
+// first one, the line ends before it, and the last one.
+struct MarkerScan {
+  std::uint64_t size = 0;
+  std::optional<std::uint64_t> first;
+  long line_ends_before = 0;
+  std::optional<std::uint64_t> last;
+};
+
+void ScanPiece(MarkerScan& scan, std::string_view piece) {
+  const std::size_t first = piece.find(kEndOfFileMarker);
+  if (!scan.first) {
+    const std::string_view before = piece.substr(0, first);
+    scan.line_ends_before += static_cast<long>(std::count(before.begin(), before.end(), '\n'));
+    if (first != std::string_view::npos) scan.first = scan.size + first;
+  }
+  const std::size_t last = piece.rfind(kEndOfFileMarker);
+  if (last != std::string_view::npos) scan.last = scan.size + last;
+  scan.size += piece.size();
+}
+
+// As FindMarker finds it in the whole bytes.
+void TakeMarker(const MarkerScan& scan, ExistingEvents& existing) {
+  if (!scan.first) return;
+  const std::uint64_t tail_start = scan.size > kTailSize ? scan.size - kTailSize : 0;
+  existing.marker_in_tail = *scan.last >= tail_start;
+  if (*scan.first >= tail_start) return;
+  existing.marker_line = scan.line_ends_before + 1;
+}
+
 // The first 0x1A in the file, found where --check counts lines: on the line
 // after as many line ends as stand before it.
 void FindMarker(std::string_view bytes, ExistingEvents& existing) {
@@ -133,6 +163,20 @@ ExistingEvents ReadExistingEvents(const std::optional<std::string>& bytes, Maile
   return existing;
 }
 
+ExistingEvents ReadExistingEvents(const ReadFilePiece& read, MailerKind mailer) {
+  // One byte more than the largest file read tells a larger one.
+  std::optional<std::string> first = read(0, kLargestFileRead + 1);
+  if (!first || first->size() <= kLargestFileRead) return ReadExistingEvents(first, mailer);
+  ExistingEvents existing;
+  existing.mailer = mailer;
+  MarkerScan scan;
+  for (std::optional<std::string> piece = std::move(first); piece && !piece->empty();
+       piece = read(scan.size, kLargestFileRead))
+    ScanPiece(scan, *piece);
+  TakeMarker(scan, existing);
+  return existing;
+}
+
 NewLine ReadNewLine(std::string_view line_text, MailerKind mailer) {
   // The text holds no line end and no 0x1A (an answer can't): read as a file,
   // it is the one line it will be in the file.
@@ -151,12 +195,12 @@ std::vector<std::string> MailerNotes(const NewLine& line, const ExistingEvents& 
   for (const EventFileLine& part : line.readings)
     for (const Finding& finding : part.reading.findings)
       notes.push_back(std::string(NotePrefix(finding.kind)) + finding.reason + ".");
-  if (!existing.known) return notes;
   if (existing.marker_line) {
     notes.push_back("Note: the mailer never reads this event: a 0x1A byte on line " +
                     std::to_string(*existing.marker_line) + " ends the file.");
     return notes;
   }
+  if (!existing.known) return notes;
   if (existing.appended_restriction) notes.push_back(RestrictionNote(existing));
   const LineReading* reading = FirstReading(line);
   if (reading == nullptr || reading->skipped) return notes;

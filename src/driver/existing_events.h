@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,12 +15,13 @@
 
 namespace skedwiz {
 
-// Only files up to this size are read: event files are a few KiB, and the
-// opening of a large file must not cost more than the open itself.
+// Only files up to this size are read for their events: event files are a
+// few KiB, and the opening of a large file must not cost more than the open
+// itself. A larger one is only looked through for a 0x1A, a piece at a time.
 inline constexpr std::uint64_t kLargestFileRead = 1 << 20;
 
 struct ExistingEvents {
-  bool known = false;  // the file was read (it may be empty)
+  bool known = false;  // the file was read for its events (it may be empty)
   Coverage coverage;
   long next_line = 1;  // the line number the next appended line gets
   // A 0x1A the open leaves alone (further than 128 bytes from the end) stands
@@ -42,6 +44,16 @@ struct ExistingEvents {
 // known without them (a file that is no regular one, can't be read or is over
 // 1 MiB).
 ExistingEvents ReadExistingEvents(const std::optional<std::string>& bytes,
+                                  MailerKind mailer = MailerKind::kClassic);
+
+// Up to `most` bytes of a file from `offset` on, fewer at its end; nothing
+// when it can't be read.
+using ReadFilePiece =
+    std::function<std::optional<std::string>(std::uint64_t offset, std::size_t most)>;
+// The same for a file read through `read`: its events when it is at most
+// 1 MiB; for a larger one only where a 0x1A stands (so the note about it holds
+// for every size), its events unknown.
+ExistingEvents ReadExistingEvents(const ReadFilePiece& read,
                                   MailerKind mailer = MailerKind::kClassic);
 
 // A new event line's text read once, as the mailer will read it from the file:

@@ -62,7 +62,7 @@ struct FileView {
 
 void ReadFileView(FileView& view) {
   view.state = OpenEventFileState();
-  view.events = ReadExistingEvents(ReadOpenEventFile(kLargestFileRead), view.mailer);
+  view.events = ReadExistingEvents(ReadOpenEventFileAt, view.mailer);
   view.stale = false;
 }
 

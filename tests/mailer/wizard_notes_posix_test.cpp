@@ -201,6 +201,39 @@ TEST(WizardNotes, AFileOverOneMebibyteIsNotReadForTheShadowNote) {
   EXPECT_EQ(run.output.find("Note:"), std::string::npos) << run.output.substr(0, 2000);
 }
 
+// A 0x1A the open leaves alone ends what the mailer reads, in a file of any
+// size: the note names its line as --check counts it, also past 1 MiB (read a
+// piece at a time) and past the first piece.
+TEST(WizardNotes, AFarEndOfFileByteIsNotedWhateverTheFileSize) {
+  const std::string comment = "; a comment line of the schedule, to give the file its size\r\n";
+  for (const std::size_t size :
+       {std::size_t{1} << 10, (std::size_t{1} << 20) + 1, (std::size_t{5} << 20) / 2}) {
+    SCOPED_TRACE(size);
+    TempFolder folder;
+    std::string bytes = "Event All 0:00 24:00\r\n";
+    long lines = 1;
+    for (; bytes.size() < size; ++lines) bytes += comment;
+    bytes += "\x1a\r\nEvent All 1:00 2:00\r\n" + comment + comment + comment;
+    WriteFileBytes(folder.EventFilePath(), bytes);
+    const ProgramRun run = RunWizard(folder, ShortEventAt("1:00", "2:00", false, false));
+    EXPECT_EQ(run.exit_status, 0);
+    const std::string marker_line = std::to_string(lines + 1);
+    EXPECT_NE(run.output.find(ShortRow("1:00", "2:00") +
+                              "Note: the mailer never reads this event: a 0x1A byte on line " +
+                              marker_line + " ends the file.\n\n" + kWriteQuestion),
+              std::string::npos)
+        << run.output.substr(0, 3000);
+    const ProgramRun check = RunToEnd(
+        {.folder = folder.path(), .arguments = {"--check", "binkley.evt"}, .error_apart = true},
+        "");
+    EXPECT_NE(check.output.find("binkley.evt:" + std::to_string(lines + 2) +
+                                ": skipped: it follows a 0x1A byte, which ends the file\n"),
+              std::string::npos)
+        << check.output;
+    EXPECT_EQ(testing::ReadFileBytes(folder.EventFilePath()), bytes);
+  }
+}
+
 TEST(WizardNotes, TheNoteOnARealTerminal) {
   ProgramInPane program(80, 25);
   WriteFileBytes(program.EventFilePath(), "");
