@@ -292,7 +292,8 @@ std::size_t FirstNonBlank(std::string_view line) {
 
 // Why an answer line was not taken, in the operator's words: the note under
 // "Redo from start".
-std::string_view RedoReason(Wanted wanted, ReadFailure failure, const TextLine& line) {
+std::string_view RedoReason(Wanted wanted, ReadFailure failure, const TextLine& line,
+                            std::string_view comma_reason) {
   if (line.refused) {
     if (line.shown.characters > kMaxAnswerLength)
       return "Note: an answer holds at most 255 characters.";
@@ -307,6 +308,7 @@ std::string_view RedoReason(Wanted wanted, ReadFailure failure, const TextLine& 
     case Wanted::kText:
       if (FirstNonBlank(text) < text.size() && text[FirstNonBlank(text)] == '"')
         return "Note: only blanks may follow the closing double quote.";
+      if (!comma_reason.empty()) return comma_reason;
       return "Note: a comma needs double quotes around the whole answer.";
     case Wanted::kInteger:
       if (text.find(',') != std::string_view::npos)
@@ -340,14 +342,14 @@ void RecordAnswer(const std::string& line) {
 
 // The items read from the answer line, or nothing when the operator went back.
 template <typename Reader>
-auto Ask(std::string_view prompt, QuestionMark question_mark, Wanted wanted, UpKey up, Reader read)
-    -> std::optional<decltype(read(std::string_view()))> {
+auto Ask(std::string_view prompt, QuestionMark question_mark, Wanted wanted, UpKey up, Reader read,
+         std::string_view comma_reason = {}) -> std::optional<decltype(read(std::string_view()))> {
   for (;;) {
     const TextLine line = AskLine(prompt, question_mark, up);
     if (line.went_back) return std::nullopt;
     if (line.refused) {
       ReportBadAnswer(ReadFailure::kRedoFromStart,
-                      RedoReason(wanted, ReadFailure::kRedoFromStart, line));
+                      RedoReason(wanted, ReadFailure::kRedoFromStart, line, comma_reason));
       continue;
     }
     auto result = read(line.shown.text);
@@ -355,7 +357,7 @@ auto Ask(std::string_view prompt, QuestionMark question_mark, Wanted wanted, UpK
       RecordAnswer(line.shown.text);
       return result;
     }
-    ReportBadAnswer(result.failure, RedoReason(wanted, result.failure, line));
+    ReportBadAnswer(result.failure, RedoReason(wanted, result.failure, line, comma_reason));
   }
 }
 
@@ -453,6 +455,14 @@ std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt,
 
 std::optional<std::string> AskTextOrBack(std::string_view prompt, QuestionMark question_mark) {
   const auto read = Ask(prompt, question_mark, Wanted::kText, UpKey::kGoesBack, ReadTextAnswer);
+  if (!read) return std::nullopt;
+  return read->value;
+}
+
+std::optional<std::string> AskTextOrBack(std::string_view prompt, QuestionMark question_mark,
+                                         std::string_view comma_reason) {
+  const auto read =
+      Ask(prompt, question_mark, Wanted::kText, UpKey::kGoesBack, ReadTextAnswer, comma_reason);
   if (!read) return std::nullopt;
   return read->value;
 }

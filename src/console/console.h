@@ -87,6 +87,10 @@ std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt,
 // line, ready for Backspace, Esc or Enter. Lines of text (redirected input)
 // never go back.
 std::optional<std::string> AskTextOrBack(std::string_view prompt, QuestionMark question_mark);
+// The same, where an unquoted comma gets `comma_reason` (a "Note: " line)
+// under "Redo from start" instead of the words about double quotes.
+std::optional<std::string> AskTextOrBack(std::string_view prompt, QuestionMark question_mark,
+                                         std::string_view comma_reason);
 std::optional<std::int16_t> AskIntegerOrBack(std::string_view prompt, QuestionMark question_mark);
 std::optional<std::pair<std::int16_t, std::int16_t>> AskIntegerPairOrBack(
     std::string_view prompt, QuestionMark question_mark);

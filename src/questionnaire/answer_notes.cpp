@@ -187,6 +187,8 @@ Notes YesNoNotes(YesNoQuestion question, std::string_view answer) {
   std::string upper(answer);
   for (char& c : upper) c = Upper(c);
   if (upper.empty() || upper == "Y" || upper == "N") return {};
+  // A no where anything but y counts as no means what it counts as.
+  if (upper == "NO" && question != YesNoQuestion::kForceCall) return {};
   switch (question) {
     case YesNoQuestion::kFlag:
       return {NoteNaming("Note: ", answer, " counts as no here; only y means yes.")};

@@ -45,6 +45,9 @@ enum class YesNoQuestion : std::uint8_t {
 Notes YesNoNotes(YesNoQuestion question, std::string_view answer);
 
 Notes DaysNotes(std::string_view days);
+// Why a days answer with a comma is not taken: the mailer joins days with '|'.
+inline constexpr std::string_view kDaysCommaReason =
+    "Note: join the days with |, as in Tue|Thu, not with a comma.";
 Notes StartTimeNotes(std::string_view start);
 // The end is judged against the start answered before it.
 Notes EndTimeNotes(std::string_view start, std::string_view end);

@@ -37,8 +37,8 @@ std::optional<std::string> AskDays() {
   MoveCursor(kPipeHelpRow, 1);
   PrintLine("You can link days together with the pipe character (|) to run the event more");
   PrintLine("than one day. (Example: Tue|Thu) The event will run those days.");
-  std::optional<std::string> days =
-      AskTextOrBack("Enter the days you want this function to run: ", QuestionMark::kNone);
+  std::optional<std::string> days = AskTextOrBack(
+      "Enter the days you want this function to run: ", QuestionMark::kNone, kDaysCommaReason);
   if (days) HoldLines(DaysNotes(*days));
   return days;
 }
