@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kHighestTag = 9;
 constexpr std::size_t kExtensionLength = 3;
+constexpr int kBatchLevels = 256;
 
 constexpr std::string_view kTimeForm = "Note: a time is hours:minutes, 0:00 to 24:00.";
 constexpr std::string_view kDayNamesNote =
@@ -181,6 +182,21 @@ Notes DayPieceNotes(std::string_view days) {
   return notes;
 }
 
+// An end before the start: the window would run past midnight, which no
+// event does. The fix is two events, one to midnight and one from it (or,
+// for an end at 0:00, the end written 24:00).
+Notes PastMidnightNotes(const Clock& start, const Clock& end) {
+  Notes notes = {"Note: the mailer skips this event: no event runs past midnight."};
+  const std::string from = ClockText(static_cast<int>(start.Value()));
+  const std::string to = ClockText(static_cast<int>(end.Value()));
+  if (end.Value() == 0)
+    notes.push_back("Note: to run from " + from + " to midnight, write the end as 24:00.");
+  else
+    notes.push_back("Note: write two events instead: " + from + " to 24:00 and 0:00 to " + to +
+                    ".");
+  return notes;
+}
+
 }  // namespace
 
 Notes YesNoNotes(YesNoQuestion question, std::string_view answer) {
@@ -243,9 +259,10 @@ Notes EndTimeNotes(std::string_view start, std::string_view end) {
     return {"Note: with no end time the mailer runs this event one hour, to " +
             ClockText(static_cast<int>(from + 60)) + "."};
   }
-  if (reading.clock.ok && start_known && reading.clock.Value() < start_reading.clock.Value())
-    reading.notes.insert(reading.notes.begin(),
-                         "Note: the mailer skips this event: it ends before its start time.");
+  if (reading.clock.ok && start_known && reading.clock.Value() < start_reading.clock.Value()) {
+    const Notes past_midnight = PastMidnightNotes(start_reading.clock, reading.clock);
+    reading.notes.insert(reading.notes.begin(), past_midnight.begin(), past_midnight.end());
+  }
   return reading.notes;
 }
 
@@ -267,6 +284,11 @@ Notes TagCountNotes(std::int16_t count) {
 
 Notes LevelNotes(int tag_number, std::int16_t level, const MailerRules& rules) {
   if (level < 0) return {"Note: the mailer skips this event: an errorlevel must be 0 or more."};
+  // DOS and Unix-like systems hand a batch file only the low 8 bits of an exit
+  // status, even where the mailer keeps more.
+  if (level <= rules.largest_level && level >= kBatchLevels)
+    return {"Note: a DOS or Unix batch file sees E" + std::to_string(tag_number) + "=" +
+            std::to_string(level) + " as " + std::to_string(level % kBatchLevels) + "."};
   if (level <= rules.largest_level) return {};
   // A level of 0 is no level at all: no exit.
   const int kept = level % (rules.largest_level + 1);
