@@ -215,6 +215,45 @@ void ReadDate(Parse& parse, std::size_t pos) {
   event.day = day.value;
 }
 
+// "2:00 PM": a word of the twelve-hour clock after a time, which the mailer
+// takes for a field of its own (P= poll slots, or the A= wait). The finding
+// speaks of the time the operator meant.
+bool IsTwelveHourWord(std::string_view field) {
+  return EqualIgnoringCase(field, "AM") || EqualIgnoringCase(field, "PM");
+}
+
+// The 24-hour time meant by a twelve-hour one, or nothing when it is none.
+std::string TwentyFourHourTime(const Clock& clock, char word) {
+  if (clock.hours < 1 || clock.hours > 12 || clock.minutes < 0 || clock.minutes > 59) return {};
+  const long long hours = clock.hours % 12 + (word == 'P' ? 12 : 0);
+  return ClockText(static_cast<int>(hours * 60 + clock.minutes));
+}
+
+// The time at `time_pos`, read as `clock`, followed by AM or PM at `word_pos`.
+void ReadTwelveHourWord(Parse& parse, const Clock& clock, std::size_t time_pos,
+                        std::size_t word_pos) {
+  const std::string_view word = FieldAt(parse.line, word_pos);
+  const std::string shown =
+      Shown(std::string(FieldAt(parse.line, time_pos)) + " " + std::string(word), kQuoteLimit);
+  const char letter = Upper(word[0]);
+  if (parse.Xe() && letter == 'P') {
+    parse.reading.event.flags.push_back('P');
+    return Misread(
+        parse, shown + " is read as " + ClockText(static_cast<int>(clock.Value())) + " and flag P");
+  }
+  const std::string meant = TwentyFourHourTime(clock, letter);
+  Skip(parse, shown + " is not a time" + (meant.empty() ? "" : ": write " + meant));
+}
+
+// After a time read at `time_pos`: a twelve-hour word in the next field is
+// taken with it. The position of the word when there is one, else `time_pos`.
+std::size_t TakeTwelveHourWord(Parse& parse, const Clock& clock, std::size_t time_pos) {
+  const std::size_t next = NextField(parse.line, time_pos);
+  if (!IsTwelveHourWord(FieldAt(parse.line, next))) return time_pos;
+  ReadTwelveHourWord(parse, clock, time_pos, next);
+  return next;
+}
+
 // False when the line ends before its start time.
 bool ReadStart(Parse& parse) {
   if (parse.pos >= parse.line.size()) {
@@ -232,6 +271,7 @@ bool ReadStart(Parse& parse) {
     NoteRollover(parse, clock, parse.pos, "the start");
     if (clock.Value() == kMinutesPerDay) Misread(parse, "a start of 24:00 probably never comes");
     ReadDate(parse, clock.end);
+    parse.pos = TakeTwelveHourWord(parse, clock, parse.pos);
   }
   parse.pos = NextField(parse.line, parse.pos);
   return true;
@@ -248,6 +288,7 @@ void ReadEnd(Parse& parse) {
     return Skip(parse, "the end time is before the start time");
   NoteRollover(parse, clock, parse.pos, "the end");
   if (parse.start_known) event.length = static_cast<int>(clock.Value()) - event.start;
+  parse.pos = TakeTwelveHourWord(parse, clock, parse.pos);
 }
 
 void ReadWait(Parse& parse) {

@@ -218,8 +218,19 @@ const std::vector<LineCase> kLineCases = {
     {kTimes + "P=", "skipped: P= must be followed by its poll slots",
      "misread: \"P=\" is flag P: takes no mail"},
     {kTimes + "P", "skipped: P= must be followed by its poll slots", ""},
-    {"Event All 2:00 PM 3:00 PM", "skipped: P= must be followed by its poll slots",
-     "misread: \"PM\" is flag P: takes no mail"},
+    // A twelve-hour word after a time is taken for a field: the finding
+    // speaks of the time.
+    {"Event All 2:00 PM 3:00 PM",
+     "skipped: \"2:00 PM\" is not a time: write 14:00 / skipped: \"3:00 PM\" is not a time: "
+     "write 15:00",
+     "misread: \"2:00 PM\" is read as 2:00 and flag P / misread: \"3:00 PM\" is read as 3:00 "
+     "and flag P"},
+    {"Event All 9:00 AM 10:00", "skipped: \"9:00 AM\" is not a time: write 9:00"},
+    {"Event All 12:30 am 13:00", "skipped: \"12:30 am\" is not a time: write 0:30"},
+    {"Event All 1:00 13:00 pm", "skipped: \"13:00 pm\" is not a time",
+     "misread: \"13:00 pm\" is read as 13:00 and flag P"},
+    {kTimes + "PMX", "skipped: P= must be followed by its poll slots",
+     "misread: \"PMX\" is flag P: takes no mail"},
     // XE's queue size and cost events.
     {kTimes + "Q=5000", "skipped: \"Q=5000\" is not a field it knows", ""},
     {kTimes + "Q", "skipped: \"Q\" is not a field it knows",

@@ -190,6 +190,37 @@ TEST(WizardNotes, WhatTheLinesOfTheFileMakeOfTheNewLine) {
   }
 }
 
+// A time typed with AM or PM: under the preview the notes speak of the time,
+// for each reader, not of the field the mailer takes the word for.
+TEST(WizardNotes, ATwelveHourTimeIsNotedAsTheTimeItIs) {
+  struct TimeCase {
+    bool xe;
+    std::vector<std::string> preview_notes;
+  };
+  const std::vector<TimeCase> cases = {
+      {false,
+       {"Note: the mailer skips this event: \"2:00 PM\" is not a time: write 14:00.",
+        "Note: the mailer skips this event: \"3:00 PM\" is not a time: write 15:00."}},
+      {true,
+       {"Note: the mailer misreads this event: \"2:00 PM\" is read as 2:00 and flag P.",
+        "Note: the mailer misreads this event: \"3:00 PM\" is read as 3:00 and flag P."}},
+  };
+  for (const TimeCase& c : cases) {
+    SCOPED_TRACE(c.xe ? "xe" : "classic");
+    TempFolder folder;
+    WriteFileBytes(folder.EventFilePath(), "");
+    std::vector<std::string> arguments;
+    if (c.xe) arguments = {"--mailer", "xe"};
+    const ProgramRun run =
+        RunToEnd({.folder = folder.path(), .arguments = arguments, .error_apart = true},
+                 folder.Answer() + "\n" + ShortEventAt("2:00 PM", "3:00 PM", false, false));
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    const std::size_t preview = run.output.find(ShortRow("2:00 PM", "3:00 PM"));
+    ASSERT_NE(preview, std::string::npos) << run.output;
+    EXPECT_EQ(NotesOf(run.output.substr(preview)), c.preview_notes) << run.output;
+  }
+}
+
 TEST(WizardNotes, AFileOverOneMebibyteIsNotReadForTheShadowNote) {
   TempFolder folder;
   std::string big = "Event All 0:00 24:00\r\n";
