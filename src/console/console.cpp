@@ -423,10 +423,11 @@ void HoldLines(std::vector<std::string> lines) {
   State().held_lines = std::move(lines);
 }
 
-void PrintHeldLines() {
+std::size_t PrintHeldLines() {
   std::vector<std::string> lines;
   lines.swap(State().held_lines);
   for (const std::string& line : lines) PrintLine(line);
+  return lines.size();
 }
 
 void ForgetHeldLines() {

@@ -64,7 +64,8 @@ void WidenScrollRegion();
 // begins by clearing the prompt window, so they are printed after the clearing
 // (PrintHeldLines), where they still come right after that answer.
 void HoldLines(std::vector<std::string> lines);
-void PrintHeldLines();
+// Returns how many lines it printed.
+std::size_t PrintHeldLines();
 void ForgetHeldLines();
 
 // Whether "? " follows the prompt of an ask operation.

@@ -232,4 +232,13 @@ std::vector<std::string> FileNotes(const std::string& path, bool created) {
   return notes;
 }
 
+std::vector<std::string> FolderNotes(const std::string& path, bool created,
+                                     const ExistingEvents& existing) {
+  std::vector<std::string> notes = FileNotes(path, created);
+  if (existing.marker_line)
+    notes.push_back("Note: a 0x1A byte on line " + std::to_string(*existing.marker_line) +
+                    " ends the file: no new line is read.");
+  return notes;
+}
+
 }  // namespace skedwiz

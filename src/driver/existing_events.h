@@ -74,8 +74,14 @@ void AddWrittenLine(ExistingEvents& existing, const NewLine& line);
 // A line that follows a 0x1A gets that note instead of the one about the events above.
 std::vector<std::string> MailerNotes(const NewLine& line, const ExistingEvents& existing);
 
-// The notes about the file itself, under every preview: a file this run
-// created (named by its path as opened), and a name the mailer never reads.
+// The notes about the file itself, under the previews: a file this run
+// created and has not yet written a line to (named by its path as opened), and
+// a name the mailer never reads.
 std::vector<std::string> FileNotes(const std::string& path, bool created);
+
+// The notes about the folder answer, right after it: the file notes, and a
+// 0x1A that ends the file before any line added to it.
+std::vector<std::string> FolderNotes(const std::string& path, bool created,
+                                     const ExistingEvents& existing);
 
 }  // namespace skedwiz

@@ -58,6 +58,7 @@ struct FileView {
   std::optional<EventFileState> state;  // when the events were read or last added to
   bool stale = false;
   bool xe_hint_given = false;  // once a run is enough
+  bool line_written = false;   // a new file is new only until then
 };
 
 void ReadFileView(FileView& view) {
@@ -95,7 +96,8 @@ void ShowMailerNotes(const NewLine& line, FileView& view) {
     PrintLine("Note: this file looks written for the later mailer: for it, use --mailer xe.");
     view.xe_hint_given = true;
   }
-  for (const std::string& note : FileNotes(OpenedEventFileName(), EventFileWasCreated()))
+  for (const std::string& note :
+       FileNotes(OpenedEventFileName(), EventFileWasCreated() && !view.line_written))
     PrintLine(note);
 }
 
@@ -170,6 +172,7 @@ std::string RunEventPass(FileView& view) {
   if (IsYes(asked.write_answer)) {
     const std::optional<EventFileState> before = OpenEventFileState();
     WriteEventLine(EventLineText(asked.event));
+    view.line_written = true;
     AddToFileView(view, before, asked.reading);
     PrintLine("");
   }
@@ -186,6 +189,8 @@ void RunSession(MailerKind mailer) {
   FileView view;
   view.mailer = mailer;
   ReadFileView(view);
+  // At the head of the days page, which clears the prompt window.
+  HoldLines(FolderNotes(OpenedEventFileName(), EventFileWasCreated(), view.events));
   std::string add_another;
   do {
     add_another = RunEventPass(view);

@@ -28,11 +28,13 @@ constexpr int kPipeHelpRow = 16;
 }  // namespace
 
 std::optional<std::string> AskDays() {
-  ForgetHeldLines();
   ClearPromptArea();
   MoveCursor(kFirstRow, 1);
+  // The notes about the folder answer take the empty row's place, so that the
+  // menu still ends above the help rows.
+  const bool notes = PrintHeldLines() > 0;
   PrintLine("Choose what days you want this even to run :");
-  PrintLine("");
+  if (!notes) PrintLine("");
   for (const std::string_view line : kDayMenu) PrintLine(line);
   MoveCursor(kPipeHelpRow, 1);
   PrintLine("You can link days together with the pipe character (|) to run the event more");
