@@ -272,7 +272,7 @@ Notes WaitNotes(std::int16_t wait, const MailerRules& rules) {
           std::to_string(rules.longest_wait) + " seconds."};
 }
 
-Notes AttemptsNotes(std::int16_t connects, std::int16_t /*attempts*/) {
+Notes AttemptsNotes(std::int16_t connects) {
   if (connects >= 1 && connects <= kMostConnects) return {};
   return {"Note: the mailer skips this event: the first number must be 1 to 8."};
 }

@@ -52,7 +52,9 @@ Notes StartTimeNotes(std::string_view start);
 // The end is judged against the start answered before it.
 Notes EndTimeNotes(std::string_view start, std::string_view end);
 Notes WaitNotes(std::int16_t wait, const MailerRules& rules = kClassicRules);
-Notes AttemptsNotes(std::int16_t connects, std::int16_t attempts);
+// Of the tries answer only the first number, the failed connects, can make the
+// mailer skip the event: the second is any number.
+Notes AttemptsNotes(std::int16_t connects);
 Notes TagCountNotes(std::int16_t count);
 Notes LevelNotes(int tag_number, std::int16_t level, const MailerRules& rules = kClassicRules);
 // `extension` as it goes into the line (upper-cased); `last` when no tag

@@ -97,7 +97,7 @@ bool AskAttempts(FlagSlots& slots) {
       "The first number should be low, save toll charges. (Ex. 2,10)", QuestionMark::kShown);
   if (!pair) return false;
   const auto [connects, attempts] = *pair;
-  PrintNotes(AttemptsNotes(connects, attempts));
+  PrintNotes(AttemptsNotes(connects));
   slots[kAttempts] = "T=" + NumberText(connects) + "," + NumberText(attempts);
   return true;
 }
