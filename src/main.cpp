@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kExitFailure = 1;
+using skedwiz::kExitFailure;
 constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =

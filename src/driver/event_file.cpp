@@ -9,18 +9,16 @@
 
 #include "driver/event_file_system.h"
 #include "driver/file_messages.h"
+#include "mailer/event_reader.h"
 
 namespace skedwiz {
 namespace {
 
 using namespace file_message;  // the texts of the failure report
 
-// Only this much of the end of an existing file is searched for the marker.
-constexpr std::size_t kTailSize = 128;
-constexpr char kEndOfFileMarker = 0x1A;
 constexpr char kLineFeed = '\n';
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kFileName = "binkley.evt";
+constexpr std::string_view kFileName = kEventFileName;
 
 // A file this run holds open: closed when it goes, so that no way out, a
 // failure least of all, has to close it by hand.

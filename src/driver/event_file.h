@@ -21,6 +21,11 @@
 
 namespace skedwiz {
 
+// Only this much of the end of an existing file is searched for a 0x1A: the
+// open writes over one there that only padding follows, or turns it into a
+// line end; one further from the end it leaves alone.
+inline constexpr std::size_t kTailSize = 128;
+
 // The event file's name for a folder answer: a '\' in it separates folders as a
 // '/' does, and an answer that names an existing folder but lacks its closing
 // separator gets one. An answer whose last part is "binkley.evt" in any letter

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "driver/event_file.h"
+
 namespace skedwiz {
 namespace {
-
-// The open looks for the marker only this far from the end.
-constexpr std::size_t kTailSize = 128;
-constexpr std::string_view kMailersFileName = "binkley.evt";
 
 std::string_view NotePrefix(FindingKind kind) {
   switch (kind) {
@@ -100,17 +98,6 @@ void FindMarker(std::string_view bytes, ExistingEvents& existing) {
   if (marker >= tail_start) return;
   const std::string_view before = bytes.substr(0, marker);
   existing.marker_line = static_cast<long>(std::count(before.begin(), before.end(), '\n')) + 1;
-}
-
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool IsMailersName(std::string_view name) {
-  if (name.size() != kMailersFileName.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (LowerAscii(name[i]) != kMailersFileName[i]) return false;
-  return true;
 }
 
 // A path or name for a note: control bytes as '?', cut at the front with
@@ -222,7 +209,7 @@ std::vector<std::string> FileNotes(const std::string& path, bool created) {
   const std::size_t separator = path.find_last_of("/\\");
   const std::string_view name =
       std::string_view(path).substr(separator == std::string::npos ? 0 : separator + 1);
-  if (!IsMailersName(name)) {
+  if (!EqualIgnoringCase(name, kEventFileName)) {
     const std::string_view before = "Note: the mailer never reads ";
     const std::string_view after = ": it reads binkley.evt.";
     notes.push_back(std::string(before) +

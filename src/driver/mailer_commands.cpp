@@ -15,7 +15,6 @@
 namespace skedwiz {
 namespace {
 
-constexpr const char* kDefaultEventFile = "binkley.evt";
 constexpr const char* kStandardInputName = "-";
 constexpr std::size_t kReadPieceSize = 1 << 16;
 // No schedule comes near this; a file that goes on past it (a device, an endless
@@ -52,7 +51,7 @@ int FinishOutput(int status) {
 
 std::vector<std::string> FilesOrDefault(const std::vector<std::string>& files) {
   if (!files.empty()) return files;
-  return {FindEventFile(kDefaultEventFile)};
+  return {FindEventFile(std::string(kEventFileName))};
 }
 
 // NO_COLOR set to anything but the empty text turns colour off.

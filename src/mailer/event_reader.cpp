@@ -24,31 +24,12 @@ constexpr std::string_view kXeFlagLetters = "BCDFKMNRSX$HY";
 // XE ends its keyword at a blank, the line end or one of these.
 constexpr std::string_view kXeKeywordEnds = "!\"$%&/()=?'+*~#-_.:,;<>|";
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool IsKeywordChar(char c) {
-  return IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'Z') || c == '_';
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
+  return IsDigit(c) || (UpperAscii(c) >= 'A' && UpperAscii(c) <= 'Z') || c == '_';
 }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
@@ -57,7 +38,7 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
 
 std::string UpperText(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) c = Upper(c);
+  for (char& c : upper) c = UpperAscii(c);
   return upper;
 }
 
@@ -235,7 +216,7 @@ void ReadTwelveHourWord(Parse& parse, const Clock& clock, std::size_t time_pos,
   const std::string_view word = FieldAt(parse.line, word_pos);
   const std::string shown =
       Shown(std::string(FieldAt(parse.line, time_pos)) + " " + std::string(word), kQuoteLimit);
-  const char letter = Upper(word[0]);
+  const char letter = UpperAscii(word[0]);
   if (parse.Xe() && letter == 'P') {
     parse.reading.event.flags.push_back('P');
     return Misread(
@@ -383,7 +364,7 @@ void ReadFaxLevel(Parse& parse) {
 void ReadErrorlevel(Parse& parse) {
   const std::size_t pos = parse.pos;
   const char number = At(parse.line, pos + 1);
-  if (parse.Xe() && Upper(number) == 'F') return ReadFaxLevel(parse);
+  if (parse.Xe() && UpperAscii(number) == 'F') return ReadFaxLevel(parse);
   if (number < '1' || number > '9' || IsDigit(At(parse.line, pos + 2)))
     return Skip(parse, "errorlevels are numbered E1 to E9 only");
   const std::string name = std::string("E") + number;
@@ -399,8 +380,11 @@ void ReadErrorlevel(Parse& parse) {
   parse.reading.event.errorlevels.push_back(std::move(tag));
 }
 
+// The kind of cost in lower case, as XE's fields are usually written (Li>0).
 std::string CostLimitText(const CostLimit& limit) {
-  return std::string("L") + Lower(limit.cost) + limit.relation + std::to_string(limit.value);
+  constexpr std::string_view kKinds = "ICT";
+  const char kind = "ict"[std::min(kKinds.find(limit.cost), kKinds.size())];
+  return std::string("L") + kind + limit.relation + std::to_string(limit.value);
 }
 
 // A classic L field refused by XE, with the XE field that means what the
@@ -443,7 +427,7 @@ CostLimit Merged(const CostLimit& first, const CostLimit& second) {
 // XE: L, then I, C or T, then <, = or >, then a number when a digit follows.
 void ReadXeCostLimit(Parse& parse) {
   const std::string_view field = FieldAt(parse.line, parse.pos);
-  const char cost = Upper(At(field, 1));
+  const char cost = UpperAscii(At(field, 1));
   const char relation = At(field, 2);
   const bool known_cost = cost == 'I' || cost == 'C' || cost == 'T';
   const bool known_relation = relation == '<' || relation == '=' || relation == '>';
@@ -536,7 +520,7 @@ bool ReadXeField(Parse& parse, char first) {
 
 // One field after the start time, recognised by its first character.
 void ReadField(Parse& parse) {
-  const char first = Upper(parse.line[parse.pos]);
+  const char first = UpperAscii(parse.line[parse.pos]);
   if (IsDigit(first)) return ReadEnd(parse);
   switch (first) {
     case ';':
@@ -630,7 +614,7 @@ bool WithinEdits(std::string_view word, std::string_view target, std::size_t mos
     row[0] = i;
     for (std::size_t j = 1; j <= target.size(); ++j) {
       const std::size_t above = row[j];
-      const std::size_t cost = Upper(word[i - 1]) == Upper(target[j - 1]) ? 0 : 1;
+      const std::size_t cost = UpperAscii(word[i - 1]) == UpperAscii(target[j - 1]) ? 0 : 1;
       row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + cost});
       diagonal = above;
     }
@@ -942,8 +926,8 @@ std::string_view XeEventText(std::string_view line) {
 }
 
 bool IsXeOnlyField(std::string_view field) {
-  const char first = Upper(At(field, 0));
-  const char second = Upper(At(field, 1));
+  const char first = UpperAscii(At(field, 0));
+  const char second = UpperAscii(At(field, 1));
   const char third = At(field, 2);
   if (first == 'L')
     return (second == 'I' || second == 'C' || second == 'T') &&
@@ -1072,6 +1056,21 @@ std::string Shown(std::string_view text, std::size_t limit) {
     cut += piece;
   }
   return "\"" + cut + "...\"";
+}
+
+char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 std::string ClockText(int minutes) {

@@ -41,6 +41,8 @@ inline constexpr std::size_t kMaxReasonLength = 44;
 inline constexpr std::size_t kNoteWidth = 80;
 // The byte where the mailer stops reading a file.
 inline constexpr char kEndOfFileMarker = 0x1A;
+// The file the mailer reads its events from, its name in any letter case.
+inline constexpr std::string_view kEventFileName = "binkley.evt";
 inline constexpr std::size_t kMaxMisreadLength = 41;
 inline constexpr int kMinutesPerDay = 1440;
 inline constexpr int kDaysPerWeek = 7;
@@ -211,6 +213,15 @@ std::string Visible(std::string_view text, std::string_view also_escaped = {});
 // A text shown to the operator: bytes that are not printable ASCII as \xHH, cut
 // with "..." to at most `limit` characters, in double quotes.
 std::string Shown(std::string_view text, std::size_t limit);
+
+// The letters of the mailer are ASCII, their case ignored: the one folding of
+// case for everything that is read the mailer's way.
+char UpperAscii(char c);
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+// The blanks that part the fields of a line: C's white space (space, tab, line
+// feed, vertical tab, form feed, carriage return). An answer holds only the
+// first two; a line of a file, without its line end, all but line feed.
+bool IsBlank(char c);
 
 // "HH:MM" for minutes after midnight.
 std::string ClockText(int minutes);

@@ -17,16 +17,8 @@ constexpr std::string_view kTimeForm = "Note: a time is hours:minutes, 0:00 to 2
 constexpr std::string_view kDayNamesNote =
     "Note: the day names are Sun Mon Tue Wed Thu Fri Sat Week WkEnd All, joined by |.";
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 std::size_t SkipBlanks(std::string_view text, std::size_t pos) {
@@ -148,7 +140,8 @@ bool IsDayNames(std::string_view piece) {
       const std::string_view& name = day.name;
       const std::string_view part = piece.substr(i, name.size());
       bool same = part.size() == name.size();
-      for (std::size_t k = 0; same && k < part.size(); ++k) same = Upper(part[k]) == Upper(name[k]);
+      for (std::size_t k = 0; same && k < part.size(); ++k)
+        same = UpperAscii(part[k]) == UpperAscii(name[k]);
       if (same) {
         found = &name;
         break;
@@ -201,7 +194,7 @@ Notes PastMidnightNotes(const Clock& start, const Clock& end) {
 
 Notes YesNoNotes(YesNoQuestion question, std::string_view answer) {
   std::string upper(answer);
-  for (char& c : upper) c = Upper(c);
+  for (char& c : upper) c = UpperAscii(c);
   if (upper.empty() || upper == "Y" || upper == "N") return {};
   // A no where anything but y counts as no means what it counts as.
   if (upper == "NO" && question != YesNoQuestion::kForceCall) return {};
