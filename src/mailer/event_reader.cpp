@@ -12,17 +12,11 @@ constexpr long long kSaturated = 1'000'000'000'000LL;
 constexpr int kFirstTagWithExtension = 4;
 constexpr std::size_t kExtensionLength = 3;
 constexpr long long kSixteenBits = 0x10000;
-constexpr long long kOneByte = 0x100;
 constexpr std::size_t kXeNameLength = 31;
 constexpr std::size_t kXeMostCosts = 32;
 constexpr std::string_view kKeyword = "Event";
 // How far a keyword may be from Event and still look like a misspelt one.
 constexpr std::size_t kNearMissEdits = 2;
-
-constexpr std::string_view kFlagLetters = "BCDFKMNRSX$";
-constexpr std::string_view kXeFlagLetters = "BCDFKMNRSX$HY";
-// XE ends its keyword at a blank, the line end or one of these.
-constexpr std::string_view kXeKeywordEnds = "!\"$%&/()=?'+*~#-_.:,;<>|";
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -123,15 +117,14 @@ std::string Unquoted(std::string shown) {
 struct Parse {
   std::string_view line;
   std::size_t pos = 0;
-  MailerKind mailer = MailerKind::kClassic;
-  bool cut_at_semicolon = false;  // XE ended the line at a " ;"
+  const ReaderRules* rules = &kClassicReader;
+  bool cut_at_semicolon = false;  // the line was ended at a " ;"
   LineReading reading;
   std::vector<Finding> refusals;
   std::vector<Finding> misreadings;
   bool start_known = false;
   bool has_end = false;
   bool done = false;  // a comment ends the fields
-  bool Xe() const { return mailer == MailerKind::kXe; }
 };
 
 void Skip(Parse& parse, std::string reason) {
@@ -217,7 +210,7 @@ void ReadTwelveHourWord(Parse& parse, const Clock& clock, std::size_t time_pos,
   const std::string shown =
       Shown(std::string(FieldAt(parse.line, time_pos)) + " " + std::string(word), kQuoteLimit);
   const char letter = UpperAscii(word[0]);
-  if (parse.Xe() && letter == 'P') {
+  if (parse.rules->p_is_flag && letter == 'P') {
     parse.reading.event.flags.push_back('P');
     return Misread(
         parse, shown + " is read as " + ClockText(static_cast<int>(clock.Value())) + " and flag P");
@@ -274,7 +267,7 @@ void ReadEnd(Parse& parse) {
 
 void ReadWait(Parse& parse) {
   const std::size_t pos = parse.pos;
-  const long long longest = parse.Xe() ? kXeLongestWait : kLongestWait;
+  const long long longest = parse.rules->longest_wait;
   const std::string reason = "the wait A= must be a number 0 to " + std::to_string(longest);
   if (At(parse.line, pos + 1) != '=' || !IsDigit(At(parse.line, pos + 2)))
     return Skip(parse, reason);
@@ -304,9 +297,9 @@ void ReadTries(Parse& parse) {
 
 void ReadPollSlots(Parse& parse) {
   const std::string_view field = FieldAt(parse.line, parse.pos);
-  if (parse.Xe()) {
-    // XE has no poll slots: P, whatever follows, is its flag for calls that
-    // deliver mail and take none.
+  if (parse.rules->p_is_flag) {
+    // No poll slots: P, whatever follows, is the flag for calls that deliver
+    // mail and take none.
     parse.reading.event.flags.push_back('P');
     if (field.size() > 1) Misread(parse, Shown(field, kQuoteLimit) + " is flag P: takes no mail");
     return;
@@ -338,7 +331,7 @@ void ReadExtension(Parse& parse, Errorlevel& tag, std::size_t level_end) {
 long long KeptLevel(Parse& parse, std::size_t level_end) {
   const std::string_view written = parse.line.substr(parse.pos, level_end - parse.pos);
   const Scanned level = ScanDigits(written, written.find('=') + 1);
-  const long long modulus = parse.Xe() ? kOneByte : kSixteenBits;
+  const long long modulus = parse.rules->level_modulus;
   if (level.value < modulus) return level.value;
   if (level.value >= kSaturated) {
     Misread(parse, Shown(written, kQuoteLimit) + " is too large to be read");
@@ -364,7 +357,7 @@ void ReadFaxLevel(Parse& parse) {
 void ReadErrorlevel(Parse& parse) {
   const std::size_t pos = parse.pos;
   const char number = At(parse.line, pos + 1);
-  if (parse.Xe() && UpperAscii(number) == 'F') return ReadFaxLevel(parse);
+  if (parse.rules->reads_fax_level && UpperAscii(number) == 'F') return ReadFaxLevel(parse);
   if (number < '1' || number > '9' || IsDigit(At(parse.line, pos + 2)))
     return Skip(parse, "errorlevels are numbered E1 to E9 only");
   const std::string name = std::string("E") + number;
@@ -448,7 +441,7 @@ void ReadXeCostLimit(Parse& parse) {
 }
 
 void ReadCostLimit(Parse& parse) {
-  if (parse.Xe()) return ReadXeCostLimit(parse);
+  if (parse.rules->reads_cost_kinds) return ReadXeCostLimit(parse);
   MailerEvent& event = parse.reading.event;
   event.has_cost_limit = true;
   event.cost_limit = std::string(FieldAt(parse.line, parse.pos));
@@ -540,8 +533,8 @@ void ReadField(Parse& parse) {
     default:
       break;
   }
-  if (parse.Xe() && ReadXeField(parse, first)) return;
-  const std::string_view flags = parse.Xe() ? kXeFlagLetters : kFlagLetters;
+  if (parse.rules->reads_queue_and_costs && ReadXeField(parse, first)) return;
+  const std::string_view flags = parse.rules->flag_letters;
   if (flags.find(first) == std::string_view::npos) return ReadUnknown(parse);
   parse.reading.event.flags.push_back(first);
 }
@@ -575,7 +568,7 @@ bool ReadName(Parse& parse) {
 }
 
 void ReadEventText(Parse& parse) {
-  if (parse.Xe() && !ReadName(parse)) return;
+  if (parse.rules->reads_event_name && !ReadName(parse)) return;
   if (!ReadDays(parse) || !ReadStart(parse)) return;
   while (!parse.done && parse.pos < parse.line.size()) {
     if (parse.line[parse.pos] == '"')
@@ -593,15 +586,13 @@ std::size_t KeywordEnd(std::string_view line) {
   return end;
 }
 
-bool IsClassicEventLine(std::string_view line) {
-  if (line.size() < 3 || line[0] == ';' || line[0] == '%') return false;
-  return EqualIgnoringCase(line.substr(0, KeywordEnd(line)), kKeyword);
-}
-
-bool IsXeKeyword(std::string_view text) {
+// Whether the text begins with the keyword Event, as `rules` end a keyword.
+bool StartsWithKeyword(std::string_view text, const ReaderRules& rules) {
   if (!StartsWithIgnoringCase(text, kKeyword)) return false;
   const char after = At(text, kKeyword.size());
-  return after == '\0' || IsBlank(after) || kXeKeywordEnds.find(after) != std::string_view::npos;
+  if (rules.keyword_ends.empty()) return !IsKeywordChar(after);
+  return after == '\0' || IsBlank(after) ||
+         rules.keyword_ends.find(after) != std::string_view::npos;
 }
 
 // Whether `word` is at most `most` single-character edits from `target`, case ignored.
@@ -625,7 +616,7 @@ bool WithinEdits(std::string_view word, std::string_view target, std::size_t mos
 // Why a line that is no event line to the mailer still looks like one: a
 // misspelt keyword, a longer word that starts with Event, or (classic) blanks
 // before Event. Empty for every other line.
-std::string NearMissReason(std::string_view line, MailerKind mailer) {
+std::string NearMissReason(std::string_view line, const ReaderRules& rules) {
   if (Trimmed(line).size() < 3) return {};
   const std::size_t lead = SkipBlanks(line, 0);
   const std::string_view rest = line.substr(lead);
@@ -633,15 +624,15 @@ std::string NearMissReason(std::string_view line, MailerKind mailer) {
   const std::string_view keyword = rest.substr(0, KeywordEnd(rest));
   if (keyword.empty()) return {};
   if (EqualIgnoringCase(keyword, kKeyword))
-    return lead > 0 && mailer == MailerKind::kClassic ? "it starts with blanks" : "";
+    return lead > 0 && !rules.trims_blanks ? "it starts with blanks" : "";
   if (StartsWithIgnoringCase(keyword, kKeyword) || WithinEdits(keyword, kKeyword, kNearMissEdits))
     return Shown(keyword, kQuoteLimit) + " is not Event";
   return {};
 }
 
-LineReading IgnoredOrNothing(std::string_view line, MailerKind mailer) {
+LineReading IgnoredOrNothing(std::string_view line, const ReaderRules& rules) {
   LineReading reading;
-  std::string reason = NearMissReason(line, mailer);
+  std::string reason = NearMissReason(line, rules);
   if (!reason.empty()) reading.findings.push_back({FindingKind::kIgnored, std::move(reason)});
   return reading;
 }
@@ -760,17 +751,6 @@ LineReading Finished(Parse& parse) {
   return std::move(parse.reading);
 }
 
-LineReading ReadClassicLine(std::string_view line, const LineContext& context) {
-  if (!IsClassicEventLine(line)) return IgnoredOrNothing(line, MailerKind::kClassic);
-  Parse parse;
-  parse.line = line;
-  parse.reading.is_event = true;
-  parse.pos = SkipBlanks(line, KeywordEnd(line));
-  ReadEventText(parse);
-  AddLost(parse, context);
-  return Finished(parse);
-}
-
 std::size_t DigitsEnd(std::string_view text, std::size_t pos) {
   while (pos < text.size() && IsDigit(text[pos])) ++pos;
   return pos;
@@ -791,36 +771,42 @@ std::string TakeTaskNumber(std::string_view& line) {
   return task;
 }
 
-LineReading ReadXeLine(std::string_view raw, const LineContext& context) {
-  const std::string_view trimmed = Trimmed(raw);
-  if (trimmed.size() < 3 || trimmed[0] == ';' || trimmed[0] == '%' || trimmed[0] == '#') return {};
+// A line as `rules` read it: whether it is an event line, and the event.
+LineReading ReadLine(std::string_view raw, const ReaderRules& rules, const LineContext& context) {
+  const std::string_view taken = rules.trims_blanks ? Trimmed(raw) : raw;
+  if (taken.size() < 3 || rules.comment_starts.find(taken[0]) != std::string_view::npos) return {};
   bool cut = false;
-  const std::string kept = CutAtSemicolon(trimmed, cut);
-  std::string_view line = kept;
-  const std::string task = TakeTaskNumber(line);
-  if (!IsXeKeyword(line)) return IgnoredOrNothing(line, MailerKind::kXe);
+  std::string kept;
+  std::string_view line = taken;
+  if (rules.cuts_at_blank_semicolon) {
+    kept = CutAtSemicolon(taken, cut);
+    line = kept;
+  }
+  const std::string task = rules.reads_tasks_and_sections ? TakeTaskNumber(line) : std::string();
+  if (!StartsWithKeyword(line, rules)) return IgnoredOrNothing(line, rules);
   Parse parse;
-  parse.mailer = MailerKind::kXe;
+  parse.rules = &rules;
   parse.cut_at_semicolon = cut;
   parse.reading.is_event = true;
-  const std::string text = ReplaceVariables(line.substr(kKeyword.size()), parse);
+  std::string replaced;
+  std::string_view text = line.substr(kKeyword.size());
+  if (rules.replaces_variables) {
+    replaced = ReplaceVariables(text, parse);
+    text = replaced;
+  }
   parse.line = text;
   parse.pos = SkipBlanks(text, 0);
   ReadEventText(parse);
   AddLost(parse, context);
-  if (!parse.reading.skipped && context.events_kept >= kXeMostEvents)
-    Skip(parse, "the mailer keeps only its first 255 events");
+  if (rules.most_events > 0 && !parse.reading.skipped && context.events_kept >= rules.most_events)
+    Skip(parse, "the mailer keeps only its first " + std::to_string(rules.most_events) + " events");
   AddRestriction(parse, task, context);
   return Finished(parse);
 }
 
-LineReading ReadLine(std::string_view line, MailerKind mailer, const LineContext& context) {
-  return mailer == MailerKind::kXe ? ReadXeLine(line, context) : ReadClassicLine(line, context);
-}
-
 LineContext ContextOf(const EventFileCursor& cursor, std::string_view line) {
   LineContext context;
-  context.read_length = cursor.mailer == MailerKind::kXe ? kXeLineLength : kClassicPieceLength;
+  context.read_length = ReaderRulesOf(cursor.mailer).line_length;
   if (line.size() > context.read_length) context.lost = line.substr(context.read_length);
   context.section_task = cursor.section_task;
   context.section = cursor.section;
@@ -832,14 +818,14 @@ LineContext ContextOf(const EventFileCursor& cursor, std::string_view line) {
 // first 3071 characters (XE).
 LineReading ReadFirstPiece(const EventFileCursor& cursor, std::string_view line) {
   const LineContext context = ContextOf(cursor, line);
-  return ReadLine(line.substr(0, context.read_length), cursor.mailer, context);
+  return ReadLine(line.substr(0, context.read_length), ReaderRulesOf(cursor.mailer), context);
 }
 
 // The classic reader reads every further piece of 254 characters as a line of
 // its own; the event lines among them are reported.
 void ReadRests(std::string_view line, long number, std::vector<EventFileLine>& out) {
   for (std::size_t i = kClassicPieceLength; i < line.size(); i += kClassicPieceLength) {
-    EventFileLine rest{number, ReadClassicLine(line.substr(i, kClassicPieceLength), {})};
+    EventFileLine rest{number, ReadLine(line.substr(i, kClassicPieceLength), kClassicReader, {})};
     if (rest.reading.is_event) out.push_back(std::move(rest));
   }
 }
@@ -873,12 +859,13 @@ void TakeSection(EventFileCursor& cursor, std::string_view trimmed) {
 
 void ReadPhysicalLine(EventFileCursor& cursor, std::string_view line,
                       std::vector<EventFileLine>& out) {
-  const bool xe = cursor.mailer == MailerKind::kXe;
-  if (xe && IsSectionLine(Trimmed(line))) return TakeSection(cursor, Trimmed(line));
+  const ReaderRules& rules = ReaderRulesOf(cursor.mailer);
+  if (rules.reads_tasks_and_sections && IsSectionLine(Trimmed(line)))
+    return TakeSection(cursor, Trimmed(line));
   EventFileLine first{cursor.number, ReadFirstPiece(cursor, line)};
-  if (xe && first.reading.is_event && !first.reading.skipped) ++cursor.events_kept;
+  if (first.reading.is_event && !first.reading.skipped) ++cursor.events_kept;
   if (first.reading.is_event || !first.reading.findings.empty()) out.push_back(std::move(first));
-  if (!xe) ReadRests(line, cursor.number, out);
+  if (rules.reads_rest_as_line) ReadRests(line, cursor.number, out);
 }
 
 EventFileLine AfterMarker(long number) {
@@ -908,7 +895,7 @@ void ReadPastMarker(EventFileCursor& cursor, std::vector<EventFileLine>& out) {
   const std::string_view line = TakeLine(cursor, cursor.bytes.size());
   if (!counts) return;
   ++cursor.number;
-  if (ReadLine(line.substr(0, kXeLineLength), cursor.mailer, {}).is_event)
+  if (ReadLine(line.substr(0, kXeLineLength), ReaderRulesOf(cursor.mailer), {}).is_event)
     out.push_back(AfterMarker(cursor.number));
 }
 
@@ -921,7 +908,7 @@ std::string Escaped(std::string_view text) {
 std::string_view XeEventText(std::string_view line) {
   line = Trimmed(line);
   TakeTaskNumber(line);
-  if (!IsXeKeyword(line)) return {};
+  if (!StartsWithKeyword(line, kXeReader)) return {};
   return line.substr(SkipBlanks(line, kKeyword.size()));
 }
 
@@ -938,6 +925,10 @@ bool IsXeOnlyField(std::string_view field) {
 
 }  // namespace
 
+const ReaderRules& ReaderRulesOf(MailerKind mailer) {
+  return mailer == MailerKind::kXe ? kXeReader : kClassicReader;
+}
+
 bool IsDynamic(const MailerEvent& event) {
   return event.flags.find('D') != std::string::npos;
 }
@@ -951,7 +942,7 @@ bool CanRun(const MailerEvent& event) {
 }
 
 LineReading ReadEventLine(std::string_view line, MailerKind mailer) {
-  return ReadLine(line, mailer, {});
+  return ReadLine(line, ReaderRulesOf(mailer), {});
 }
 
 EventFileCursor StartEventFile(std::string_view bytes, MailerKind mailer) {

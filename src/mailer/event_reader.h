@@ -90,6 +90,83 @@ inline constexpr std::size_t kXeLineLength = 3071;
 // XE keeps at most this many events of a file.
 inline constexpr long kXeMostEvents = 255;
 
+// How one version of the mailer reads a file, where the two versions differ:
+// the one reader reads by these values, so that a difference between the
+// versions is a value here and not a branch through the reader.
+struct ReaderRules {
+  MailerKind mailer = MailerKind::kClassic;
+  // How much of a line is read at once, and whether what follows is read as
+  // a line of its own (or dropped).
+  std::size_t line_length = 0;
+  bool reads_rest_as_line = false;
+  // Blanks before and after a line are taken away (else a line that begins
+  // with a blank is no event line), and which first characters make a line a
+  // comment.
+  bool trims_blanks = false;
+  std::string_view comment_starts;
+  // A " ;" ends the line (" ;;" stands for ";").
+  bool cuts_at_blank_semicolon = false;
+  // A number before the keyword names the one task that reads the line, and
+  // [condition] lines limit the lines below them.
+  bool reads_tasks_and_sections = false;
+  // What may follow the keyword Event: any character that cannot be part of
+  // a word (letters, digits, '_'), when empty; else a blank or one of these.
+  std::string_view keyword_ends;
+  bool replaces_variables = false;  // %NAME% pairs, before the event is read
+  long most_events = 0;             // the events kept; 0 for no limit
+  // The fields.
+  bool reads_event_name = false;  // "name" before the days
+  std::string_view flag_letters;
+  bool p_is_flag = false;  // P whatever follows, rather than P= poll slots
+  long long longest_wait = 0;
+  long long level_modulus = 0;         // a level is kept modulo this
+  bool reads_fax_level = false;        // EF=
+  bool reads_cost_kinds = false;       // L only as Li, Lc or Lt, then <, = or >
+  bool reads_queue_and_costs = false;  // Q= and !=
+};
+
+inline constexpr ReaderRules kClassicReader{
+    .mailer = MailerKind::kClassic,
+    .line_length = kClassicPieceLength,
+    .reads_rest_as_line = true,
+    .trims_blanks = false,
+    .comment_starts = ";%",
+    .cuts_at_blank_semicolon = false,
+    .reads_tasks_and_sections = false,
+    .keyword_ends = "",
+    .replaces_variables = false,
+    .most_events = 0,
+    .reads_event_name = false,
+    .flag_letters = "BCDFKMNRSX$",
+    .p_is_flag = false,
+    .longest_wait = kLongestWait,
+    .level_modulus = 0x10000,
+    .reads_fax_level = false,
+    .reads_cost_kinds = false,
+    .reads_queue_and_costs = false,
+};
+inline constexpr ReaderRules kXeReader{
+    .mailer = MailerKind::kXe,
+    .line_length = kXeLineLength,
+    .reads_rest_as_line = false,
+    .trims_blanks = true,
+    .comment_starts = ";%#",
+    .cuts_at_blank_semicolon = true,
+    .reads_tasks_and_sections = true,
+    .keyword_ends = "!\"$%&/()=?'+*~#-_.:,;<>|",
+    .replaces_variables = true,
+    .most_events = kXeMostEvents,
+    .reads_event_name = true,
+    .flag_letters = "BCDFKMNRSX$HY",
+    .p_is_flag = true,
+    .longest_wait = kXeLongestWait,
+    .level_modulus = 0x100,
+    .reads_fax_level = true,
+    .reads_cost_kinds = true,
+    .reads_queue_and_costs = true,
+};
+const ReaderRules& ReaderRulesOf(MailerKind mailer);
+
 struct Errorlevel {
   int number = 0;         // 1 ... 9
   long long level = 0;    // as the mailer keeps it
