@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::size_t kQuoteLimit = 12;
 constexpr long long kSaturated = 1'000'000'000'000LL;
-constexpr int kFirstTagWithExtension = 4;
-constexpr std::size_t kExtensionLength = 3;
 constexpr long long kSixteenBits = 0x10000;
 constexpr std::size_t kXeNameLength = 31;
 constexpr std::size_t kXeMostCosts = 32;
@@ -101,11 +99,17 @@ Clock ScanClock(std::string_view line, std::size_t pos) {
   return {true, hours.value, minutes.value, minutes.end};
 }
 
-namespace {
-
-bool InDay(long long value) {
-  return value >= 0 && value <= kMinutesPerDay;
+const DayName* MatchDayName(std::string_view text, std::size_t pos) {
+  for (const DayName& day : kDayNames)
+    if (EqualIgnoringCase(text.substr(pos, day.name.size()), day.name)) return &day;
+  return nullptr;
 }
+
+std::string ExtensionRead(std::string_view after_comma) {
+  return std::string(after_comma.substr(0, kExtensionLength));
+}
+
+namespace {
 
 std::string Unquoted(std::string shown) {
   return shown.substr(1, shown.size() - 2);
@@ -138,16 +142,10 @@ void Misread(Parse& parse, std::string reason) {
 
 // Minutes of 60 or more (or below 0) move into the hours.
 void NoteRollover(Parse& parse, const Clock& clock, std::size_t field, std::string_view what) {
-  if (clock.minutes >= 0 && clock.minutes <= 59) return;
+  if (!clock.RollsOver()) return;
   const std::string_view written = parse.line.substr(field, clock.end - field);
   Misread(parse, std::string(what) + " " + Unquoted(Shown(written, kQuoteLimit)) + " is read as " +
                      ClockText(static_cast<int>(clock.Value())));
-}
-
-const DayName* MatchDay(std::string_view token, std::size_t i) {
-  for (const DayName& day : kDayNames)
-    if (EqualIgnoringCase(token.substr(i, day.name.size()), day.name)) return &day;
-  return nullptr;
 }
 
 // False when nothing more of the line can be placed: without its days, the
@@ -163,7 +161,7 @@ bool ReadDays(Parse& parse) {
     return true;  // and the token is its start time
   }
   for (std::size_t i = 0; i < token.size();) {
-    const DayName* day = MatchDay(token, i);
+    const DayName* day = MatchDayName(token, i);
     if (day == nullptr) {
       Skip(parse, Shown(token, kQuoteLimit) + " is not one of its day names");
       parse.pos = NextField(parse.line, parse.pos);
@@ -198,7 +196,7 @@ bool IsTwelveHourWord(std::string_view field) {
 
 // The 24-hour time meant by a twelve-hour one, or nothing when it is none.
 std::string TwentyFourHourTime(const Clock& clock, char word) {
-  if (clock.hours < 1 || clock.hours > 12 || clock.minutes < 0 || clock.minutes > 59) return {};
+  if (clock.hours < 1 || clock.hours > 12 || clock.RollsOver()) return {};
   const long long hours = clock.hours % 12 + (word == 'P' ? 12 : 0);
   return ClockText(static_cast<int>(hours * 60 + clock.minutes));
 }
@@ -237,7 +235,7 @@ bool ReadStart(Parse& parse) {
   const Clock clock = ScanClock(parse.line, parse.pos);
   if (!clock.ok) {
     Skip(parse, "the start time must be hours:minutes");
-  } else if (!InDay(clock.Value())) {
+  } else if (!clock.InDay()) {
     Skip(parse, "the start time must lie in 0:00 to 24:00");
   } else {
     parse.reading.event.start = static_cast<int>(clock.Value());
@@ -256,7 +254,7 @@ void ReadEnd(Parse& parse) {
   parse.has_end = true;  // even a refused one: the line has no missing end to report
   const Clock clock = ScanClock(parse.line, parse.pos);
   if (!clock.ok) return Skip(parse, "the end time must be hours:minutes");
-  if (!InDay(clock.Value())) return Skip(parse, "the end time must lie in 0:00 to 24:00");
+  if (!clock.InDay()) return Skip(parse, "the end time must lie in 0:00 to 24:00");
   MailerEvent& event = parse.reading.event;
   if (parse.start_known && clock.Value() < event.start)
     return Skip(parse, "the end time is before the start time");
@@ -317,7 +315,7 @@ void ReadExtension(Parse& parse, Errorlevel& tag, std::size_t level_end) {
     Misread(parse, name + " has no extension: reads past line end");
     return;
   }
-  tag.extension = std::string(parse.line.substr(comma + 1, kExtensionLength));
+  tag.extension = ExtensionRead(parse.line.substr(comma + 1));
   const std::size_t field_end = FieldEnd(parse.line, parse.pos);
   const bool written_here = comma < field_end;
   const std::string_view written =

@@ -167,6 +167,14 @@ inline constexpr ReaderRules kXeReader{
 };
 const ReaderRules& ReaderRulesOf(MailerKind mailer);
 
+// Errorlevels are numbered E1 to E9; from E4 on each has an extension, the
+// three characters after the next comma, whatever they are.
+inline constexpr int kHighestErrorlevel = 9;
+inline constexpr int kFirstTagWithExtension = 4;
+inline constexpr std::size_t kExtensionLength = 3;
+// The extension the mailer reads from the text after an errorlevel's comma.
+std::string ExtensionRead(std::string_view after_comma);
+
 struct Errorlevel {
   int number = 0;         // 1 ... 9
   long long level = 0;    // as the mailer keeps it
@@ -312,7 +320,15 @@ struct Clock {
   long long minutes = 0;
   std::size_t end = 0;  // just past the minutes
   long long Value() const { return hours * 60 + minutes; }
+  // The mailer takes a time of 0:00 to 24:00, the minutes not checked on
+  // their own: those of 60 or more (or below 0) roll over into the hours.
+  bool InDay() const { return Value() >= 0 && Value() <= kMinutesPerDay; }
+  bool RollsOver() const { return minutes < 0 || minutes > 59; }
 };
 Clock ScanClock(std::string_view text, std::size_t pos);
+
+// The day name at `pos` of a days field, matched by as many characters as it
+// has, case ignored; nothing when none is there.
+const DayName* MatchDayName(std::string_view text, std::size_t pos);
 
 }  // namespace skedwiz

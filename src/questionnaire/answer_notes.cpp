@@ -9,8 +9,6 @@
 namespace skedwiz {
 namespace {
 
-constexpr int kHighestTag = 9;
-constexpr std::size_t kExtensionLength = 3;
 constexpr int kBatchLevels = 256;
 
 constexpr std::string_view kTimeForm = "Note: a time is hours:minutes, 0:00 to 24:00.";
@@ -109,13 +107,13 @@ TimeReading ReadTime(std::string_view answer, bool digit_first) {
   if (!clock.ok) {
     reading.notes.push_back(NoteNaming("Note: the mailer cannot read ", field, " as a time."));
     reading.notes.emplace_back(kTimeForm);
-  } else if (clock.Value() < 0 || clock.Value() > kMinutesPerDay) {
+  } else if (!clock.InDay()) {
     reading.notes.push_back(
         NoteNaming("Note: the mailer skips this event: ", field, " is not in 0:00 to 24:00."));
   } else {
     reading.clock = clock;
     const std::size_t read_end = std::min(clock.end, field_end);
-    if (clock.minutes < 0 || clock.minutes > 59)
+    if (clock.RollsOver())
       reading.notes.push_back(
           NoteNaming("Note: the mailer reads ", answer.substr(first, read_end - first),
                      " as " + ClockText(static_cast<int>(clock.Value())) + "."));
@@ -130,25 +128,14 @@ TimeReading ReadTime(std::string_view answer, bool digit_first) {
   return reading;
 }
 
-// One piece of the days between '|': day names one after the other, each
-// matched by as many characters as it has, as the mailer matches them.
+// One piece of the days between '|': day names one after the other, as the
+// mailer matches them.
 bool IsDayNames(std::string_view piece) {
   std::size_t i = 0;
   while (i < piece.size()) {
-    const std::string_view* found = nullptr;
-    for (const DayName& day : kDayNames) {
-      const std::string_view& name = day.name;
-      const std::string_view part = piece.substr(i, name.size());
-      bool same = part.size() == name.size();
-      for (std::size_t k = 0; same && k < part.size(); ++k)
-        same = UpperAscii(part[k]) == UpperAscii(name[k]);
-      if (same) {
-        found = &name;
-        break;
-      }
-    }
-    if (found == nullptr) return false;
-    i += found->size();
+    const DayName* day = MatchDayName(piece, i);
+    if (day == nullptr) return false;
+    i += day->name.size();
   }
   return !piece.empty();
 }
@@ -247,10 +234,10 @@ Notes EndTimeNotes(std::string_view start, std::string_view end) {
     if (!start_known) return {"Note: with no end time the mailer runs an event for one hour."};
     const long long from = start_reading.clock.Value();
     if (from >= kMinutesPerDay) return {};
-    if (from + 60 >= kMinutesPerDay)
+    if (from + kDefaultLength >= kMinutesPerDay)
       return {"Note: with no end time the mailer runs this event until midnight."};
     return {"Note: with no end time the mailer runs this event one hour, to " +
-            ClockText(static_cast<int>(from + 60)) + "."};
+            ClockText(static_cast<int>(from + kDefaultLength)) + "."};
   }
   if (reading.clock.ok && start_known && reading.clock.Value() < start_reading.clock.Value()) {
     const Notes past_midnight = PastMidnightNotes(start_reading.clock, reading.clock);
@@ -260,9 +247,10 @@ Notes EndTimeNotes(std::string_view start, std::string_view end) {
 }
 
 Notes WaitNotes(std::int16_t wait, const MailerRules& rules) {
-  if (wait <= rules.longest_wait) return {};
-  return {"Note: the mailer skips this event: the wait must be 0 to " +
-          std::to_string(rules.longest_wait) + " seconds."};
+  const long long longest = rules.reader->longest_wait;
+  if (wait <= longest) return {};
+  return {"Note: the mailer skips this event: the wait must be 0 to " + std::to_string(longest) +
+          " seconds."};
 }
 
 Notes AttemptsNotes(std::int16_t connects) {
@@ -271,7 +259,7 @@ Notes AttemptsNotes(std::int16_t connects) {
 }
 
 Notes TagCountNotes(std::int16_t count) {
-  if (count <= kHighestTag) return {};
+  if (count <= kHighestErrorlevel) return {};
   return {"Note: the mailer skips an event with more than 9 errorlevels (E1 to E9 only)."};
 }
 
@@ -279,12 +267,13 @@ Notes LevelNotes(int tag_number, std::int16_t level, const MailerRules& rules) {
   if (level < 0) return {"Note: the mailer skips this event: an errorlevel must be 0 or more."};
   // DOS and Unix-like systems hand a batch file only the low 8 bits of an exit
   // status, even where the mailer keeps more.
-  if (level <= rules.largest_level && level >= kBatchLevels)
+  const long long modulus = rules.reader->level_modulus;
+  if (level < modulus && level >= kBatchLevels)
     return {"Note: a DOS or Unix batch file sees E" + std::to_string(tag_number) + "=" +
             std::to_string(level) + " as " + std::to_string(level % kBatchLevels) + "."};
-  if (level <= rules.largest_level) return {};
+  if (level < modulus) return {};
   // A level of 0 is no level at all: no exit.
-  const int kept = level % (rules.largest_level + 1);
+  const long long kept = level % modulus;
   return {"Note: the mailer misreads this event: E" + std::to_string(tag_number) + "=" +
           std::to_string(level) + " is read as " + std::to_string(kept) +
           (kept == 0 ? ": no exit." : ".")};
@@ -292,7 +281,7 @@ Notes LevelNotes(int tag_number, std::int16_t level, const MailerRules& rules) {
 
 Notes ExtensionNotes(int tag_number, std::string_view extension, bool last) {
   Notes notes;
-  if (tag_number > kHighestTag) return notes;
+  if (tag_number > kHighestErrorlevel) return notes;
   const std::size_t blank = extension.find_first_of(" \t");
   if (blank != std::string_view::npos) {
     const std::size_t next = SkipBlanks(extension, blank);
@@ -303,9 +292,9 @@ Notes ExtensionNotes(int tag_number, std::string_view extension, bool last) {
   // The mailer keeps the three bytes after the comma, whatever they are: a
   // shorter extension takes the blank and the next tag with it, and a longer
   // one may lose half a character.
-  std::string read(extension.substr(0, std::min(extension.size(), kExtensionLength)));
-  if (!last && read.size() < kExtensionLength)
-    read = (read + " E" + std::to_string(tag_number + 1) + "=").substr(0, kExtensionLength);
+  const std::string read =
+      ExtensionRead(last ? std::string(extension)
+                         : std::string(extension) + " E" + std::to_string(tag_number + 1) + "=");
   if (read == extension) return notes;
   const bool ascii = std::all_of(read.begin(), read.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });

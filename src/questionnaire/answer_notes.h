@@ -23,17 +23,16 @@ using Notes = std::vector<std::string>;
 
 // What the wizard writes and notes where the mailer's two readers differ: the
 // cost limit of slot 3 for a yes and a no to long-distance calls, and the
-// largest wait and errorlevel read as written. The classic reader's by default;
-// the later reader (XE) refuses L>0 and L=0 and reads Li>0 and Li=0 as the
-// classic reads those, waits only to 655 and keeps a level in one byte.
+// reader whose rules the notes follow (its longest wait, how it keeps a
+// level). The classic reader's by default; the later reader (XE) refuses L>0
+// and L=0 and reads Li>0 and Li=0 as the classic reads those.
 struct MailerRules {
   std::string_view long_distance_yes = "L>0";
   std::string_view long_distance_no = "L=0";
-  std::int16_t longest_wait = kLongestWait;
-  std::int16_t largest_level = 32767;  // a larger one is kept modulo one more
+  const ReaderRules* reader = &kClassicReader;
 };
 inline constexpr MailerRules kClassicRules{};
-inline constexpr MailerRules kXeRules{"Li>0", "Li=0", kXeLongestWait, 255};
+inline constexpr MailerRules kXeRules{"Li>0", "Li=0", &kXeReader};
 
 // A yes/no question, by what an answer other than y, Y, n, N or nothing does.
 enum class YesNoQuestion : std::uint8_t {
