@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "driver/event_file.h"
+#include "questionnaire/answer_notes.h"
 
 namespace skedwiz {
 namespace {
@@ -100,29 +101,10 @@ void FindMarker(std::string_view bytes, ExistingEvents& existing) {
   existing.marker_line = static_cast<long>(std::count(before.begin(), before.end(), '\n')) + 1;
 }
 
-// A path or name for a note: control bytes as '?', cut at the front with
-// "..." so the note keeps to `room` columns (the last part is what matters).
+// A path or name for a note, cut at the front so the note keeps to `room`
+// columns (the last part is what matters).
 std::string ShownInNote(std::string_view text, std::size_t room) {
-  std::string shown;
-  for (const char c : text)
-    shown.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
-  std::size_t columns = 0;
-  for (const char c : shown) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  std::size_t start = 0;
-  while (columns > room && start < shown.size()) {
-    if ((static_cast<unsigned char>(shown[start]) & 0xC0) != 0x80) --columns;
-    ++start;
-    while (start < shown.size() && (static_cast<unsigned char>(shown[start]) & 0xC0) == 0x80)
-      ++start;
-  }
-  if (start == 0) return shown;
-  // Room for the dots: three more characters go.
-  for (int dropped = 0; dropped < 3 && start < shown.size(); ++dropped) {
-    ++start;
-    while (start < shown.size() && (static_cast<unsigned char>(shown[start]) & 0xC0) == 0x80)
-      ++start;
-  }
-  return "..." + shown.substr(start);
+  return CutAtFront(ShownCharacters(text), room);
 }
 
 // The reading of the line's first 254 characters, the event the mailer keeps.

@@ -29,46 +29,14 @@ std::size_t FieldEnd(std::string_view text, std::size_t pos) {
   return pos;
 }
 
-// The text in double quotes, cut with "..." to at most `room` columns.
-std::string Quoted(std::string_view text, std::size_t room) {
-  if (CharacterCount(text) + 2 <= room) return "\"" + std::string(text) + "\"";
-  std::string cut;
-  std::size_t columns = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t next = i + 1;
-    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
-    if (columns + 1 + 5 > room) break;
-    cut.append(text.substr(i, next - i));
-    ++columns;
-    i = next;
-  }
-  return "\"" + cut + "...\"";
-}
-
-// The text with each byte that is no whole character (half of one the mailer
-// cut) as \xHH, so that no broken character reaches the terminal.
-std::string WholeCharacters(std::string_view text) {
-  std::string shown;
-  while (!text.empty()) {
-    const Utf8Character first = FirstCharacter(text);
-    if (first.valid) {
-      shown.append(text.substr(0, first.length));
-    } else {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(text[0]));
-      shown += code;
-    }
-    text.remove_prefix(first.length);
-  }
-  return shown;
-}
-
 // A note naming a text: `before`, the text in double quotes, `after`; the text
 // is cut so that the note fits the row.
 std::string NoteNaming(std::string_view before, std::string_view text, std::string_view after) {
   const std::size_t fixed = CharacterCount(before) + CharacterCount(after);
   const std::size_t room = fixed < kNoteWidth ? kNoteWidth - fixed : 0;
-  return std::string(before) + Quoted(text, room) + std::string(after);
+  const std::size_t inside = room > 2 ? room - 2 : 0;
+  return std::string(before) + "\"" + CutAtEnd(ShownCharacters(text), inside) + "\"" +
+         std::string(after);
 }
 
 // A note naming what the mailer reads as a field of its own; said shorter
@@ -298,9 +266,53 @@ Notes ExtensionNotes(int tag_number, std::string_view extension, bool last) {
   if (read == extension) return notes;
   const bool ascii = std::all_of(read.begin(), read.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  notes.push_back(NoteNaming("Note: the mailer reads the extension as ", WholeCharacters(read),
+  notes.push_back(NoteNaming("Note: the mailer reads the extension as ", read,
                              ascii ? ": it takes 3 characters." : ": it takes 3 bytes."));
   return notes;
+}
+
+std::string ShownCharacters(std::string_view text) {
+  std::string shown;
+  while (!text.empty()) {
+    const Utf8Character first = FirstCharacter(text);
+    if (first.valid && (first.length > 1 || IsPrintableAscii(first.character))) {
+      shown.append(text.substr(0, first.length));
+    } else {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(text[0]));
+      shown += code;
+    }
+    text.remove_prefix(first.length);
+  }
+  return shown;
+}
+
+namespace {
+
+// Where each character of the text begins.
+std::vector<std::size_t> CharacterStarts(std::string_view text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < text.size(); i += FirstCharacter(text.substr(i)).length)
+    starts.push_back(i);
+  return starts;
+}
+
+constexpr std::string_view kCutMark = "...";
+
+}  // namespace
+
+std::string CutAtEnd(std::string_view text, std::size_t room) {
+  const std::vector<std::size_t> starts = CharacterStarts(text);
+  if (starts.size() <= room) return std::string(text);
+  const std::size_t kept = room > kCutMark.size() ? room - kCutMark.size() : 0;
+  return std::string(text.substr(0, starts[kept])) + std::string(kCutMark);
+}
+
+std::string CutAtFront(std::string_view text, std::size_t room) {
+  const std::vector<std::size_t> starts = CharacterStarts(text);
+  if (starts.size() <= room) return std::string(text);
+  const std::size_t kept = room > kCutMark.size() ? room - kCutMark.size() : 0;
+  return std::string(kCutMark) + std::string(text.substr(starts[starts.size() - kept]));
 }
 
 }  // namespace skedwiz

@@ -60,4 +60,15 @@ Notes LevelNotes(int tag_number, std::int16_t level, const MailerRules& rules = 
 // follows, so that the line ends right after it.
 Notes ExtensionNotes(int tag_number, std::string_view extension, bool last);
 
+// A text named in a note (an answer, a path): its whole characters as they
+// are, every other byte (a control byte, a byte of no whole character, as of
+// an extension the mailer cut inside a character) as \xHH, so that nothing
+// reaches the terminal raw or broken.
+std::string ShownCharacters(std::string_view text);
+// The text cut to at most `room` characters, "..." standing for those left
+// out: at its end, or at its front (where the last part is what matters, as
+// in a path). Cuts fall between whole characters.
+std::string CutAtEnd(std::string_view text, std::size_t room);
+std::string CutAtFront(std::string_view text, std::size_t room);
+
 }  // namespace skedwiz

@@ -247,3 +247,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace skedwiz
+
+namespace skedwiz {
+namespace {
+
+// What a note shows of a text: whole characters as they are, any other byte as
+// a code, cut between characters.
+TEST(ShownInANote, WholeCharactersStayAndEveryOtherByteIsACode) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"TIC", "TIC"},
+      {"\u0416\u0416", "\u0416\u0416"},
+      {"\u0416\xD0", "\u0416\\xD0"},  // the mailer's three bytes of two characters
+      {"a\tb\x1b[2J", "a\\x09b\\x1B[2J"},
+      {"\x7F\xC0\x80", "\\x7F\\xC0\\x80"},  // DEL, an overlong form
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShownCharacters(c.text), c.shown) << c.text;
+}
+
+TEST(ShownInANote, CutsFallBetweenCharacters) {
+  const std::string word = "\u0416\u0416\u0416\u0416\u0416";  // five characters, ten bytes
+  EXPECT_EQ(CutAtEnd(word, 5), word);
+  EXPECT_EQ(CutAtEnd(word, 4), "\u0416...");
+  EXPECT_EQ(CutAtFront(word, 4), "...\u0416");
+  EXPECT_EQ(CutAtFront("/bbs/mailer/binkley.evt", 14), "...binkley.evt");
+}
+
+}  // namespace
+}  // namespace skedwiz
