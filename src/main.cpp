@@ -20,7 +20,7 @@
 
 namespace {
 
-using skedwiz::kExitFailure;
+constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
