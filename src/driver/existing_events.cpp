@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "driver/event_file.h"
+#include "driver/mailer_commands.h"
 #include "questionnaire/answer_notes.h"
 
 namespace skedwiz {
@@ -138,6 +139,9 @@ ExistingEvents ReadExistingEvents(const ReadFilePiece& read, MailerKind mailer) 
   if (!first || first->size() <= kLargestFileRead) return ReadExistingEvents(first, mailer);
   ExistingEvents existing;
   existing.mailer = mailer;
+  // A byte at the largest size --check reads tells a file it does not read.
+  const std::optional<std::string> beyond = read(kLargestEventFile, 1);
+  if (!beyond || !beyond->empty()) return existing;
   MarkerScan scan;
   for (std::optional<std::string> piece = std::move(first); piece && !piece->empty();
        piece = read(scan.size, kLargestFileRead))

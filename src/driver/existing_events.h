@@ -51,8 +51,9 @@ ExistingEvents ReadExistingEvents(const std::optional<std::string>& bytes,
 using ReadFilePiece =
     std::function<std::optional<std::string>(std::uint64_t offset, std::size_t most)>;
 // The same for a file read through `read`: its events when it is at most
-// 1 MiB; for a larger one only where a 0x1A stands (so the note about it holds
-// for every size), its events unknown.
+// 1 MiB; for a larger one up to the largest --check reads (64 MiB) only where
+// a 0x1A stands, so that the note about it holds wherever --check reports the
+// lines after it; nothing for a file larger still.
 ExistingEvents ReadExistingEvents(const ReadFilePiece& read,
                                   MailerKind mailer = MailerKind::kClassic);
 

@@ -17,9 +17,6 @@ namespace {
 
 constexpr const char* kStandardInputName = "-";
 constexpr std::size_t kReadPieceSize = 1 << 16;
-// No schedule comes near this; a file that goes on past it (a device, an endless
-// pipe, a huge file) is not read to its end, so it is not taken for one.
-constexpr std::uint64_t kLargestEventFile = std::uint64_t{64} << 20;
 constexpr const char* kTooLarge = "File too large";
 constexpr const char* kOutOfMemory = "Out of memory";
 

@@ -2,6 +2,8 @@
 // or never run: in the transcript and on a real terminal (tmux).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -232,10 +234,10 @@ TEST(WizardNotes, AFileOverOneMebibyteIsNotReadForTheShadowNote) {
   EXPECT_EQ(run.output.find("Note:"), std::string::npos) << run.output.substr(0, 2000);
 }
 
-// A 0x1A the open leaves alone ends what the mailer reads, in a file of any
-// size: the note names its line as --check counts it, also past 1 MiB (read a
-// piece at a time) and past the first piece.
-TEST(WizardNotes, AFarEndOfFileByteIsNotedWhateverTheFileSize) {
+// A 0x1A the open leaves alone ends what the mailer reads, in every file
+// --check reads: the note names its line as --check counts it, also past 1 MiB
+// (read a piece at a time) and past the first piece.
+TEST(WizardNotes, AFarEndOfFileByteIsNotedInEveryFileCheckReads) {
   const std::string comment = "; a comment line of the schedule, to give the file its size\r\n";
   for (const std::size_t size :
        {std::size_t{1} << 10, (std::size_t{1} << 20) + 1, (std::size_t{5} << 20) / 2}) {
@@ -263,6 +265,21 @@ TEST(WizardNotes, AFarEndOfFileByteIsNotedWhateverTheFileSize) {
         << check.output;
     EXPECT_EQ(testing::ReadFileBytes(folder.EventFilePath()), bytes);
   }
+}
+
+// A file larger than --check reads (64 MiB) is not looked through, so the
+// wizard's first question after the folder comes as fast as for a small one.
+TEST(WizardNotes, AFileLargerThanCheckReadsIsNotLookedThrough) {
+  TempFolder folder;
+  WriteFileBytes(folder.EventFilePath(), "Event All 0:00 24:00\r\n\x1a\r\nEvent All 1:00 2:00\r\n");
+  // The rest a hole of NUL bytes: padding, which the mailer reads as nothing.
+  std::filesystem::resize_file(folder.EventFilePath(), (std::uintmax_t{64} << 20) + 1);
+  const ProgramRun run = RunWizard(folder, ShortEventAt("1:00", "2:00", false, false));
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output.find("Note:"), std::string::npos) << run.output.substr(0, 3000);
+  const ProgramRun check = RunToEnd(
+      {.folder = folder.path(), .arguments = {"--check", "binkley.evt"}, .error_apart = true}, "");
+  EXPECT_NE(check.error.find("File too large"), std::string::npos) << check.error;
 }
 
 TEST(WizardNotes, TheNoteOnARealTerminal) {
