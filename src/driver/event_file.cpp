@@ -535,10 +535,7 @@ void CloseEventFile() {
 std::optional<std::string> ReadOpenEventFileAt(std::uint64_t offset, std::size_t most) {
   EventFile& file = TheEventFile();
   if (!file.open || !file.regular) return std::nullopt;
-  const SystemResult<std::uint64_t> length = LengthOf(file.file.get());
-  if (length.error != 0) return std::nullopt;
-  const std::uint64_t left = length.value > offset ? length.value - offset : 0;
-  std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(left, most)), '\0');
+  std::string bytes(most, '\0');
   const SystemResult<std::size_t> got = ReadAt(file.file.get(), bytes.data(), bytes.size(), offset);
   if (got.error != 0) return std::nullopt;
   bytes.resize(got.value);

@@ -70,6 +70,7 @@ struct EventFileState {
 std::optional<EventFileState> OpenEventFileState();
 // Up to `most` bytes of the open event file from `offset` on (fewer at its
 // end, none past it); nothing when no regular file is open or the read fails.
+// The caller bounds `most` by the length it knows (OpenEventFileState).
 // Read through the run's own descriptor: closing a second one of the same file
 // would drop the run's record lock.
 std::optional<std::string> ReadOpenEventFileAt(std::uint64_t offset, std::size_t most);

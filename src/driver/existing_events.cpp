@@ -133,19 +133,21 @@ ExistingEvents ReadExistingEvents(const std::optional<std::string>& bytes, Maile
   return existing;
 }
 
-ExistingEvents ReadExistingEvents(const ReadFilePiece& read, MailerKind mailer) {
-  // One byte more than the largest file read tells a larger one.
-  std::optional<std::string> first = read(0, kLargestFileRead + 1);
-  if (!first || first->size() <= kLargestFileRead) return ReadExistingEvents(first, mailer);
+ExistingEvents ReadExistingEvents(const ReadFilePiece& read, std::uint64_t length,
+                                  MailerKind mailer) {
+  if (length <= kLargestFileRead)
+    return ReadExistingEvents(read(0, static_cast<std::size_t>(length)), mailer);
   ExistingEvents existing;
   existing.mailer = mailer;
-  // A byte at the largest size --check reads tells a file it does not read.
-  const std::optional<std::string> beyond = read(kLargestEventFile, 1);
-  if (!beyond || !beyond->empty()) return existing;
+  if (length > kLargestEventFile) return existing;
   MarkerScan scan;
-  for (std::optional<std::string> piece = std::move(first); piece && !piece->empty();
-       piece = read(scan.size, kLargestFileRead))
+  while (scan.size < length) {
+    const std::size_t most =
+        static_cast<std::size_t>(std::min(length - scan.size, kLargestFileRead));
+    const std::optional<std::string> piece = read(scan.size, most);
+    if (!piece || piece->empty()) break;
     ScanPiece(scan, *piece);
+  }
   TakeMarker(scan, existing);
   return existing;
 }

@@ -50,11 +50,11 @@ ExistingEvents ReadExistingEvents(const std::optional<std::string>& bytes,
 // when it can't be read.
 using ReadFilePiece =
     std::function<std::optional<std::string>(std::uint64_t offset, std::size_t most)>;
-// The same for a file read through `read`: its events when it is at most
-// 1 MiB; for a larger one up to the largest --check reads (64 MiB) only where
-// a 0x1A stands, so that the note about it holds wherever --check reports the
-// lines after it; nothing for a file larger still.
-ExistingEvents ReadExistingEvents(const ReadFilePiece& read,
+// The same for a file of `length` bytes read through `read`: its events when
+// it is at most 1 MiB; for a larger one up to the largest --check reads
+// (64 MiB) only where a 0x1A stands, so that the note about it holds wherever
+// --check reports the lines after it; nothing for a file larger still.
+ExistingEvents ReadExistingEvents(const ReadFilePiece& read, std::uint64_t length,
                                   MailerKind mailer = MailerKind::kClassic);
 
 // A new event line's text read once, as the mailer will read it from the file:

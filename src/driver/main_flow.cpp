@@ -63,7 +63,8 @@ struct FileView {
 
 void ReadFileView(FileView& view) {
   view.state = OpenEventFileState();
-  view.events = ReadExistingEvents(ReadOpenEventFileAt, view.mailer);
+  view.events =
+      ReadExistingEvents(ReadOpenEventFileAt, view.state ? view.state->length : 0, view.mailer);
   view.stale = false;
 }
 
