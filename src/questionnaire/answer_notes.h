@@ -3,11 +3,12 @@
 // line. Each note begins "Note: " and fits 80 columns; an answer read as meant
 // gets none. Pure: answers in, notes out.
 //
-// The mailer's rules used here are those of its classic reader: the days are
-// day names joined by '|' up to the first blank, a time is hours:minutes as C's
-// "%d:%d" reads it (0:00 to 24:00, the minutes rolling over into the hours), a
-// field ends at a blank, an extension is the three characters after its comma.
-// Where the later reader differs in what the wizard writes, MailerRules says.
+// The mailer's rules are its reader's (mailer/event_reader.h), not worked out
+// again here: the day names and how they are matched, a time as C's "%d:%d"
+// reads it (0:00 to 24:00, the minutes rolling over into the hours), the
+// blanks that end a field, the three characters of an extension, the longest
+// wait and how a level is kept. Where the two readers differ, the reader's
+// record of rules that MailerRules names says.
 #pragma once
 
 #include <cstdint>
