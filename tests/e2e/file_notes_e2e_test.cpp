@@ -237,6 +237,12 @@ TEST(FileNotes, TheMarkerLineIsTheOneCheckCounts) {
   const std::string check = CheckOutput(folder.EventFilePath());
   EXPECT_NE(check.find(":4: skipped: it follows a 0x1A byte"), std::string::npos) << check;
   EXPECT_EQ(check.find(":2: "), std::string::npos) << check;
+  // Said first right after the folder answer, before the days question.
+  EXPECT_NE(run.output.find(folder.Answer() +
+                            "\nNote: a 0x1A byte on line 3 ends the file: no new line is read.\n"
+                            "Choose what days"),
+            std::string::npos)
+      << run.output;
 }
 
 // Another program appends to the file while the wizard asks: the shadow note
