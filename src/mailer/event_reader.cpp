@@ -858,8 +858,9 @@ void TakeSection(EventFileCursor& cursor, std::string_view trimmed) {
 void ReadPhysicalLine(EventFileCursor& cursor, std::string_view line,
                       std::vector<EventFileLine>& out) {
   const ReaderRules& rules = ReaderRulesOf(cursor.mailer);
-  if (rules.reads_tasks_and_sections && IsSectionLine(Trimmed(line)))
-    return TakeSection(cursor, Trimmed(line));
+  // XE sees only the part of the line it keeps.
+  const std::string_view kept = Trimmed(line.substr(0, kXeLineLength));
+  if (rules.reads_tasks_and_sections && IsSectionLine(kept)) return TakeSection(cursor, kept);
   EventFileLine first{cursor.number, ReadFirstPiece(cursor, line)};
   if (first.reading.is_event && !first.reading.skipped) ++cursor.events_kept;
   if (first.reading.is_event || !first.reading.findings.empty()) out.push_back(std::move(first));
@@ -891,10 +892,7 @@ void ReadPastMarker(EventFileCursor& cursor, std::vector<EventFileLine>& out) {
   const bool counts = !at_marker || cursor.marker == 0 || cursor.bytes[cursor.marker - 1] == '\n';
   if (at_marker) ++cursor.pos;
   const std::string_view line = TakeLine(cursor, cursor.bytes.size());
-  if (!counts) return;
-  ++cursor.number;
-  if (ReadLine(line.substr(0, kXeLineLength), ReaderRulesOf(cursor.mailer), {}).is_event)
-    out.push_back(AfterMarker(cursor.number));
+  if (counts) ReadLineAfterMarker(cursor, line, out);
 }
 
 std::string Escaped(std::string_view text) {
@@ -949,6 +947,13 @@ EventFileCursor StartEventFile(std::string_view bytes, MailerKind mailer) {
   cursor.marker = std::min(bytes.find(kEndOfFileMarker), bytes.size());
   cursor.mailer = mailer;
   return cursor;
+}
+
+void ReadLineAfterMarker(EventFileCursor& cursor, std::string_view line,
+                         std::vector<EventFileLine>& out) {
+  ++cursor.number;
+  if (ReadLine(line.substr(0, kXeLineLength), ReaderRulesOf(cursor.mailer), {}).is_event)
+    out.push_back(AfterMarker(cursor.number));
 }
 
 std::optional<Finding> AppendedLineRestriction(const EventFileCursor& cursor) {

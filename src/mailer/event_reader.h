@@ -269,6 +269,11 @@ std::optional<Finding> AppendedLineRestriction(const EventFileCursor& cursor);
 // false, one kIgnored finding); none for a comment or any other line. False at
 // the end.
 bool ReadNextLine(EventFileCursor& cursor, std::vector<EventFileLine>& out);
+// For a reader that splits the file into lines itself: a line that follows the
+// 0x1A (its line end left out) as the next line of the file. Added to `out`
+// when it is an event line, reported skipped.
+void ReadLineAfterMarker(EventFileCursor& cursor, std::string_view line,
+                         std::vector<EventFileLine>& out);
 
 // Reads the bytes of an event file: LF or CR LF line ends, a 0x1A ends what the
 // mailer reads (event lines after it are reported skipped); the classic reader

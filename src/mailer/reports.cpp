@@ -62,10 +62,10 @@ bool ReadRestOfCutLine(EventFileFeed& feed, bool at_end, std::vector<EventFileLi
   while (feed.in_cut_line) {
     const std::size_t end = feed.window.find('\n');
     const std::size_t length = end == std::string::npos ? feed.window.size() : end + 1;
-    if (length > kClassicPieceLength) {
+    if (length > kMailerPiece) {
       const bool had_marker = feed.past_marker;
-      ReadWindow(feed, std::string_view(feed.window).substr(0, kClassicPieceLength), true, out);
-      feed.window.erase(0, kClassicPieceLength);
+      ReadWindow(feed, std::string_view(feed.window).substr(0, kMailerPiece), true, out);
+      feed.window.erase(0, kMailerPiece);
       // After a marker inside it, the rest of its line is never read.
       if (!had_marker && feed.past_marker) {
         feed.in_cut_line = false;

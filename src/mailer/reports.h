@@ -18,7 +18,8 @@ namespace skedwiz {
 // The lines of an event file as its bytes come. Whole lines go to the reader;
 // of a line that grows past kLineSegment bytes the reader gets that much as a
 // line, then the rest in the pieces the mailer itself reads it in.
-inline constexpr std::size_t kLineSegment = 16 * kClassicPieceLength;
+inline constexpr std::size_t kMailerPiece = 254;
+inline constexpr std::size_t kLineSegment = 16 * kMailerPiece;
 struct EventFileFeed {
   EventFileCursor cursor;
   std::string window;  // bytes not read yet: never a whole line
