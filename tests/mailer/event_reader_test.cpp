@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -576,6 +578,54 @@ TEST(EventReader, EveryNoteFitsEightyColumns) {
       EXPECT_LE(note.size(), 80u) << note;
       EXPECT_EQ(note.rfind("Note: ", 0), 0u) << note;
     }
+  }
+}
+
+}  // namespace
+}  // namespace skedwiz
+
+namespace skedwiz {
+namespace {
+
+// A file too large to be read for its events is looked through a piece at a
+// time for its 0x1A: the line it is on, counted over the pieces' seams, and
+// whether one stands among the last 128 bytes, as in the whole bytes.
+TEST(ExistingEvents, AFarEndOfFileByteIsFoundAcrossThePiecesOfALargeFile) {
+  const std::size_t size = (std::size_t{3} << 20) / 2;  // one and a half MiB
+  const std::size_t seam = kLargestFileRead;            // where the second piece begins
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> markers;  // where 0x1A bytes stand
+    std::optional<long> marker_line;
+    bool marker_in_tail;
+  };
+  // A line end every 64 bytes: byte n is on line n / 64 + 1.
+  const std::vector<Case> cases = {
+      {"none", {}, std::nullopt, false},
+      {"the last byte of the first piece",
+       {seam - 1},
+       static_cast<long>((seam - 1) / 64 + 1),
+       false},
+      {"the first byte of the second piece", {seam}, static_cast<long>(seam / 64 + 1), false},
+      {"one far and one in the tail", {1000, size - 10}, 1000 / 64 + 1, true},
+      {"only in the tail", {size - 100}, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes(size, ';');
+    for (std::size_t at = 63; at < size; at += 64) bytes[at] = '\n';
+    for (const std::size_t at : c.markers) bytes[at] = kEndOfFileMarker;
+    int reads = 0;
+    const ReadFilePiece read = [&](std::uint64_t offset, std::size_t most) {
+      ++reads;
+      EXPECT_LE(most, kLargestFileRead);
+      return std::optional<std::string>(bytes.substr(static_cast<std::size_t>(offset), most));
+    };
+    const ExistingEvents existing = ReadExistingEvents(read, bytes.size());
+    EXPECT_FALSE(existing.known);
+    EXPECT_EQ(existing.marker_line, c.marker_line);
+    EXPECT_EQ(existing.marker_in_tail, c.marker_in_tail);
+    EXPECT_EQ(reads, 2);
   }
 }
 
