@@ -6,7 +6,8 @@
 // carries a value; an integer read back from its own digits gives itself; a
 // pair agrees with two single readings; and the numbers of the plain forms
 // (decimal without exponent or with a small one, &H, &O and &) are compared
-// with an exact reading done here.
+// with an exact reading done here. The notes right after an answer are held
+// to whole characters and 80 columns.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,8 +15,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/answer_reader.h"
+#include "event_reader_fuzz_utf8.h"
+#include "questionnaire/answer_notes.h"
 
 namespace skedwiz {
 namespace {
@@ -275,6 +279,39 @@ void CheckPair(std::string_view line) {
   Check(read.failure != ReadFailure::kNone, "one number read as a pair", line);
 }
 
+// The notes right after an answer, for a line an operator can type: whole
+// characters in a UTF-8 locale, printable ASCII elsewhere. Each is "Note: ",
+// at most 80 columns, in the character set of the answer (no character cut in
+// half), whatever the question.
+void CheckNote(const std::string& note, bool ascii, std::string_view line) {
+  Check(note.rfind("Note: ", 0) == 0, "a note that does not begin with Note:", line);
+  std::size_t characters = 0;
+  Check(fuzz::IsWholeUtf8Text(note, characters), "a note with a broken character", line);
+  Check(characters <= 80, "a note over 80 columns", line);
+  Check(!ascii || fuzz::IsPrintableAsciiText(note), "a note beyond ASCII from ASCII", line);
+}
+
+void CheckAnswerNotes(std::string_view line) {
+  std::size_t characters = 0;
+  const bool ascii = fuzz::IsPrintableAsciiText(line);
+  if (!ascii && !fuzz::IsWholeUtf8Text(line, characters)) return;
+  // Two answers, parted where a character begins.
+  std::size_t half = line.size() / 2;
+  while (half > 0 && (static_cast<unsigned char>(line[half]) & 0xC0) == 0x80) --half;
+  std::vector<Notes> all = {
+      DaysNotes(line),
+      StartTimeNotes(line),
+      EndTimeNotes(line.substr(0, half), line.substr(half)),
+      EndTimeNotes("22:00", line),
+  };
+  for (const YesNoQuestion question : {YesNoQuestion::kFlag, YesNoQuestion::kForceCall,
+                                       YesNoQuestion::kWrite, YesNoQuestion::kAddAnother})
+    all.push_back(YesNoNotes(question, line));
+  for (const bool last : {false, true}) all.push_back(ExtensionNotes(4, line, last));
+  for (const Notes& notes : all)
+    for (const std::string& note : notes) CheckNote(note, ascii, line);
+}
+
 }  // namespace
 }  // namespace skedwiz
 
@@ -283,5 +320,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   skedwiz::CheckText(line);
   skedwiz::CheckInteger(line);
   skedwiz::CheckPair(line);
+  skedwiz::CheckAnswerNotes(line);
   return 0;
 }

@@ -1,10 +1,12 @@
 // Fuzzes the reader of event files with arbitrary file contents.
 //
 // Beyond "no crash": every note the wizard would show for a line fits 80
-// columns, and no reason shows a control byte; under each reader a line's refusals come
+// columns and holds whole characters only (ASCII for what comes from the
+// file), and no reason shows a control byte; under each reader a line's refusals come
 // before its misreadings and a line is skipped exactly when one refuses it; every
 // read event lies within the day; the --check report has one row per finding
-// and a summary that adds up; no row of the week chart passes 80 columns.
+// and a summary that adds up; no row of the week chart passes 80 columns, and
+// every row of both reports is printable ASCII.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <string_view>
 
 #include "driver/existing_events.h"
+#include "event_reader_fuzz_utf8.h"
 #include "mailer/event_reader.h"
 #include "mailer/reports.h"
 
@@ -85,27 +88,61 @@ void CheckLines(std::string_view bytes, MailerKind mailer) {
   }
 }
 
-void CheckNotes(std::string_view bytes) {
+// A note as it reaches the screen: "Note: ", at most 80 columns, and in the
+// character set of the text it names (what comes from a file is always ASCII).
+void CheckNote(const std::string& note, bool utf8) {
+  Check(note.rfind("Note: ", 0) == 0, "a note that does not begin with Note:");
+  std::size_t characters = 0;
+  Check(fuzz::IsWholeUtf8Text(note, characters), "a note with a broken character");
+  Check(characters <= 80, "a note over 80 columns");
+  Check(utf8 || fuzz::IsPrintableAsciiText(note), "a note beyond ASCII from an ASCII text");
+}
+
+// The notes under the preview of each line of the bytes, against the events of
+// all the bytes; and the notes about a file named by the line, where the line is
+// a name an operator can type (whole characters in a UTF-8 locale).
+void CheckNotes(std::string_view bytes, MailerKind mailer) {
+  const ExistingEvents existing = ReadExistingEvents(std::string(bytes), mailer);
   std::size_t start = 0;
   while (start <= bytes.size()) {
     std::size_t end = bytes.find('\n', start);
     if (end == std::string_view::npos) end = bytes.size();
     const std::string line(bytes.substr(start, end - start));
-    for (const std::string& note : MailerNotes(ReadNewLine(line), ExistingEvents{}))
-      Check(note.size() <= 80 && note.rfind("Note: ", 0) == 0, "a note over 80 columns");
+    for (const std::string& note : MailerNotes(ReadNewLine(line, mailer), existing))
+      CheckNote(note, false);
+    std::size_t characters = 0;
+    const bool ascii = fuzz::IsPrintableAsciiText(line);
+    if (ascii || fuzz::IsWholeUtf8Text(line, characters))
+      for (const bool created : {false, true})
+        for (const std::string& note : FileNotes(line, created)) CheckNote(note, !ascii);
     start = end + 1;
   }
+}
+
+// Every row of a report is printable ASCII, whatever the file holds.
+void CheckRows(std::string_view text, const char* what) {
+  std::size_t row_start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') continue;
+    Check(fuzz::IsPrintableAsciiText(text.substr(row_start, i - row_start)), what);
+    row_start = i + 1;
+  }
+  Check(row_start == text.size(), "a report that does not end with a line end");
 }
 
 void CheckReport(std::string_view bytes) {
   CheckCounts counts;
   std::string out;
   CheckEventFileText("f", bytes, counts, out);
+  CheckRows(out, "a --check row beyond printable ASCII");
   Check(counts.skipped + counts.misread <= 2 * counts.event_lines, "counts beyond the lines");
   Check(counts.skipped <= counts.event_lines && counts.shadowed <= counts.event_lines,
         "more findings than lines");
   Check(CountRows(out) >= counts.skipped + counts.misread + counts.shadowed, "a finding not shown");
   const std::string chart = WeekChart("f", bytes, ChartColour::kPlain);
+  CheckRows(chart, "a --week row beyond printable ASCII");
+  CheckRows(WeekChart("f", bytes, ChartColour::kPlain, MailerKind::kXe),
+            "a --week row of the later mailer beyond printable ASCII");
   std::size_t row_start = 0;
   for (std::size_t i = 0; i < chart.size(); ++i) {
     if (chart[i] != '\n') continue;
@@ -121,7 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   skedwiz::CheckLines(bytes, skedwiz::MailerKind::kClassic);
   skedwiz::CheckLines(bytes, skedwiz::MailerKind::kXe);
-  skedwiz::CheckNotes(bytes);
+  skedwiz::CheckNotes(bytes, skedwiz::MailerKind::kClassic);
+  skedwiz::CheckNotes(bytes, skedwiz::MailerKind::kXe);
   skedwiz::CheckReport(bytes);
   return 0;
 }

@@ -275,7 +275,8 @@ std::size_t FirstNonBlank(std::string_view line) {
 
 // Why an answer line was not taken, in the operator's words: the note under
 // "Redo from start".
-std::string_view RedoReason(Wanted wanted, ReadFailure failure, const TextLine& line) {
+std::string_view RedoReason(Wanted wanted, ReadFailure failure, const TextLine& line,
+                            std::string_view comma_reason) {
   if (line.refused) {
     if (line.shown.characters > kMaxAnswerLength)
       return "Note: an answer holds at most 255 characters.";
@@ -290,6 +291,7 @@ std::string_view RedoReason(Wanted wanted, ReadFailure failure, const TextLine& 
     case Wanted::kText:
       if (FirstNonBlank(text) < text.size() && text[FirstNonBlank(text)] == '"')
         return "Note: only blanks may follow the closing double quote.";
+      if (!comma_reason.empty()) return comma_reason;
       return "Note: a comma needs double quotes around the whole answer.";
     case Wanted::kInteger:
       if (text.find(',') != std::string_view::npos)
@@ -354,12 +356,12 @@ AskedLine Ask(std::string_view prompt, QuestionMark question_mark, Wanted wanted
     if (line.effect == KeyEffect::kHelp) return LeftWith(AskEnd::kHelp, std::move(line.shown.text));
     if (line.refused) {
       ReportBadAnswer(ReadFailure::kRedoFromStart,
-                      RedoReason(wanted, ReadFailure::kRedoFromStart, line));
+                      RedoReason(wanted, ReadFailure::kRedoFromStart, line, keys.comma_reason));
       continue;
     }
     const auto result = read(line.shown.text);
     if (result.failure == ReadFailure::kNone) return Taken(std::move(line.shown.text), result);
-    ReportBadAnswer(result.failure, RedoReason(wanted, result.failure, line));
+    ReportBadAnswer(result.failure, RedoReason(wanted, result.failure, line, keys.comma_reason));
   }
 }
 

@@ -76,6 +76,9 @@ struct AnswerLineKeys {
   std::optional<std::string> recalled;  // what Tab puts into an empty answer line
   UpKey up = UpKey::kBeeps;
   HelpKey help = HelpKey::kIgnored;
+  // Said under "Redo from start" for a comma outside double quotes, instead of
+  // the words about double quotes (where a comma is no way to write the answer).
+  std::string_view comma_reason;
 };
 
 enum class AskEnd : std::uint8_t {

@@ -10,18 +10,16 @@
 
 #include "driver/event_file_system.h"
 #include "driver/file_messages.h"
+#include "mailer/event_reader.h"
 
 namespace skedwiz {
 namespace {
 
 using namespace file_message;  // the texts of the failure report
 
-// Only this much of the end of an existing file is searched for the marker.
-constexpr std::size_t kTailSize = 128;
-constexpr char kEndOfFileMarker = 0x1A;
 constexpr char kLineFeed = '\n';
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kFileName = "binkley.evt";
+constexpr std::string_view kFileName = kEventFileName;
 
 // A file this run holds open: closed when it goes, so that no way out, a
 // failure least of all, has to close it by hand.
@@ -737,11 +735,17 @@ std::optional<EventFileState> EventFileStateAtPath(const EventFile& event_file) 
   return StateOf(status.value);
 }
 
+std::optional<EventFileState> EventFileStateLastSeen(const EventFile& event_file) {
+  const OpenFile& file = event_file.state();
+  if (!file.open || !file.regular) return std::nullopt;
+  return EventFileState{file.identity.device, file.identity.file, file.length, file.changed_ns};
+}
+
 namespace {
 
-std::optional<std::string> ReadAll(SystemFile file, std::uint64_t length) {
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  const SystemResult<std::size_t> got = ReadAt(file, bytes.data(), bytes.size(), 0);
+std::optional<std::string> ReadPiece(SystemFile file, std::uint64_t offset, std::size_t most) {
+  std::string bytes(most, '\0');
+  const SystemResult<std::size_t> got = ReadAt(file, bytes.data(), bytes.size(), offset);
   if (got.error != 0) return std::nullopt;
   bytes.resize(got.value);
   return bytes;
@@ -749,14 +753,15 @@ std::optional<std::string> ReadAll(SystemFile file, std::uint64_t length) {
 
 // Another file stands at the path now (the next line reopens it): read through
 // a descriptor of its own, once it is sure to be the file looked at.
-std::optional<std::string> ReadOtherFile(const std::string& name, const EventFileState& state) {
+std::optional<std::string> ReadOtherFile(const std::string& name, const EventFileState& state,
+                                         std::uint64_t offset, std::size_t most) {
   ReadingFile reading;
   SystemError error = 0;
   if (!OpenForReading(name, reading, error)) return std::nullopt;
   const SystemFile file{reading.handle};
   const SystemResult<FileStatus> status = StatusOf(file);
   std::optional<std::string> bytes;
-  if (status.error == 0 && StateOf(status.value) == state) bytes = ReadAll(file, state.length);
+  if (status.error == 0 && StateOf(status.value) == state) bytes = ReadPiece(file, offset, most);
   CloseReading(reading);
   return bytes;
 }
@@ -764,12 +769,14 @@ std::optional<std::string> ReadOtherFile(const std::string& name, const EventFil
 }  // namespace
 
 std::optional<std::string> ReadEventFileAt(const EventFile& event_file, const EventFileState& state,
-                                           std::uint64_t most) {
+                                           std::uint64_t offset, std::size_t most) {
   const OpenFile& file = event_file.state();
-  if (!file.open || !file.regular || state.length > most) return std::nullopt;
+  if (!file.open || !file.regular) return std::nullopt;
+  if (offset >= state.length) return std::string();
+  most = static_cast<std::size_t>(std::min<std::uint64_t>(most, state.length - offset));
   if (!(FileIdentity{state.device, state.file} == file.identity))
-    return ReadOtherFile(file.name, state);
-  return ReadAll(file.file.get(), state.length);
+    return ReadOtherFile(file.name, state, offset, most);
+  return ReadPiece(file.file.get(), offset, most);
 }
 
 bool EventFileIsOpen(const EventFile& event_file) {

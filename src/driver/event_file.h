@@ -25,6 +25,11 @@
 
 namespace skedwiz {
 
+// Only this much of the end of an existing file is searched for a 0x1A: the
+// open writes over one there that only padding follows, or turns it into a
+// line end; one further from the end it leaves alone.
+inline constexpr std::size_t kTailSize = 128;
+
 // The event file's name for a folder answer: a '\' in it separates folders as a
 // '/' does, and an answer that names an existing folder but lacks its closing
 // separator gets one. An answer whose last part is "binkley.evt" in any letter
@@ -97,11 +102,15 @@ bool EventFileWasCreated(const EventFile& file);
 // (the path is opened again before a line when another program replaced the
 // file): nothing when no regular file is open, or the path names none now.
 std::optional<EventFileState> EventFileStateAtPath(const EventFile& file);
-// The bytes of the file a look at the path just gave `state` for, when it is
-// at most `most` bytes long; nothing otherwise, or when the path no longer
-// names that file. The open file is read through the run's own descriptor:
-// closing a second one of the same file would drop the run's record lock.
+// The open file as this run last looked at it (at the open, or its last line),
+// without looking again: nothing when no regular file is open.
+std::optional<EventFileState> EventFileStateLastSeen(const EventFile& file);
+// Up to `most` bytes from `offset` on (fewer at its end, none past it) of the
+// file a look at the path just gave `state` for; nothing when the path no
+// longer names that file or the read fails. The open file is read through the
+// run's own descriptor: closing a second one of the same file would drop the
+// run's record lock.
 std::optional<std::string> ReadEventFileAt(const EventFile& file, const EventFileState& state,
-                                           std::uint64_t most);
+                                           std::uint64_t offset, std::size_t most);
 
 }  // namespace skedwiz

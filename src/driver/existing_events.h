@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,12 +15,13 @@
 
 namespace skedwiz {
 
-// Only files up to this size are read: event files are a few KiB, and the
-// opening of a large file must not cost more than the open itself.
+// Only files up to this size are read for their events: event files are a
+// few KiB, and the opening of a large file must not cost more than the open
+// itself. A larger one is only looked through for a 0x1A, a piece at a time.
 inline constexpr std::uint64_t kLargestFileRead = 1 << 20;
 
 struct ExistingEvents {
-  bool known = false;  // the file was read (it may be empty)
+  bool known = false;  // the file was read for its events (it may be empty)
   Coverage coverage;
   long next_line = 1;  // the line number the next appended line gets
   // A 0x1A the open leaves alone (further than 128 bytes from the end) stands
@@ -29,8 +31,10 @@ struct ExistingEvents {
   // writes over it, so the lines after that write are counted afresh.
   bool marker_in_tail = false;
   MailerKind mailer = MailerKind::kClassic;  // whose reading the notes follow
-  // XE: the one task that reads a line appended to the file, by its last section.
-  long long appended_task = kEveryTask;
+  // XE: the one task that reads a line appended to the file, by its last
+  // section (empty for every task), and what that section makes of the line.
+  std::string appended_task;
+  std::optional<Finding> appended_restriction;
   // Read for the classic mailer, the file holds lines only the later one reads
   // or writes (IsWrittenForXe).
   bool written_for_xe = false;
@@ -40,6 +44,17 @@ struct ExistingEvents {
 // known without them (a file that is no regular one, can't be read or is over
 // 1 MiB).
 ExistingEvents ReadExistingEvents(const std::optional<std::string>& bytes,
+                                  MailerKind mailer = MailerKind::kClassic);
+
+// Up to `most` bytes of a file from `offset` on, fewer at its end; nothing
+// when it can't be read.
+using ReadFilePiece =
+    std::function<std::optional<std::string>(std::uint64_t offset, std::size_t most)>;
+// The same for a file of `length` bytes read through `read`: its events when
+// it is at most 1 MiB; for a larger one up to the largest --check reads
+// (64 MiB) only where a 0x1A stands, so that the note about it holds wherever
+// --check reports the lines after it; nothing for a file larger still.
+ExistingEvents ReadExistingEvents(const ReadFilePiece& read, std::uint64_t length,
                                   MailerKind mailer = MailerKind::kClassic);
 
 // A new event line's text read once, as the mailer will read it from the file:
@@ -60,8 +75,14 @@ void AddWrittenLine(ExistingEvents& existing, const NewLine& line);
 // A line that follows a 0x1A gets that note instead of the one about the events above.
 std::vector<std::string> MailerNotes(const NewLine& line, const ExistingEvents& existing);
 
-// The notes about the file itself, under every preview: a file this run
-// created (named by its path as opened), and a name the mailer never reads.
+// The notes about the file itself, under the previews: a file this run
+// created and has not yet written a line to (named by its path as opened), and
+// a name the mailer never reads.
 std::vector<std::string> FileNotes(const std::string& path, bool created);
+
+// The notes about the folder answer, right after it: the file notes, and a
+// 0x1A that ends the file before any line added to it.
+std::vector<std::string> FolderNotes(const std::string& path, bool created,
+                                     const ExistingEvents& existing);
 
 }  // namespace skedwiz

@@ -15,12 +15,8 @@
 namespace skedwiz {
 namespace {
 
-constexpr const char* kDefaultEventFile = "binkley.evt";
 constexpr const char* kStandardInputName = "-";
 constexpr std::size_t kReadPieceSize = 1 << 16;
-// No schedule comes near this; a file that goes on past it (a device, an endless
-// pipe, a huge file) is not read to its end, so it is not taken for one.
-constexpr std::uint64_t kLargestEventFile = std::uint64_t{64} << 20;
 constexpr const char* kTooLarge = "File too large";
 constexpr const char* kOutOfMemory = "Out of memory";
 
@@ -52,7 +48,7 @@ int FinishOutput(int status) {
 
 std::vector<std::string> FilesOrDefault(const std::vector<std::string>& files) {
   if (!files.empty()) return files;
-  return {FindEventFile(kDefaultEventFile)};
+  return {FindEventFile(std::string(kEventFileName))};
 }
 
 // NO_COLOR set to anything but the empty text turns colour off.

@@ -2,12 +2,17 @@
 // `skedwiz --check [FILE...]` and `skedwiz --week [FILE]`. Neither writes to a file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "mailer/event_reader.h"
 
 namespace skedwiz {
+
+// No schedule comes near this; a file that goes on past it (a device, an endless
+// pipe, a huge file) is not read to its end, so it is not taken for one.
+inline constexpr std::uint64_t kLargestEventFile = std::uint64_t{64} << 20;
 
 // Exit statuses of the commands.
 inline constexpr int kExitNoFindings = 0;

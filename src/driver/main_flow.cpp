@@ -61,12 +61,19 @@ struct FileView {
   std::optional<EventFileState> state{};  // when the events were read or last added to
   bool stale = true;
   bool xe_hint_given = false;  // once a run is enough
+  bool line_written = false;   // a new file is new only until then
 };
 
 void ReadFileView(FileView& view, const std::optional<EventFileState>& state) {
   view.state = state;
-  view.events = ReadExistingEvents(
-      state ? ReadEventFileAt(view.file, *state, kLargestFileRead) : std::nullopt, view.mailer);
+  if (state) {
+    const auto read = [&view, &state](std::uint64_t offset, std::size_t most) {
+      return ReadEventFileAt(view.file, *state, offset, most);
+    };
+    view.events = ReadExistingEvents(read, state->length, view.mailer);
+  } else {
+    view.events = ReadExistingEvents(std::nullopt, view.mailer);
+  }
   view.stale = false;
 }
 
@@ -98,7 +105,7 @@ void ShowMailerNotes(const NewLine& line, FileView& view) {
     view.xe_hint_given = true;
   }
   for (const std::string& note :
-       FileNotes(OpenedEventFileName(view.file), EventFileWasCreated(view.file)))
+       FileNotes(OpenedEventFileName(view.file), EventFileWasCreated(view.file) && !view.line_written))
     PrintLine(note);
 }
 
@@ -205,6 +212,7 @@ std::string RunEventPass(FileView& view, WizardRun& run) {
     const bool written = IsYes(asked.write_answer);
     if (written) {
       AddToFileView(view, WriteEventLine(view.file, EventLineText(asked.event)), asked.reading);
+      view.line_written = true;
       PrintLine("");
     }
     PrintLine("");
@@ -226,6 +234,11 @@ void RunSession(MailerKind mailer, EventFile& event_file) {
   FileView view{.file = event_file, .mailer = mailer};
   WizardRun run;
   run.mailer = mailer;
+  // Read as the open just saw it: the notes under the first preview look at
+  // the path again.
+  ReadFileView(view, EventFileStateLastSeen(event_file));
+  run.folder_notes = FolderNotes(OpenedEventFileName(event_file), EventFileWasCreated(event_file),
+                                 view.events);
   std::string add_another;
   do {
     add_another = RunEventPass(view, run);
@@ -386,7 +399,24 @@ void ReportRunError(const RunError& error) {
   DiagnoseOnStandardError(error.message, error.path, error.system_reason);
 }
 
+namespace {
+
+// The stack the run may need, taken at the start: a stack that had to grow
+// once memory ran out would end the run with a fault instead of the report.
+constexpr std::size_t kStackTaken = 256 * 1024;
+constexpr std::size_t kPageSize = 4096;
+
+[[gnu::noinline]] void TakeStack() {
+  [[maybe_unused]] volatile char stack[kStackTaken];
+  // From the top down, the way the stack grows.
+  for (std::size_t offset = kStackTaken; offset >= kPageSize; offset -= kPageSize)
+    stack[offset - 1] = 0;
+}
+
+}  // namespace
+
 int RunMainFlow(MailerKind mailer) {
+  TakeStack();
   AttachConsole(kStandardInput, kStandardOutput);
   return RunMainFlowOnConsole(mailer);
 }

@@ -9,46 +9,19 @@ namespace {
 
 constexpr std::size_t kQuoteLimit = 12;
 constexpr long long kSaturated = 1'000'000'000'000LL;
-constexpr int kFirstTagWithExtension = 4;
-constexpr std::size_t kExtensionLength = 3;
 constexpr long long kSixteenBits = 0x10000;
-constexpr long long kOneByte = 0x100;
 constexpr std::size_t kXeNameLength = 31;
 constexpr std::size_t kXeMostCosts = 32;
 constexpr std::string_view kKeyword = "Event";
 // How far a keyword may be from Event and still look like a misspelt one.
 constexpr std::size_t kNearMissEdits = 2;
 
-constexpr std::string_view kFlagLetters = "BCDFKMNRSX$";
-constexpr std::string_view kXeFlagLetters = "BCDFKMNRSX$HY";
-// XE ends its keyword at a blank, the line end or one of these.
-constexpr std::string_view kXeKeywordEnds = "!\"$%&/()=?'+*~#-_.:,;<>|";
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool IsKeywordChar(char c) {
-  return IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'Z') || c == '_';
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
+  return IsDigit(c) || (UpperAscii(c) >= 'A' && UpperAscii(c) <= 'Z') || c == '_';
 }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
@@ -57,7 +30,7 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
 
 std::string UpperText(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) c = Upper(c);
+  for (char& c : upper) c = UpperAscii(c);
   return upper;
 }
 
@@ -126,11 +99,17 @@ Clock ScanClock(std::string_view line, std::size_t pos) {
   return {true, hours.value, minutes.value, minutes.end};
 }
 
-namespace {
-
-bool InDay(long long value) {
-  return value >= 0 && value <= kMinutesPerDay;
+const DayName* MatchDayName(std::string_view text, std::size_t pos) {
+  for (const DayName& day : kDayNames)
+    if (EqualIgnoringCase(text.substr(pos, day.name.size()), day.name)) return &day;
+  return nullptr;
 }
+
+std::string ExtensionRead(std::string_view after_comma) {
+  return std::string(after_comma.substr(0, kExtensionLength));
+}
+
+namespace {
 
 std::string Unquoted(std::string shown) {
   return shown.substr(1, shown.size() - 2);
@@ -142,15 +121,14 @@ std::string Unquoted(std::string shown) {
 struct Parse {
   std::string_view line;
   std::size_t pos = 0;
-  MailerKind mailer = MailerKind::kClassic;
-  bool cut_at_semicolon = false;  // XE ended the line at a " ;"
+  const ReaderRules* rules = &kClassicReader;
+  bool cut_at_semicolon = false;  // the line was ended at a " ;"
   LineReading reading;
   std::vector<Finding> refusals;
   std::vector<Finding> misreadings;
   bool start_known = false;
   bool has_end = false;
   bool done = false;  // a comment ends the fields
-  bool Xe() const { return mailer == MailerKind::kXe; }
 };
 
 void Skip(Parse& parse, std::string reason) {
@@ -164,16 +142,10 @@ void Misread(Parse& parse, std::string reason) {
 
 // Minutes of 60 or more (or below 0) move into the hours.
 void NoteRollover(Parse& parse, const Clock& clock, std::size_t field, std::string_view what) {
-  if (clock.minutes >= 0 && clock.minutes <= 59) return;
+  if (!clock.RollsOver()) return;
   const std::string_view written = parse.line.substr(field, clock.end - field);
   Misread(parse, std::string(what) + " " + Unquoted(Shown(written, kQuoteLimit)) + " is read as " +
                      ClockText(static_cast<int>(clock.Value())));
-}
-
-const DayName* MatchDay(std::string_view token, std::size_t i) {
-  for (const DayName& day : kDayNames)
-    if (EqualIgnoringCase(token.substr(i, day.name.size()), day.name)) return &day;
-  return nullptr;
 }
 
 // False when nothing more of the line can be placed: without its days, the
@@ -189,7 +161,7 @@ bool ReadDays(Parse& parse) {
     return true;  // and the token is its start time
   }
   for (std::size_t i = 0; i < token.size();) {
-    const DayName* day = MatchDay(token, i);
+    const DayName* day = MatchDayName(token, i);
     if (day == nullptr) {
       Skip(parse, Shown(token, kQuoteLimit) + " is not one of its day names");
       parse.pos = NextField(parse.line, parse.pos);
@@ -215,6 +187,45 @@ void ReadDate(Parse& parse, std::size_t pos) {
   event.day = day.value;
 }
 
+// "2:00 PM": a word of the twelve-hour clock after a time, which the mailer
+// takes for a field of its own (P= poll slots, or the A= wait). The finding
+// speaks of the time the operator meant.
+bool IsTwelveHourWord(std::string_view field) {
+  return EqualIgnoringCase(field, "AM") || EqualIgnoringCase(field, "PM");
+}
+
+// The 24-hour time meant by a twelve-hour one, or nothing when it is none.
+std::string TwentyFourHourTime(const Clock& clock, char word) {
+  if (clock.hours < 1 || clock.hours > 12 || clock.RollsOver()) return {};
+  const long long hours = clock.hours % 12 + (word == 'P' ? 12 : 0);
+  return ClockText(static_cast<int>(hours * 60 + clock.minutes));
+}
+
+// The time at `time_pos`, read as `clock`, followed by AM or PM at `word_pos`.
+void ReadTwelveHourWord(Parse& parse, const Clock& clock, std::size_t time_pos,
+                        std::size_t word_pos) {
+  const std::string_view word = FieldAt(parse.line, word_pos);
+  const std::string shown =
+      Shown(std::string(FieldAt(parse.line, time_pos)) + " " + std::string(word), kQuoteLimit);
+  const char letter = UpperAscii(word[0]);
+  if (parse.rules->p_is_flag && letter == 'P') {
+    parse.reading.event.flags.push_back('P');
+    return Misread(
+        parse, shown + " is read as " + ClockText(static_cast<int>(clock.Value())) + " and flag P");
+  }
+  const std::string meant = TwentyFourHourTime(clock, letter);
+  Skip(parse, shown + " is not a time" + (meant.empty() ? "" : ": write " + meant));
+}
+
+// After a time read at `time_pos`: a twelve-hour word in the next field is
+// taken with it. The position of the word when there is one, else `time_pos`.
+std::size_t TakeTwelveHourWord(Parse& parse, const Clock& clock, std::size_t time_pos) {
+  const std::size_t next = NextField(parse.line, time_pos);
+  if (!IsTwelveHourWord(FieldAt(parse.line, next))) return time_pos;
+  ReadTwelveHourWord(parse, clock, time_pos, next);
+  return next;
+}
+
 // False when the line ends before its start time.
 bool ReadStart(Parse& parse) {
   if (parse.pos >= parse.line.size()) {
@@ -224,7 +235,7 @@ bool ReadStart(Parse& parse) {
   const Clock clock = ScanClock(parse.line, parse.pos);
   if (!clock.ok) {
     Skip(parse, "the start time must be hours:minutes");
-  } else if (!InDay(clock.Value())) {
+  } else if (!clock.InDay()) {
     Skip(parse, "the start time must lie in 0:00 to 24:00");
   } else {
     parse.reading.event.start = static_cast<int>(clock.Value());
@@ -232,6 +243,7 @@ bool ReadStart(Parse& parse) {
     NoteRollover(parse, clock, parse.pos, "the start");
     if (clock.Value() == kMinutesPerDay) Misread(parse, "a start of 24:00 probably never comes");
     ReadDate(parse, clock.end);
+    parse.pos = TakeTwelveHourWord(parse, clock, parse.pos);
   }
   parse.pos = NextField(parse.line, parse.pos);
   return true;
@@ -242,17 +254,18 @@ void ReadEnd(Parse& parse) {
   parse.has_end = true;  // even a refused one: the line has no missing end to report
   const Clock clock = ScanClock(parse.line, parse.pos);
   if (!clock.ok) return Skip(parse, "the end time must be hours:minutes");
-  if (!InDay(clock.Value())) return Skip(parse, "the end time must lie in 0:00 to 24:00");
+  if (!clock.InDay()) return Skip(parse, "the end time must lie in 0:00 to 24:00");
   MailerEvent& event = parse.reading.event;
   if (parse.start_known && clock.Value() < event.start)
     return Skip(parse, "the end time is before the start time");
   NoteRollover(parse, clock, parse.pos, "the end");
   if (parse.start_known) event.length = static_cast<int>(clock.Value()) - event.start;
+  parse.pos = TakeTwelveHourWord(parse, clock, parse.pos);
 }
 
 void ReadWait(Parse& parse) {
   const std::size_t pos = parse.pos;
-  const long long longest = parse.Xe() ? kXeLongestWait : kLongestWait;
+  const long long longest = parse.rules->longest_wait;
   const std::string reason = "the wait A= must be a number 0 to " + std::to_string(longest);
   if (At(parse.line, pos + 1) != '=' || !IsDigit(At(parse.line, pos + 2)))
     return Skip(parse, reason);
@@ -282,9 +295,9 @@ void ReadTries(Parse& parse) {
 
 void ReadPollSlots(Parse& parse) {
   const std::string_view field = FieldAt(parse.line, parse.pos);
-  if (parse.Xe()) {
-    // XE has no poll slots: P, whatever follows, is its flag for calls that
-    // deliver mail and take none.
+  if (parse.rules->p_is_flag) {
+    // No poll slots: P, whatever follows, is the flag for calls that deliver
+    // mail and take none.
     parse.reading.event.flags.push_back('P');
     if (field.size() > 1) Misread(parse, Shown(field, kQuoteLimit) + " is flag P: takes no mail");
     return;
@@ -302,7 +315,7 @@ void ReadExtension(Parse& parse, Errorlevel& tag, std::size_t level_end) {
     Misread(parse, name + " has no extension: reads past line end");
     return;
   }
-  tag.extension = std::string(parse.line.substr(comma + 1, kExtensionLength));
+  tag.extension = ExtensionRead(parse.line.substr(comma + 1));
   const std::size_t field_end = FieldEnd(parse.line, parse.pos);
   const bool written_here = comma < field_end;
   const std::string_view written =
@@ -316,7 +329,7 @@ void ReadExtension(Parse& parse, Errorlevel& tag, std::size_t level_end) {
 long long KeptLevel(Parse& parse, std::size_t level_end) {
   const std::string_view written = parse.line.substr(parse.pos, level_end - parse.pos);
   const Scanned level = ScanDigits(written, written.find('=') + 1);
-  const long long modulus = parse.Xe() ? kOneByte : kSixteenBits;
+  const long long modulus = parse.rules->level_modulus;
   if (level.value < modulus) return level.value;
   if (level.value >= kSaturated) {
     Misread(parse, Shown(written, kQuoteLimit) + " is too large to be read");
@@ -342,7 +355,7 @@ void ReadFaxLevel(Parse& parse) {
 void ReadErrorlevel(Parse& parse) {
   const std::size_t pos = parse.pos;
   const char number = At(parse.line, pos + 1);
-  if (parse.Xe() && Upper(number) == 'F') return ReadFaxLevel(parse);
+  if (parse.rules->reads_fax_level && UpperAscii(number) == 'F') return ReadFaxLevel(parse);
   if (number < '1' || number > '9' || IsDigit(At(parse.line, pos + 2)))
     return Skip(parse, "errorlevels are numbered E1 to E9 only");
   const std::string name = std::string("E") + number;
@@ -358,8 +371,11 @@ void ReadErrorlevel(Parse& parse) {
   parse.reading.event.errorlevels.push_back(std::move(tag));
 }
 
+// The kind of cost in lower case, as XE's fields are usually written (Li>0).
 std::string CostLimitText(const CostLimit& limit) {
-  return std::string("L") + Lower(limit.cost) + limit.relation + std::to_string(limit.value);
+  constexpr std::string_view kKinds = "ICT";
+  const char kind = "ict"[std::min(kKinds.find(limit.cost), kKinds.size())];
+  return std::string("L") + kind + limit.relation + std::to_string(limit.value);
 }
 
 // A classic L field refused by XE, with the XE field that means what the
@@ -402,7 +418,7 @@ CostLimit Merged(const CostLimit& first, const CostLimit& second) {
 // XE: L, then I, C or T, then <, = or >, then a number when a digit follows.
 void ReadXeCostLimit(Parse& parse) {
   const std::string_view field = FieldAt(parse.line, parse.pos);
-  const char cost = Upper(At(field, 1));
+  const char cost = UpperAscii(At(field, 1));
   const char relation = At(field, 2);
   const bool known_cost = cost == 'I' || cost == 'C' || cost == 'T';
   const bool known_relation = relation == '<' || relation == '=' || relation == '>';
@@ -423,7 +439,7 @@ void ReadXeCostLimit(Parse& parse) {
 }
 
 void ReadCostLimit(Parse& parse) {
-  if (parse.Xe()) return ReadXeCostLimit(parse);
+  if (parse.rules->reads_cost_kinds) return ReadXeCostLimit(parse);
   MailerEvent& event = parse.reading.event;
   event.has_cost_limit = true;
   event.cost_limit = std::string(FieldAt(parse.line, parse.pos));
@@ -495,7 +511,7 @@ bool ReadXeField(Parse& parse, char first) {
 
 // One field after the start time, recognised by its first character.
 void ReadField(Parse& parse) {
-  const char first = Upper(parse.line[parse.pos]);
+  const char first = UpperAscii(parse.line[parse.pos]);
   if (IsDigit(first)) return ReadEnd(parse);
   switch (first) {
     case ';':
@@ -515,8 +531,8 @@ void ReadField(Parse& parse) {
     default:
       break;
   }
-  if (parse.Xe() && ReadXeField(parse, first)) return;
-  const std::string_view flags = parse.Xe() ? kXeFlagLetters : kFlagLetters;
+  if (parse.rules->reads_queue_and_costs && ReadXeField(parse, first)) return;
+  const std::string_view flags = parse.rules->flag_letters;
   if (flags.find(first) == std::string_view::npos) return ReadUnknown(parse);
   parse.reading.event.flags.push_back(first);
 }
@@ -550,7 +566,7 @@ bool ReadName(Parse& parse) {
 }
 
 void ReadEventText(Parse& parse) {
-  if (parse.Xe() && !ReadName(parse)) return;
+  if (parse.rules->reads_event_name && !ReadName(parse)) return;
   if (!ReadDays(parse) || !ReadStart(parse)) return;
   while (!parse.done && parse.pos < parse.line.size()) {
     if (parse.line[parse.pos] == '"')
@@ -568,15 +584,13 @@ std::size_t KeywordEnd(std::string_view line) {
   return end;
 }
 
-bool IsClassicEventLine(std::string_view line) {
-  if (line.size() < 3 || line[0] == ';' || line[0] == '%') return false;
-  return EqualIgnoringCase(line.substr(0, KeywordEnd(line)), kKeyword);
-}
-
-bool IsXeKeyword(std::string_view text) {
+// Whether the text begins with the keyword Event, as `rules` end a keyword.
+bool StartsWithKeyword(std::string_view text, const ReaderRules& rules) {
   if (!StartsWithIgnoringCase(text, kKeyword)) return false;
   const char after = At(text, kKeyword.size());
-  return after == '\0' || IsBlank(after) || kXeKeywordEnds.find(after) != std::string_view::npos;
+  if (rules.keyword_ends.empty()) return !IsKeywordChar(after);
+  return after == '\0' || IsBlank(after) ||
+         rules.keyword_ends.find(after) != std::string_view::npos;
 }
 
 // Whether `word` is at most `most` single-character edits from `target`, case ignored.
@@ -589,7 +603,7 @@ bool WithinEdits(std::string_view word, std::string_view target, std::size_t mos
     row[0] = i;
     for (std::size_t j = 1; j <= target.size(); ++j) {
       const std::size_t above = row[j];
-      const std::size_t cost = Upper(word[i - 1]) == Upper(target[j - 1]) ? 0 : 1;
+      const std::size_t cost = UpperAscii(word[i - 1]) == UpperAscii(target[j - 1]) ? 0 : 1;
       row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + cost});
       diagonal = above;
     }
@@ -600,7 +614,7 @@ bool WithinEdits(std::string_view word, std::string_view target, std::size_t mos
 // Why a line that is no event line to the mailer still looks like one: a
 // misspelt keyword, a longer word that starts with Event, or (classic) blanks
 // before Event. Empty for every other line.
-std::string NearMissReason(std::string_view line, MailerKind mailer) {
+std::string NearMissReason(std::string_view line, const ReaderRules& rules) {
   if (Trimmed(line).size() < 3) return {};
   const std::size_t lead = SkipBlanks(line, 0);
   const std::string_view rest = line.substr(lead);
@@ -608,15 +622,15 @@ std::string NearMissReason(std::string_view line, MailerKind mailer) {
   const std::string_view keyword = rest.substr(0, KeywordEnd(rest));
   if (keyword.empty()) return {};
   if (EqualIgnoringCase(keyword, kKeyword))
-    return lead > 0 && mailer == MailerKind::kClassic ? "it starts with blanks" : "";
+    return lead > 0 && !rules.trims_blanks ? "it starts with blanks" : "";
   if (StartsWithIgnoringCase(keyword, kKeyword) || WithinEdits(keyword, kKeyword, kNearMissEdits))
     return Shown(keyword, kQuoteLimit) + " is not Event";
   return {};
 }
 
-LineReading IgnoredOrNothing(std::string_view line, MailerKind mailer) {
+LineReading IgnoredOrNothing(std::string_view line, const ReaderRules& rules) {
   LineReading reading;
-  std::string reason = NearMissReason(line, mailer);
+  std::string reason = NearMissReason(line, rules);
   if (!reason.empty()) reading.findings.push_back({FindingKind::kIgnored, std::move(reason)});
   return reading;
 }
@@ -677,26 +691,36 @@ std::string ReplaceVariables(std::string_view text, Parse& parse) {
 struct LineContext {
   std::string_view lost;
   std::size_t read_length = kClassicPieceLength;
-  long long section_task = kEveryTask;
+  std::string_view section_task;
   std::string_view section;  // a section line whose condition is not understood
   long events_kept = 0;
 };
 
+// "read only by task 3", with the number whole: one too long for the reason
+// is described instead, never cut to another number.
+std::string TaskReason(std::string_view task) {
+  const std::string reason = "read only by task " + std::string(task);
+  if (reason.size() <= kMaxReasonLength) return reason;
+  return "read only by a task of " + std::to_string(task.size()) + " digits";
+}
+
+std::string ConditionReason(std::string_view section) {
+  return "read only when " + Shown(section, 16) + " holds";
+}
+
 // XE: which task reads the line, by its own number and by its section.
-void AddRestriction(Parse& parse, long long line_task, const LineContext& context) {
-  const long long section_task = context.section_task;
-  if (line_task != kEveryTask && section_task != kEveryTask && line_task != section_task)
+void AddRestriction(Parse& parse, std::string_view line_task, const LineContext& context) {
+  const std::string_view section_task = context.section_task;
+  if (!line_task.empty() && !section_task.empty() && line_task != section_task)
     return Skip(parse, "its task number and its section's differ");
-  const long long task = line_task != kEveryTask ? line_task : section_task;
-  if (task != kEveryTask) {
-    parse.reading.task = task;
-    parse.reading.findings.push_back(
-        {FindingKind::kRestricted, "read only by task " + std::to_string(task)});
+  const std::string_view task = line_task.empty() ? section_task : line_task;
+  if (!task.empty()) {
+    parse.reading.task = std::string(task);
+    parse.reading.findings.push_back({FindingKind::kRestricted, TaskReason(task)});
     return;
   }
   if (!context.section.empty())
-    parse.reading.findings.push_back(
-        {FindingKind::kRestricted, "read only when " + Shown(context.section, 16) + " holds"});
+    parse.reading.findings.push_back({FindingKind::kRestricted, ConditionReason(context.section)});
 }
 
 void AddLost(Parse& parse, const LineContext& context) {
@@ -725,55 +749,62 @@ LineReading Finished(Parse& parse) {
   return std::move(parse.reading);
 }
 
-LineReading ReadClassicLine(std::string_view line, const LineContext& context) {
-  if (!IsClassicEventLine(line)) return IgnoredOrNothing(line, MailerKind::kClassic);
-  Parse parse;
-  parse.line = line;
-  parse.reading.is_event = true;
-  parse.pos = SkipBlanks(line, KeywordEnd(line));
-  ReadEventText(parse);
-  AddLost(parse, context);
-  return Finished(parse);
+std::size_t DigitsEnd(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && IsDigit(text[pos])) ++pos;
+  return pos;
+}
+
+// A task number of any length, as the digits of the number: leading zeros go.
+std::string TaskNumber(std::string_view digits) {
+  const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 1);
+  return std::string(digits.substr(first));
 }
 
 // A leading number: the one task of XE that keeps the line.
-long long TakeTaskNumber(std::string_view& line) {
-  if (!IsDigit(At(line, 0))) return kEveryTask;
-  const Scanned task = ScanDigits(line, 0);
-  line.remove_prefix(SkipBlanks(line, task.end));
-  return task.value;
+std::string TakeTaskNumber(std::string_view& line) {
+  if (!IsDigit(At(line, 0))) return {};
+  const std::size_t end = DigitsEnd(line, 0);
+  std::string task = TaskNumber(line.substr(0, end));
+  line.remove_prefix(SkipBlanks(line, end));
+  return task;
 }
 
-LineReading ReadXeLine(std::string_view raw, const LineContext& context) {
-  const std::string_view trimmed = Trimmed(raw);
-  if (trimmed.size() < 3 || trimmed[0] == ';' || trimmed[0] == '%' || trimmed[0] == '#') return {};
+// A line as `rules` read it: whether it is an event line, and the event.
+LineReading ReadLine(std::string_view raw, const ReaderRules& rules, const LineContext& context) {
+  const std::string_view taken = rules.trims_blanks ? Trimmed(raw) : raw;
+  if (taken.size() < 3 || rules.comment_starts.find(taken[0]) != std::string_view::npos) return {};
   bool cut = false;
-  const std::string kept = CutAtSemicolon(trimmed, cut);
-  std::string_view line = kept;
-  const long long task = TakeTaskNumber(line);
-  if (!IsXeKeyword(line)) return IgnoredOrNothing(line, MailerKind::kXe);
+  std::string kept;
+  std::string_view line = taken;
+  if (rules.cuts_at_blank_semicolon) {
+    kept = CutAtSemicolon(taken, cut);
+    line = kept;
+  }
+  const std::string task = rules.reads_tasks_and_sections ? TakeTaskNumber(line) : std::string();
+  if (!StartsWithKeyword(line, rules)) return IgnoredOrNothing(line, rules);
   Parse parse;
-  parse.mailer = MailerKind::kXe;
+  parse.rules = &rules;
   parse.cut_at_semicolon = cut;
   parse.reading.is_event = true;
-  const std::string text = ReplaceVariables(line.substr(kKeyword.size()), parse);
+  std::string replaced;
+  std::string_view text = line.substr(kKeyword.size());
+  if (rules.replaces_variables) {
+    replaced = ReplaceVariables(text, parse);
+    text = replaced;
+  }
   parse.line = text;
   parse.pos = SkipBlanks(text, 0);
   ReadEventText(parse);
   AddLost(parse, context);
-  if (!parse.reading.skipped && context.events_kept >= kXeMostEvents)
-    Skip(parse, "the mailer keeps only its first 255 events");
+  if (rules.most_events > 0 && !parse.reading.skipped && context.events_kept >= rules.most_events)
+    Skip(parse, "the mailer keeps only its first " + std::to_string(rules.most_events) + " events");
   AddRestriction(parse, task, context);
   return Finished(parse);
 }
 
-LineReading ReadLine(std::string_view line, MailerKind mailer, const LineContext& context) {
-  return mailer == MailerKind::kXe ? ReadXeLine(line, context) : ReadClassicLine(line, context);
-}
-
 LineContext ContextOf(const EventFileCursor& cursor, std::string_view line) {
   LineContext context;
-  context.read_length = cursor.mailer == MailerKind::kXe ? kXeLineLength : kClassicPieceLength;
+  context.read_length = ReaderRulesOf(cursor.mailer).line_length;
   if (line.size() > context.read_length) context.lost = line.substr(context.read_length);
   context.section_task = cursor.section_task;
   context.section = cursor.section;
@@ -785,14 +816,14 @@ LineContext ContextOf(const EventFileCursor& cursor, std::string_view line) {
 // first 3071 characters (XE).
 LineReading ReadFirstPiece(const EventFileCursor& cursor, std::string_view line) {
   const LineContext context = ContextOf(cursor, line);
-  return ReadLine(line.substr(0, context.read_length), cursor.mailer, context);
+  return ReadLine(line.substr(0, context.read_length), ReaderRulesOf(cursor.mailer), context);
 }
 
 // The classic reader reads every further piece of 254 characters as a line of
 // its own; the event lines among them are reported.
 void ReadRests(std::string_view line, long number, std::vector<EventFileLine>& out) {
   for (std::size_t i = kClassicPieceLength; i < line.size(); i += kClassicPieceLength) {
-    EventFileLine rest{number, ReadClassicLine(line.substr(i, kClassicPieceLength), {})};
+    EventFileLine rest{number, ReadLine(line.substr(i, kClassicPieceLength), kClassicReader, {})};
     if (rest.reading.is_event) out.push_back(std::move(rest));
   }
 }
@@ -803,14 +834,15 @@ bool IsSectionLine(std::string_view trimmed) {
   return At(trimmed, 0) == '[';
 }
 
-long long SectionTask(std::string_view condition) {
+std::string SectionTask(std::string_view condition) {
   constexpr std::string_view kTask = "%TASK%";
-  if (!StartsWithIgnoringCase(condition, kTask)) return kEveryTask;
-  std::size_t pos = SkipBlanks(condition, kTask.size());
-  if (condition.substr(pos, 2) != "==") return kEveryTask;
-  const Scanned task = ScanDigits(condition, SkipBlanks(condition, pos + 2));
-  if (!task.ok || SkipBlanks(condition, task.end) != condition.size()) return kEveryTask;
-  return task.value;
+  if (!StartsWithIgnoringCase(condition, kTask)) return {};
+  const std::size_t pos = SkipBlanks(condition, kTask.size());
+  if (condition.substr(pos, 2) != "==") return {};
+  const std::size_t digits = SkipBlanks(condition, pos + 2);
+  const std::size_t end = DigitsEnd(condition, digits);
+  if (end == digits || SkipBlanks(condition, end) != condition.size()) return {};
+  return TaskNumber(condition.substr(digits, end - digits));
 }
 
 void TakeSection(EventFileCursor& cursor, std::string_view trimmed) {
@@ -818,21 +850,21 @@ void TakeSection(EventFileCursor& cursor, std::string_view trimmed) {
   condition = Trimmed(condition.substr(0, condition.find(']')));
   cursor.section_task = SectionTask(condition);
   cursor.section.clear();
-  if (cursor.section_task != kEveryTask) return;
+  if (!cursor.section_task.empty()) return;
   if (EqualIgnoringCase(condition, "Common") || EqualIgnoringCase(condition, "True")) return;
   cursor.section = std::string(Trimmed(trimmed.substr(0, trimmed.find(']') + 1)));
 }
 
 void ReadPhysicalLine(EventFileCursor& cursor, std::string_view line,
                       std::vector<EventFileLine>& out) {
-  const bool xe = cursor.mailer == MailerKind::kXe;
+  const ReaderRules& rules = ReaderRulesOf(cursor.mailer);
   // XE sees only the part of the line it keeps.
   const std::string_view kept = Trimmed(line.substr(0, kXeLineLength));
-  if (xe && IsSectionLine(kept)) return TakeSection(cursor, kept);
+  if (rules.reads_tasks_and_sections && IsSectionLine(kept)) return TakeSection(cursor, kept);
   EventFileLine first{cursor.number, ReadFirstPiece(cursor, line)};
-  if (xe && first.reading.is_event && !first.reading.skipped) ++cursor.events_kept;
+  if (first.reading.is_event && !first.reading.skipped) ++cursor.events_kept;
   if (first.reading.is_event || !first.reading.findings.empty()) out.push_back(std::move(first));
-  if (!xe) ReadRests(line, cursor.number, out);
+  if (rules.reads_rest_as_line) ReadRests(line, cursor.number, out);
 }
 
 EventFileLine AfterMarker(long number) {
@@ -872,13 +904,13 @@ std::string Escaped(std::string_view text) {
 std::string_view XeEventText(std::string_view line) {
   line = Trimmed(line);
   TakeTaskNumber(line);
-  if (!IsXeKeyword(line)) return {};
+  if (!StartsWithKeyword(line, kXeReader)) return {};
   return line.substr(SkipBlanks(line, kKeyword.size()));
 }
 
 bool IsXeOnlyField(std::string_view field) {
-  const char first = Upper(At(field, 0));
-  const char second = Upper(At(field, 1));
+  const char first = UpperAscii(At(field, 0));
+  const char second = UpperAscii(At(field, 1));
   const char third = At(field, 2);
   if (first == 'L')
     return (second == 'I' || second == 'C' || second == 'T') &&
@@ -888,6 +920,10 @@ bool IsXeOnlyField(std::string_view field) {
 }
 
 }  // namespace
+
+const ReaderRules& ReaderRulesOf(MailerKind mailer) {
+  return mailer == MailerKind::kXe ? kXeReader : kClassicReader;
+}
 
 bool IsDynamic(const MailerEvent& event) {
   return event.flags.find('D') != std::string::npos;
@@ -902,7 +938,7 @@ bool CanRun(const MailerEvent& event) {
 }
 
 LineReading ReadEventLine(std::string_view line, MailerKind mailer) {
-  return ReadLine(line, mailer, {});
+  return ReadLine(line, ReaderRulesOf(mailer), {});
 }
 
 EventFileCursor StartEventFile(std::string_view bytes, MailerKind mailer) {
@@ -916,8 +952,16 @@ EventFileCursor StartEventFile(std::string_view bytes, MailerKind mailer) {
 void ReadLineAfterMarker(EventFileCursor& cursor, std::string_view line,
                          std::vector<EventFileLine>& out) {
   ++cursor.number;
-  if (ReadLine(line.substr(0, kXeLineLength), cursor.mailer, {}).is_event)
+  if (ReadLine(line.substr(0, kXeLineLength), ReaderRulesOf(cursor.mailer), {}).is_event)
     out.push_back(AfterMarker(cursor.number));
+}
+
+std::optional<Finding> AppendedLineRestriction(const EventFileCursor& cursor) {
+  if (!cursor.section_task.empty())
+    return Finding{FindingKind::kRestricted, TaskReason(cursor.section_task)};
+  if (!cursor.section.empty())
+    return Finding{FindingKind::kRestricted, ConditionReason(cursor.section)};
+  return std::nullopt;
 }
 
 bool ReadNextLine(EventFileCursor& cursor, std::vector<EventFileLine>& out) {
@@ -1006,6 +1050,21 @@ std::string Shown(std::string_view text, std::size_t limit) {
     cut += piece;
   }
   return "\"" + cut + "...\"";
+}
+
+char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 std::string ClockText(int minutes) {

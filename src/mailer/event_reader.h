@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,8 @@ inline constexpr std::size_t kMaxReasonLength = 44;
 inline constexpr std::size_t kNoteWidth = 80;
 // The byte where the mailer stops reading a file.
 inline constexpr char kEndOfFileMarker = 0x1A;
+// The file the mailer reads its events from, its name in any letter case.
+inline constexpr std::string_view kEventFileName = "binkley.evt";
 inline constexpr std::size_t kMaxMisreadLength = 41;
 inline constexpr int kMinutesPerDay = 1440;
 inline constexpr int kDaysPerWeek = 7;
@@ -87,8 +90,90 @@ inline constexpr std::size_t kXeLineLength = 3071;
 // XE keeps at most this many events of a file.
 inline constexpr long kXeMostEvents = 255;
 
-// Read by every task of the mailer (XE runs one task per line; see LineReading).
-inline constexpr long long kEveryTask = -1;
+// How one version of the mailer reads a file, where the two versions differ:
+// the one reader reads by these values, so that a difference between the
+// versions is a value here and not a branch through the reader.
+struct ReaderRules {
+  MailerKind mailer = MailerKind::kClassic;
+  // How much of a line is read at once, and whether what follows is read as
+  // a line of its own (or dropped).
+  std::size_t line_length = 0;
+  bool reads_rest_as_line = false;
+  // Blanks before and after a line are taken away (else a line that begins
+  // with a blank is no event line), and which first characters make a line a
+  // comment.
+  bool trims_blanks = false;
+  std::string_view comment_starts;
+  // A " ;" ends the line (" ;;" stands for ";").
+  bool cuts_at_blank_semicolon = false;
+  // A number before the keyword names the one task that reads the line, and
+  // [condition] lines limit the lines below them.
+  bool reads_tasks_and_sections = false;
+  // What may follow the keyword Event: any character that cannot be part of
+  // a word (letters, digits, '_'), when empty; else a blank or one of these.
+  std::string_view keyword_ends;
+  bool replaces_variables = false;  // %NAME% pairs, before the event is read
+  long most_events = 0;             // the events kept; 0 for no limit
+  // The fields.
+  bool reads_event_name = false;  // "name" before the days
+  std::string_view flag_letters;
+  bool p_is_flag = false;  // P whatever follows, rather than P= poll slots
+  long long longest_wait = 0;
+  long long level_modulus = 0;         // a level is kept modulo this
+  bool reads_fax_level = false;        // EF=
+  bool reads_cost_kinds = false;       // L only as Li, Lc or Lt, then <, = or >
+  bool reads_queue_and_costs = false;  // Q= and !=
+};
+
+inline constexpr ReaderRules kClassicReader{
+    .mailer = MailerKind::kClassic,
+    .line_length = kClassicPieceLength,
+    .reads_rest_as_line = true,
+    .trims_blanks = false,
+    .comment_starts = ";%",
+    .cuts_at_blank_semicolon = false,
+    .reads_tasks_and_sections = false,
+    .keyword_ends = "",
+    .replaces_variables = false,
+    .most_events = 0,
+    .reads_event_name = false,
+    .flag_letters = "BCDFKMNRSX$",
+    .p_is_flag = false,
+    .longest_wait = kLongestWait,
+    .level_modulus = 0x10000,
+    .reads_fax_level = false,
+    .reads_cost_kinds = false,
+    .reads_queue_and_costs = false,
+};
+inline constexpr ReaderRules kXeReader{
+    .mailer = MailerKind::kXe,
+    .line_length = kXeLineLength,
+    .reads_rest_as_line = false,
+    .trims_blanks = true,
+    .comment_starts = ";%#",
+    .cuts_at_blank_semicolon = true,
+    .reads_tasks_and_sections = true,
+    .keyword_ends = "!\"$%&/()=?'+*~#-_.:,;<>|",
+    .replaces_variables = true,
+    .most_events = kXeMostEvents,
+    .reads_event_name = true,
+    .flag_letters = "BCDFKMNRSX$HY",
+    .p_is_flag = true,
+    .longest_wait = kXeLongestWait,
+    .level_modulus = 0x100,
+    .reads_fax_level = true,
+    .reads_cost_kinds = true,
+    .reads_queue_and_costs = true,
+};
+const ReaderRules& ReaderRulesOf(MailerKind mailer);
+
+// Errorlevels are numbered E1 to E9; from E4 on each has an extension, the
+// three characters after the next comma, whatever they are.
+inline constexpr int kHighestErrorlevel = 9;
+inline constexpr int kFirstTagWithExtension = 4;
+inline constexpr std::size_t kExtensionLength = 3;
+// The extension the mailer reads from the text after an errorlevel's comma.
+std::string ExtensionRead(std::string_view after_comma);
 
 struct Errorlevel {
   int number = 0;         // 1 ... 9
@@ -143,7 +228,10 @@ struct LineReading {
   // Every finding, in order: the refusals, then the misreadings, then (XE) the
   // restriction to one task. A line that is no event line may carry one kIgnored.
   std::vector<Finding> findings;
-  long long task = kEveryTask;  // XE: the one task that reads it
+  // XE: the number of the one task that reads it, its digits as written but
+  // for leading zeros (it may be longer than any integer); empty when every
+  // task reads it.
+  std::string task;
 };
 
 // One line as the reader gets it, without its line end: for the classic reader
@@ -166,12 +254,16 @@ struct EventFileCursor {
   std::size_t pos = 0;
   long number = 0;  // of the last line taken
   MailerKind mailer = MailerKind::kClassic;
-  long long section_task = kEveryTask;  // XE: the task the last section line limits to
-  std::string section;   // XE: the last section line whose condition is not understood
-  long events_kept = 0;  // XE: events read so far
+  std::string section_task;  // XE: the task the last section line limits to, as LineReading's
+  std::string section;       // XE: the last section line whose condition is not understood
+  long events_kept = 0;      // XE: events read so far
 };
 // The cursor keeps the mailer it was started for: each line is read by its rules.
 EventFileCursor StartEventFile(std::string_view bytes, MailerKind mailer = MailerKind::kClassic);
+// XE: what the file's last section line makes of a line appended to the file:
+// read only by one task, or only when a condition holds (a kRestricted
+// finding, as the line would get); nothing when every task reads it.
+std::optional<Finding> AppendedLineRestriction(const EventFileCursor& cursor);
 // The readings of the next line of the file: its event lines (two when the rest
 // of a long line reads as an event) and lines that only look like one (is_event
 // false, one kIgnored finding); none for a comment or any other line. False at
@@ -212,6 +304,15 @@ std::string Visible(std::string_view text, std::string_view also_escaped = {});
 // with "..." to at most `limit` characters, in double quotes.
 std::string Shown(std::string_view text, std::size_t limit);
 
+// The letters of the mailer are ASCII, their case ignored: the one folding of
+// case for everything that is read the mailer's way.
+char UpperAscii(char c);
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+// The blanks that part the fields of a line: C's white space (space, tab, line
+// feed, vertical tab, form feed, carriage return). An answer holds only the
+// first two; a line of a file, without its line end, all but line feed.
+bool IsBlank(char c);
+
 // "HH:MM" for minutes after midnight.
 std::string ClockText(int minutes);
 
@@ -224,7 +325,15 @@ struct Clock {
   long long minutes = 0;
   std::size_t end = 0;  // just past the minutes
   long long Value() const { return hours * 60 + minutes; }
+  // The mailer takes a time of 0:00 to 24:00, the minutes not checked on
+  // their own: those of 60 or more (or below 0) roll over into the hours.
+  bool InDay() const { return Value() >= 0 && Value() <= kMinutesPerDay; }
+  bool RollsOver() const { return minutes < 0 || minutes > 59; }
 };
 Clock ScanClock(std::string_view text, std::size_t pos);
+
+// The day name at `pos` of a days field, matched by as many characters as it
+// has, case ignored; nothing when none is there.
+const DayName* MatchDayName(std::string_view text, std::size_t pos);
 
 }  // namespace skedwiz

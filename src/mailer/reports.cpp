@@ -8,7 +8,6 @@
 namespace skedwiz {
 namespace {
 
-constexpr std::size_t kShadowLinesNamed = 5;
 constexpr int kCellMinutes = 30;
 constexpr int kCellsPerDay = kMinutesPerDay / kCellMinutes;
 constexpr std::string_view kReset = "\x1b[0m";
@@ -495,8 +494,8 @@ std::string LegendText(const FileWeek& report, const EventFileLine& line,
       !shadowed && CanRun(event))
     text += "  (runs in the minute " + ClockText(event.start) + " only)";
   if (!CanRun(event)) text += "  (a table of costs: never runs as an event)";
-  if (line.reading.task != kEveryTask)
-    text += "  (read only by task " + std::to_string(line.reading.task) + ")";
+  for (const Finding& finding : line.reading.findings)
+    if (finding.kind == FindingKind::kRestricted) text += "  (" + Visible(finding.reason) + ")";
   for (const Finding& finding : line.reading.findings)
     if (finding.kind == FindingKind::kShadowed)
       text += "  (never runs: " + Visible(finding.reason) + ")";

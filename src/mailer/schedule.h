@@ -106,6 +106,9 @@ void AddToCoverage(Coverage& coverage, const ReadEvent& event);
 // holds no minute at all).
 std::vector<long> ShadowingLines(const Coverage& coverage, const MailerEvent& event);
 
+// The most lines above that a report names by their numbers.
+inline constexpr std::size_t kShadowLinesNamed = 5;
+
 // "line 3 above holds all its times", "lines 3 and 5 above hold all its times",
 // naming at most `most` lines.
 std::string ShadowReason(const std::vector<long>& lines, std::size_t most);

@@ -1,28 +1,22 @@
 #include "questionnaire/answer_notes.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "console/characters.h"
 #include "mailer/event_reader.h"
 
 namespace skedwiz {
 namespace {
 
-constexpr int kHighestTag = 9;
-constexpr std::size_t kExtensionLength = 3;
+constexpr int kBatchLevels = 256;
 
 constexpr std::string_view kTimeForm = "Note: a time is hours:minutes, 0:00 to 24:00.";
 constexpr std::string_view kDayNamesNote =
     "Note: the day names are Sun Mon Tue Wed Thu Fri Sat Week WkEnd All, joined by |.";
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 std::size_t SkipBlanks(std::string_view text, std::size_t pos) {
@@ -35,28 +29,22 @@ std::size_t FieldEnd(std::string_view text, std::size_t pos) {
   return pos;
 }
 
-// The text in double quotes, cut with "..." to at most `room` columns.
-std::string Quoted(std::string_view text, std::size_t room) {
-  if (CharacterCount(text) + 2 <= room) return "\"" + std::string(text) + "\"";
-  std::string cut;
-  std::size_t columns = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t next = i + 1;
-    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
-    if (columns + 1 + 5 > room) break;
-    cut.append(text.substr(i, next - i));
-    ++columns;
-    i = next;
-  }
-  return "\"" + cut + "...\"";
-}
-
 // A note naming a text: `before`, the text in double quotes, `after`; the text
 // is cut so that the note fits the row.
 std::string NoteNaming(std::string_view before, std::string_view text, std::string_view after) {
   const std::size_t fixed = CharacterCount(before) + CharacterCount(after);
   const std::size_t room = fixed < kNoteWidth ? kNoteWidth - fixed : 0;
-  return std::string(before) + Quoted(text, room) + std::string(after);
+  const std::size_t inside = room > 2 ? room - 2 : 0;
+  return std::string(before) + "\"" + CutAtEnd(ShownCharacters(text), inside) + "\"" +
+         std::string(after);
+}
+
+// A note naming what the mailer reads as a field of its own; said shorter
+// when the field would not fit whole.
+std::string NoteNamingField(std::string_view before, std::string_view field) {
+  constexpr std::string_view kLong = " as a field of its own.";
+  const bool fits = CharacterCount(before) + CharacterCount(field) + 2 + kLong.size() <= kNoteWidth;
+  return NoteNaming(before, field, fits ? kLong : " as a field.");
 }
 
 // A time answer as the mailer reads it: the field up to the first blank, and
@@ -70,9 +58,8 @@ struct TimeReading {
 void NoteFieldsAfterBlank(std::string_view answer, std::size_t field_end, Notes& notes) {
   const std::size_t next = SkipBlanks(answer, field_end);
   if (next >= answer.size()) return;
-  notes.push_back(NoteNaming("Note: a blank ends the time: the mailer reads ",
-                             answer.substr(next, FieldEnd(answer, next) - next),
-                             " as a field of its own."));
+  notes.push_back(NoteNamingField("Note: a blank ends the time: the mailer reads ",
+                                  answer.substr(next, FieldEnd(answer, next) - next)));
 }
 
 TimeReading ReadTime(std::string_view answer, bool digit_first) {
@@ -88,13 +75,13 @@ TimeReading ReadTime(std::string_view answer, bool digit_first) {
   if (!clock.ok) {
     reading.notes.push_back(NoteNaming("Note: the mailer cannot read ", field, " as a time."));
     reading.notes.emplace_back(kTimeForm);
-  } else if (clock.Value() < 0 || clock.Value() > kMinutesPerDay) {
+  } else if (!clock.InDay()) {
     reading.notes.push_back(
         NoteNaming("Note: the mailer skips this event: ", field, " is not in 0:00 to 24:00."));
   } else {
     reading.clock = clock;
     const std::size_t read_end = std::min(clock.end, field_end);
-    if (clock.minutes < 0 || clock.minutes > 59)
+    if (clock.RollsOver())
       reading.notes.push_back(
           NoteNaming("Note: the mailer reads ", answer.substr(first, read_end - first),
                      " as " + ClockText(static_cast<int>(clock.Value())) + "."));
@@ -109,24 +96,14 @@ TimeReading ReadTime(std::string_view answer, bool digit_first) {
   return reading;
 }
 
-// One piece of the days between '|': day names one after the other, each
-// matched by as many characters as it has, as the mailer matches them.
+// One piece of the days between '|': day names one after the other, as the
+// mailer matches them.
 bool IsDayNames(std::string_view piece) {
   std::size_t i = 0;
   while (i < piece.size()) {
-    const std::string_view* found = nullptr;
-    for (const DayName& day : kDayNames) {
-      const std::string_view& name = day.name;
-      const std::string_view part = piece.substr(i, name.size());
-      bool same = part.size() == name.size();
-      for (std::size_t k = 0; same && k < part.size(); ++k) same = Upper(part[k]) == Upper(name[k]);
-      if (same) {
-        found = &name;
-        break;
-      }
-    }
-    if (found == nullptr) return false;
-    i += found->size();
+    const DayName* day = MatchDayName(piece, i);
+    if (day == nullptr) return false;
+    i += day->name.size();
   }
   return !piece.empty();
 }
@@ -153,12 +130,29 @@ Notes DayPieceNotes(std::string_view days) {
   return notes;
 }
 
+// An end before the start: the window would run past midnight, which no
+// event does. The fix is two events, one to midnight and one from it (or,
+// for an end at 0:00, the end written 24:00).
+Notes PastMidnightNotes(const Clock& start, const Clock& end) {
+  Notes notes = {"Note: the mailer skips this event: no event runs past midnight."};
+  const std::string from = ClockText(static_cast<int>(start.Value()));
+  const std::string to = ClockText(static_cast<int>(end.Value()));
+  if (end.Value() == 0)
+    notes.push_back("Note: to run from " + from + " to midnight, write the end as 24:00.");
+  else
+    notes.push_back("Note: write two events instead: " + from + " to 24:00 and 0:00 to " + to +
+                    ".");
+  return notes;
+}
+
 }  // namespace
 
 Notes YesNoNotes(YesNoQuestion question, std::string_view answer) {
   std::string upper(answer);
-  for (char& c : upper) c = Upper(c);
+  for (char& c : upper) c = UpperAscii(c);
   if (upper.empty() || upper == "Y" || upper == "N") return {};
+  // A no where anything but y counts as no means what it counts as.
+  if (upper == "NO" && question != YesNoQuestion::kForceCall) return {};
   switch (question) {
     case YesNoQuestion::kFlag:
       return {NoteNaming("Note: ", answer, " counts as no here; only y means yes.")};
@@ -208,38 +202,46 @@ Notes EndTimeNotes(std::string_view start, std::string_view end) {
     if (!start_known) return {"Note: with no end time the mailer runs an event for one hour."};
     const long long from = start_reading.clock.Value();
     if (from >= kMinutesPerDay) return {};
-    if (from + 60 >= kMinutesPerDay)
+    if (from + kDefaultLength >= kMinutesPerDay)
       return {"Note: with no end time the mailer runs this event until midnight."};
     return {"Note: with no end time the mailer runs this event one hour, to " +
-            ClockText(static_cast<int>(from + 60)) + "."};
+            ClockText(static_cast<int>(from + kDefaultLength)) + "."};
   }
-  if (reading.clock.ok && start_known && reading.clock.Value() < start_reading.clock.Value())
-    reading.notes.insert(reading.notes.begin(),
-                         "Note: the mailer skips this event: it ends before its start time.");
+  if (reading.clock.ok && start_known && reading.clock.Value() < start_reading.clock.Value()) {
+    const Notes past_midnight = PastMidnightNotes(start_reading.clock, reading.clock);
+    reading.notes.insert(reading.notes.begin(), past_midnight.begin(), past_midnight.end());
+  }
   return reading.notes;
 }
 
 Notes WaitNotes(std::int16_t wait, const MailerRules& rules) {
-  if (wait <= rules.longest_wait) return {};
-  return {"Note: the mailer skips this event: the wait must be 0 to " +
-          std::to_string(rules.longest_wait) + " seconds."};
+  const long long longest = rules.reader->longest_wait;
+  if (wait <= longest) return {};
+  return {"Note: the mailer skips this event: the wait must be 0 to " + std::to_string(longest) +
+          " seconds."};
 }
 
-Notes AttemptsNotes(std::int16_t connects, std::int16_t /*attempts*/) {
+Notes AttemptsNotes(std::int16_t connects) {
   if (connects >= 1 && connects <= kMostConnects) return {};
   return {"Note: the mailer skips this event: the first number must be 1 to 8."};
 }
 
 Notes TagCountNotes(std::int16_t count) {
-  if (count <= kHighestTag) return {};
+  if (count <= kHighestErrorlevel) return {};
   return {"Note: the mailer skips an event with more than 9 errorlevels (E1 to E9 only)."};
 }
 
 Notes LevelNotes(int tag_number, std::int16_t level, const MailerRules& rules) {
   if (level < 0) return {"Note: the mailer skips this event: an errorlevel must be 0 or more."};
-  if (level <= rules.largest_level) return {};
+  // DOS and Unix-like systems hand a batch file only the low 8 bits of an exit
+  // status, even where the mailer keeps more.
+  const long long modulus = rules.reader->level_modulus;
+  if (level < modulus && level >= kBatchLevels)
+    return {"Note: a DOS or Unix batch file sees E" + std::to_string(tag_number) + "=" +
+            std::to_string(level) + " as " + std::to_string(level % kBatchLevels) + "."};
+  if (level < modulus) return {};
   // A level of 0 is no level at all: no exit.
-  const int kept = level % (rules.largest_level + 1);
+  const long long kept = level % modulus;
   return {"Note: the mailer misreads this event: E" + std::to_string(tag_number) + "=" +
           std::to_string(level) + " is read as " + std::to_string(kept) +
           (kept == 0 ? ": no exit." : ".")};
@@ -247,24 +249,70 @@ Notes LevelNotes(int tag_number, std::int16_t level, const MailerRules& rules) {
 
 Notes ExtensionNotes(int tag_number, std::string_view extension, bool last) {
   Notes notes;
-  if (tag_number > kHighestTag) return notes;
+  if (tag_number > kHighestErrorlevel) return notes;
   const std::size_t blank = extension.find_first_of(" \t");
   if (blank != std::string_view::npos) {
     const std::size_t next = SkipBlanks(extension, blank);
     if (next < extension.size())
-      notes.push_back(NoteNaming("Note: a blank splits the extension: the mailer reads ",
-                                 extension.substr(next, FieldEnd(extension, next) - next),
-                                 " as a field of its own."));
+      notes.push_back(NoteNamingField("Note: a blank splits the extension: the mailer reads ",
+                                      extension.substr(next, FieldEnd(extension, next) - next)));
   }
-  // The mailer keeps the three characters after the comma, whatever they are:
-  // a shorter extension takes the blank and the next tag with it.
-  std::string read(extension.substr(0, std::min(extension.size(), kExtensionLength)));
-  if (!last && read.size() < kExtensionLength)
-    read = (read + " E" + std::to_string(tag_number + 1) + "=").substr(0, kExtensionLength);
-  if (read != extension)
-    notes.push_back(
-        NoteNaming("Note: the mailer reads the extension as ", read, ": it takes 3 characters."));
+  // The mailer keeps the three bytes after the comma, whatever they are: a
+  // shorter extension takes the blank and the next tag with it, and a longer
+  // one may lose half a character.
+  const std::string read =
+      ExtensionRead(last ? std::string(extension)
+                         : std::string(extension) + " E" + std::to_string(tag_number + 1) + "=");
+  if (read == extension) return notes;
+  const bool ascii = std::all_of(read.begin(), read.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  notes.push_back(NoteNaming("Note: the mailer reads the extension as ", read,
+                             ascii ? ": it takes 3 characters." : ": it takes 3 bytes."));
   return notes;
+}
+
+std::string ShownCharacters(std::string_view text) {
+  std::string shown;
+  while (!text.empty()) {
+    const Utf8Character first = FirstCharacter(text);
+    if (first.valid && (first.length > 1 || IsPrintableAscii(first.character))) {
+      shown.append(text.substr(0, first.length));
+    } else {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(text[0]));
+      shown += code;
+    }
+    text.remove_prefix(first.length);
+  }
+  return shown;
+}
+
+namespace {
+
+// Where each character of the text begins.
+std::vector<std::size_t> CharacterStarts(std::string_view text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < text.size(); i += FirstCharacter(text.substr(i)).length)
+    starts.push_back(i);
+  return starts;
+}
+
+constexpr std::string_view kCutMark = "...";
+
+}  // namespace
+
+std::string CutAtEnd(std::string_view text, std::size_t room) {
+  const std::vector<std::size_t> starts = CharacterStarts(text);
+  if (starts.size() <= room) return std::string(text);
+  const std::size_t kept = room > kCutMark.size() ? room - kCutMark.size() : 0;
+  return std::string(text.substr(0, starts[kept])) + std::string(kCutMark);
+}
+
+std::string CutAtFront(std::string_view text, std::size_t room) {
+  const std::vector<std::size_t> starts = CharacterStarts(text);
+  if (starts.size() <= room) return std::string(text);
+  const std::size_t kept = room > kCutMark.size() ? room - kCutMark.size() : 0;
+  return std::string(kCutMark) + std::string(text.substr(starts[starts.size() - kept]));
 }
 
 }  // namespace skedwiz

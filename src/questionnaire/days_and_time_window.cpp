@@ -38,9 +38,11 @@ std::string AskPage(Page page) {
 
 }  // namespace
 
-void PrintDaysPage() {
+void PrintDaysPage(bool notes_above) {
   PrintLine("Choose what days you want this even to run :");
-  PrintLine("");
+  // Notes above take the empty row's place, so that the menu still ends above
+  // the help rows.
+  if (!notes_above) PrintLine("");
   for (const std::string_view line : kDayMenu) PrintLine(line);
   MoveCursor(kPipeHelpRow, 1);
   PrintLine("You can link days together with the pipe character (|) to run the event more");

@@ -21,7 +21,8 @@ std::string ComposeDays(const EventAnswers& answers);
 std::string ComposeTimeWindow(const EventAnswers& answers);
 
 // The pages' own lines, above their questions (the question table holds these).
-void PrintDaysPage();
+// `notes_above`: notes stand above the days page's own lines.
+void PrintDaysPage(bool notes_above);
 void PrintTimeWindowPage();
 
 }  // namespace skedwiz

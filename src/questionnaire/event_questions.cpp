@@ -64,7 +64,7 @@ Notes NotesOf(const QuestionKey& key, const Answer& answer, const EventAnswers& 
     case NoteRule::kWait:
       return WaitNotes(answer.first, rules);
     case NoteRule::kAttempts:
-      return AttemptsNotes(answer.first, answer.second);
+      return AttemptsNotes(answer.first);
     case NoteRule::kLevelCount:
       return TagCountNotes(answer.first);
     case NoteRule::kLevel:
@@ -103,10 +103,10 @@ std::size_t PageStart(const EventAnswers& answers, Page page) {
   return start;
 }
 
-void ShowPageHead(Page page) {
+void ShowPageHead(Page page, bool notes_above) {
   switch (page) {
     case Page::kDays:
-      PrintDaysPage();
+      PrintDaysPage(notes_above);
       return;
     case Page::kTimeWindow:
       PrintTimeWindowPage();
@@ -130,7 +130,12 @@ void DrawPage(Page page, const EventAnswers& answers, WizardRun& run) {
     const QuestionKey& before = answers.asked[start - 1];
     ShowAnswerNotes(NotesOf(before, *AnswerTo(answers, before), answers, run.mailer), run);
   }
-  ShowPageHead(page);
+  const bool notes_above = page == Page::kDays && !run.folder_notes.empty();
+  if (page == Page::kDays) {
+    PrintNotes(run.folder_notes);
+    run.folder_notes.clear();
+  }
+  ShowPageHead(page, notes_above);
   for (std::size_t i = start; i < answers.asked.size(); ++i) {
     const QuestionKey& key = answers.asked[i];
     const QuestionRow& row = RowOf(key);
@@ -168,6 +173,8 @@ AnswerLineKeys KeysFor(const QuestionKey& key, const EventAnswers& answers, cons
     keys.recalled = recalled->second;
   keys.up = answers.asked.empty() ? UpKey::kBeeps : UpKey::kLeaves;
   keys.help = HelpKey::kLeaves;
+  // Days are joined with |: the words about double quotes would mislead there.
+  if (RowOf(key).notes == NoteRule::kDays) keys.comma_reason = kDaysCommaReason;
   return keys;
 }
 

@@ -43,6 +43,9 @@ struct WizardRun {
   std::optional<std::string> write_before;
   std::optional<std::string> add_another_before;
   bool help_named = false;
+  // The notes about the folder answer: they head the first days page, which
+  // clears the prompt window.
+  Notes folder_notes;
 };
 
 // The four fields of the line, filled from the answers.

@@ -103,10 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "\" y\"\nNote: \" y\" counts as no here; only y means yes.\n\n" +
                      P(prompt::kForceCall),
                  Calling("B  D A=60", "B   A=60")},
-        NoteCase{"no at a flag question", kCalling, prompt::kIgnoreCm, "no",
-                 P(prompt::kIgnoreCm) +
-                     "no\nNote: \"no\" counts as no here; only y means yes.\n\n" +
-                     P(prompt::kLongDistance),
+        NoteCase{"no at a flag question, which means what it counts as", kCalling,
+                 prompt::kIgnoreCm, "no",
+                 P(prompt::kIgnoreCm) + "no\n\n" + P(prompt::kLongDistance),
                  Calling("C M L>0", "C  L>0")},
         NoteCase{"no at the force-call question", kCalling, prompt::kForceCall, "no",
                  P(prompt::kForceCall) +
@@ -143,7 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NoteCase{"a comma in the days", kCalling, prompt::kDays, "Tue, Thu\nTue|Thu",
                  P(prompt::kDays) + "Tue, Thu\n\nRedo from start\n" +
-                     "Note: a comma needs double quotes around the whole answer.\n" +
+                     "Note: join the days with |, as in Tue|Thu, not with a comma.\n" +
+                     P(prompt::kDays) + "Tue|Thu\n",
+                 kCalling.line},
+        NoteCase{"a comma in the days, as in a list", kCalling, prompt::kDays, "sat,sun\nTue|Thu",
+                 P(prompt::kDays) + "sat,sun\n\nRedo from start\n" +
+                     "Note: join the days with |, as in Tue|Thu, not with a comma.\n" +
                      P(prompt::kDays) + "Tue|Thu\n",
                  kCalling.line},
         NoteCase{"a comma in a time", kCalling, prompt::kStart, "22,00\n22:00",
@@ -165,6 +169,24 @@ INSTANTIATE_TEST_SUITE_P(
                      "Note: two numbers joined by a comma were expected (as in 2,10).\n" +
                      P(prompt::kAttempts) + "2,10\n",
                  kCalling.line}));
+
+// In a UTF-8 locale an extension of two-byte characters is cut by the mailer
+// inside a character: the note shows the half as a code, never as a byte.
+TEST(NoteAfterAnswer, AnExtensionCutInsideACharacterIsShownWithoutABrokenOne) {
+  TempFolder folder;
+  EventScript typed = kCalling;
+  typed.questions = testing::AnsweredWith(kCalling.questions, prompt::kExtension, "\u0416\u0416");
+  const std::string input =
+      testing::Typed(testing::SessionQuestions(folder.Answer(), {{typed, true, false}}));
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path(), .environment = {"LC_ALL=C.UTF-8"}}, input);
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_NE(run.output.find("\u0416\u0416\nNote: the mailer reads the extension as "
+                            "\"\u0416\\xD0\": it takes 3 bytes.\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadFileBytes(folder.EventFilePath()), Calling(",TIC", ",\u0416\u0416"));
+}
 
 TEST(NoteAfterAnswer, NoneOnTheRoadOfOneEventIntoAnExistingFile) {
   TempFolder folder;
@@ -189,6 +211,20 @@ TEST(NoteAfterAnswer, YesAtTheWriteQuestionSaysNothingWasWritten) {
                             P(prompt::kAddAnother) + "n\n"),
             std::string::npos)
       << run.output;
+  EXPECT_FALSE(testing::FileExists(folder.EventFilePath()));
+}
+
+TEST(NoteAfterAnswer, NoAtTheWriteQuestionMeansWhatItCountsAs) {
+  TempFolder folder;
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path()},
+               folder.Answer() + "\n" + testing::Typed(kCalling.questions) + "No\nNO\n");
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_NE(run.output.find(P(prompt::kWrite) + "No\n\n" + P(prompt::kAddAnother) + "NO\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("Note: \""), std::string::npos) << run.output;
+  // Nothing was written: the file the run created is gone again.
   EXPECT_FALSE(testing::FileExists(folder.EventFilePath()));
 }
 

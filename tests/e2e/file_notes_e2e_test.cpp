@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/program_pane.h"
 #include "support/program_run.h"
 #include "support/session_script.h"
 
@@ -59,16 +60,57 @@ std::string CheckOutput(const std::string& path) {
   return RunToEnd({}, "", {SKEDWIZ_PROGRAM, "--check", path}).output;
 }
 
-TEST(FileNotes, ANewFileIsNamedUnderEveryPreviewOfTheRun) {
+// Right after the folder answer, and under each preview until the first line
+// is written to it: after that the file is no longer new.
+TEST(FileNotes, ANewFileIsNamedUntilItsFirstLineIsWritten) {
   TempFolder folder;
   const std::string path = folder.Answer() + "binkley.evt";
-  const ProgramRun run = RunToEnd({.folder = folder.path()}, folder.Answer() + "\n" +
-                                                                 ShortEvent("1:00", "2:00", true) +
-                                                                 ShortEvent("3:00", "4:00", false));
-  EXPECT_EQ(run.exit_status, 0) << run.output;
   const std::string note = "Note: " + path + " is a new file.";
-  EXPECT_EQ(NotesBeforeWriteQuestions(run.output), (std::vector<std::string>{note, note}))
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path()},
+               folder.Answer() + "\n" + ShortEvent("1:00", "2:00", true) +
+                   ShortEvent("3:00", "4:00", true) + ShortEvent("5:00", "6:00", false));
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_NE(run.output.find(folder.Answer() + "\n" + note + "\nChoose what days"),
+            std::string::npos)
       << run.output;
+  EXPECT_EQ(NotesBeforeWriteQuestions(run.output), (std::vector<std::string>{note})) << run.output;
+}
+
+// The notes about the folder answer come before the days question: through a
+// pipe right after the answer, on a terminal at the head of the days page (the
+// empty row under its first line giving them room), the menu and its help in
+// their rows.
+TEST(FileNotes, TheFolderAnswersNotesComeBeforeTheDaysQuestion) {
+  TempFolder folder;
+  const std::string answer = folder.Answer() + "mailr";
+  const std::vector<std::string> notes = {
+      "Note: " + answer + "binkley.evt is a new file.",
+      "Note: the mailer never reads mailrbinkley.evt: it reads binkley.evt."};
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path()}, answer + "\n" + ShortEvent("1:00", "2:00", false));
+  EXPECT_NE(run.output.find(answer + "\n" + notes[0] + "\n" + notes[1] +
+                            "\nChoose what days you want this even to run :\nAll . . . ."),
+            std::string::npos)
+      << run.output;
+
+  testing::ProgramInPane program(80, 25);
+  ASSERT_TRUE(program.pane().WaitForRow(4, " (Drive:\\directory\\):")) << program.Screen();
+  program.Answer(program.folder() + "mailr");
+  ASSERT_TRUE(program.pane().WaitForText("Enter the days you want this function to run:"))
+      << program.Screen();
+  const std::vector<std::string> rows = program.pane().Rows();
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[2].rfind("Note: ", 0), 0u) << program.Screen();
+  EXPECT_NE(rows[2].find("mailrbinkley.evt is a new file."), std::string::npos) << program.Screen();
+  EXPECT_EQ(rows[3], notes[1]) << program.Screen();
+  EXPECT_EQ(rows[4], "Choose what days you want this even to run :") << program.Screen();
+  EXPECT_EQ(rows[5], "All . . . . Every day of the week") << program.Screen();
+  EXPECT_EQ(rows[14], "Sat . . . . Saturdays only") << program.Screen();
+  EXPECT_EQ(rows[15].rfind("You can link days together", 0), 0u) << program.Screen();
+  program.pane().Press("C-c");
+  ASSERT_TRUE(program.pane().WaitForText("Hit any key to return to system")) << program.Screen();
+  EXPECT_EQ(program.PressUntilEnd("x"), 130) << program.Screen();
 }
 
 struct NameCase {
@@ -195,6 +237,12 @@ TEST(FileNotes, TheMarkerLineIsTheOneCheckCounts) {
   const std::string check = CheckOutput(folder.EventFilePath());
   EXPECT_NE(check.find(":4: skipped: it follows a 0x1A byte"), std::string::npos) << check;
   EXPECT_EQ(check.find(":2: "), std::string::npos) << check;
+  // Said first right after the folder answer, before the days question.
+  EXPECT_NE(run.output.find(folder.Answer() +
+                            "\nNote: a 0x1A byte on line 3 ends the file: no new line is read.\n"
+                            "Choose what days"),
+            std::string::npos)
+      << run.output;
 }
 
 // Another program appends to the file while the wizard asks: the shadow note

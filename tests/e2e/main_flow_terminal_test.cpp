@@ -138,7 +138,9 @@ TEST(ProgramInTerminal, HangUpEndsWithoutAKeyWaitAndGivesTheTerminalBack) {
   ExpectBanner(rows);
   ASSERT_EQ(rows.size(), 43u);
   for (std::size_t row = 24; row < rows.size(); ++row) EXPECT_EQ(rows[row], "") << row + 1;
-  EXPECT_EQ(rows[2], "Choose what days you want this even to run :");
+  // The run created the file: its note heads the days page.
+  EXPECT_EQ(rows[2], "Note: " + program.EventFilePath() + " is a new file.");
+  EXPECT_EQ(rows[3], "Choose what days you want this even to run :");
   EXPECT_EQ(program.SettingsAfter(), program.SettingsBefore());
 }
 

@@ -1,14 +1,16 @@
 // The reader of event lines, against the mailer's rules: one row per rule, the
 // line and what the mailer makes of it.
 #include "mailer/event_reader.h"
-#include "mailer/reports.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "driver/existing_events.h"
+#include "mailer/reports.h"
 #include "mailer/schedule.h"
 
 namespace skedwiz {
@@ -218,8 +220,19 @@ const std::vector<LineCase> kLineCases = {
     {kTimes + "P=", "skipped: P= must be followed by its poll slots",
      "misread: \"P=\" is flag P: takes no mail"},
     {kTimes + "P", "skipped: P= must be followed by its poll slots", ""},
-    {"Event All 2:00 PM 3:00 PM", "skipped: P= must be followed by its poll slots",
-     "misread: \"PM\" is flag P: takes no mail"},
+    // A twelve-hour word after a time is taken for a field: the finding
+    // speaks of the time.
+    {"Event All 2:00 PM 3:00 PM",
+     "skipped: \"2:00 PM\" is not a time: write 14:00 / skipped: \"3:00 PM\" is not a time: "
+     "write 15:00",
+     "misread: \"2:00 PM\" is read as 2:00 and flag P / misread: \"3:00 PM\" is read as 3:00 "
+     "and flag P"},
+    {"Event All 9:00 AM 10:00", "skipped: \"9:00 AM\" is not a time: write 9:00"},
+    {"Event All 12:30 am 13:00", "skipped: \"12:30 am\" is not a time: write 0:30"},
+    {"Event All 1:00 13:00 pm", "skipped: \"13:00 pm\" is not a time",
+     "misread: \"13:00 pm\" is read as 13:00 and flag P"},
+    {kTimes + "PMX", "skipped: P= must be followed by its poll slots",
+     "misread: \"PMX\" is flag P: takes no mail"},
     // XE's queue size and cost events.
     {kTimes + "Q=5000", "skipped: \"Q=5000\" is not a field it knows", ""},
     {kTimes + "Q", "skipped: \"Q\" is not a field it knows",
@@ -416,6 +429,18 @@ TEST(EventReader, FilesAsTheMailerReadsThem) {
         {12, ""},
         {14, "restricted: read only when \"[%DAY%==1]\" holds"}},
        MailerKind::kXe},
+      {"XE: task numbers of any length, as written",
+       "[%TASK%==99999999999999999999999]\nEvent All 1:00 2:00\n"
+       "099999999999999999999999 Event All 2:00 3:00\n"
+       "99999999999999999999998 Event All 3:00 4:00\n[%TASK%==007]\n7 Event All 4:00 5:00\n"
+       "[%TASK%==1" +
+           std::string(40, '0') + "]\nEvent All 5:00 6:00\n",
+       {{2, "restricted: read only by task 99999999999999999999999"},
+        {3, "restricted: read only by task 99999999999999999999999"},
+        {4, "skipped: its task number and its section's differ"},
+        {6, "restricted: read only by task 7"},
+        {8, "restricted: read only by a task of 41 digits"}},
+       MailerKind::kXe},
       {"XE: a section line is nothing to the classic reader",
        "[%TASK%==3]\nEvent All 1:00 2:00\n",
        {{2, ""}}},
@@ -553,6 +578,54 @@ TEST(EventReader, EveryNoteFitsEightyColumns) {
       EXPECT_LE(note.size(), 80u) << note;
       EXPECT_EQ(note.rfind("Note: ", 0), 0u) << note;
     }
+  }
+}
+
+}  // namespace
+}  // namespace skedwiz
+
+namespace skedwiz {
+namespace {
+
+// A file too large to be read for its events is looked through a piece at a
+// time for its 0x1A: the line it is on, counted over the pieces' seams, and
+// whether one stands among the last 128 bytes, as in the whole bytes.
+TEST(ExistingEvents, AFarEndOfFileByteIsFoundAcrossThePiecesOfALargeFile) {
+  const std::size_t size = (std::size_t{3} << 20) / 2;  // one and a half MiB
+  const std::size_t seam = kLargestFileRead;            // where the second piece begins
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> markers;  // where 0x1A bytes stand
+    std::optional<long> marker_line;
+    bool marker_in_tail;
+  };
+  // A line end every 64 bytes: byte n is on line n / 64 + 1.
+  const std::vector<Case> cases = {
+      {"none", {}, std::nullopt, false},
+      {"the last byte of the first piece",
+       {seam - 1},
+       static_cast<long>((seam - 1) / 64 + 1),
+       false},
+      {"the first byte of the second piece", {seam}, static_cast<long>(seam / 64 + 1), false},
+      {"one far and one in the tail", {1000, size - 10}, 1000 / 64 + 1, true},
+      {"only in the tail", {size - 100}, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes(size, ';');
+    for (std::size_t at = 63; at < size; at += 64) bytes[at] = '\n';
+    for (const std::size_t at : c.markers) bytes[at] = kEndOfFileMarker;
+    int reads = 0;
+    const ReadFilePiece read = [&](std::uint64_t offset, std::size_t most) {
+      ++reads;
+      EXPECT_LE(most, kLargestFileRead);
+      return std::optional<std::string>(bytes.substr(static_cast<std::size_t>(offset), most));
+    };
+    const ExistingEvents existing = ReadExistingEvents(read, bytes.size());
+    EXPECT_FALSE(existing.known);
+    EXPECT_EQ(existing.marker_line, c.marker_line);
+    EXPECT_EQ(existing.marker_in_tail, c.marker_in_tail);
+    EXPECT_EQ(reads, 2);
   }
 }
 

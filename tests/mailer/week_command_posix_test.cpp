@@ -312,6 +312,17 @@ TEST(WeekCommand, TheLaterMailersCostEventsNeverRunAndItsSectionsAreNamed) {
   EXPECT_EQ(lines[kLegend + 1], "B  x.evt:3  All 1:00-2:00  (read only by task 3)");
 }
 
+TEST(WeekCommand, TheLaterMailersSectionsOnOtherConditionsAreNamedToo) {
+  TempFolder folder;
+  WriteFileBytes(folder.path() + "/x.evt", "[Task 3]\nEvent All 1:00 2:00\n");
+  const ProgramRun run =
+      RunToEnd({.folder = folder.path(), .arguments = {"--week", "--mailer", "xe", "x.evt"}}, "");
+  EXPECT_EQ(run.exit_status, 0);
+  const std::vector<std::string> lines = Lines(run.output);
+  ASSERT_GE(lines.size(), kLegend + 1) << run.output;
+  EXPECT_EQ(lines[kLegend], "A  x.evt:2  All 1:00-2:00  (read only when \"[Task 3]\" holds)");
+}
+
 TEST(WeekCommand, NoRowPassesEightyColumns) {
   TempFolder folder;
   const ProgramRun run =

@@ -2,6 +2,8 @@
 // or never run: in the transcript and on a real terminal (tmux).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,122 @@ TEST(WizardNotes, AnEventWrittenEarlierInTheRunCountsToo) {
   EXPECT_EQ(run.output.find("Note:"), run.output.find(kShadowNote)) << run.output;
 }
 
+// The notes that the file's lines give the new line: the events above that
+// hold all its times, and (for the later mailer) the last section it goes under.
+struct FileCase {
+  const char* what;
+  std::string file;  // before the run
+  std::vector<std::string> notes;
+  bool xe = false;
+};
+
+std::vector<std::string> NotesOf(const std::string& transcript) {
+  std::vector<std::string> notes;
+  for (std::size_t at = transcript.find("Note: "); at != std::string::npos;
+       at = transcript.find("Note: ", at + 1))
+    notes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+  return notes;
+}
+
+// One event for each of the first `count` hours of the day.
+std::string Hours(int count) {
+  std::string lines;
+  for (int hour = 0; hour < count; ++hour)
+    lines += "Event All " + std::to_string(hour) + ":00 " + std::to_string(hour + 1) + ":00\r\n";
+  return lines;
+}
+
+TEST(WizardNotes, WhatTheLinesOfTheFileMakeOfTheNewLine) {
+  const std::string digits23(23, '9');
+  const std::string digits50(50, '7');
+  const std::vector<FileCase> cases = {
+      {"two lines above, named in one row",
+       "Event All 0:00 1:30\r\nEvent All 1:30 24:00\r\n",
+       {"Note: the mailer never runs this event: lines 1 and 2 above hold all its times."}},
+      {"24 lines above, five of them named as --check names them",
+       Hours(24),
+       {"Note: the mailer never runs this event: lines above hold all its times.",
+        "Note: lines 1, 2, 3, 4, 5 and 19 more above hold all its times."}},
+      {"a section whose condition the reader does not know",
+       "Event Sun 0:00 1:00\r\n[Task 3]\r\n",
+       {"Note: this event is read only when \"[Task 3]\" holds."},
+       true},
+      {"a section on another variable",
+       "[%NODE%==2]\r\n",
+       {"Note: this event is read only when \"[%NODE%==2]\" holds."},
+       true},
+      {"a task number with leading zeros",
+       "[%TASK%==007]\r\n",
+       {"Note: only task 7 reads this event: the last section of the file limits it."},
+       true},
+      {"a task number longer than any integer, shown whole",
+       "[%TASK%==" + digits23 + "]\r\n",
+       {"Note: this event is read only by task " + digits23 + "."},
+       true},
+      {"a task number too long for the row, not cut",
+       "[%TASK%==" + digits50 + "]\r\n",
+       {"Note: this event is read only by a task of 50 digits."},
+       true},
+      {"a section limits nothing for the classic mailer",
+       "[Task 3]\r\n",
+       {"Note: this file looks written for the later mailer: for it, use --mailer xe."}},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    WriteFileBytes(folder.EventFilePath(), c.file);
+    std::vector<std::string> arguments;
+    if (c.xe) arguments = {"--mailer", "xe"};
+    const ProgramRun run =
+        RunToEnd({.folder = folder.path(), .arguments = arguments, .error_apart = true},
+                 folder.Answer() + "\n" + ShortEventAt("0:00", "24:00", true, false));
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_EQ(NotesOf(run.output), c.notes) << run.output;
+    for (const std::string& note : NotesOf(run.output)) EXPECT_LE(note.size(), 80u) << note;
+    if (!c.xe || c.notes.empty()) continue;
+    // --check says the same of the line once it is in the file.
+    const ProgramRun check = RunToEnd(
+        {.folder = folder.path(), .arguments = {"--check", "--mailer", "xe", "binkley.evt"}}, "");
+    const std::string& note = c.notes.front();
+    const std::size_t said = note.find("read only");
+    const std::string reason = said == std::string::npos
+                                   ? "read only by task 7"
+                                   : note.substr(said, note.size() - said - 1);
+    EXPECT_NE(check.output.find("restricted: " + reason + "\n"), std::string::npos) << check.output;
+  }
+}
+
+// A time typed with AM or PM: under the preview the notes speak of the time,
+// for each reader, not of the field the mailer takes the word for.
+TEST(WizardNotes, ATwelveHourTimeIsNotedAsTheTimeItIs) {
+  struct TimeCase {
+    bool xe;
+    std::vector<std::string> preview_notes;
+  };
+  const std::vector<TimeCase> cases = {
+      {false,
+       {"Note: the mailer skips this event: \"2:00 PM\" is not a time: write 14:00.",
+        "Note: the mailer skips this event: \"3:00 PM\" is not a time: write 15:00."}},
+      {true,
+       {"Note: the mailer misreads this event: \"2:00 PM\" is read as 2:00 and flag P.",
+        "Note: the mailer misreads this event: \"3:00 PM\" is read as 3:00 and flag P."}},
+  };
+  for (const TimeCase& c : cases) {
+    SCOPED_TRACE(c.xe ? "xe" : "classic");
+    TempFolder folder;
+    WriteFileBytes(folder.EventFilePath(), "");
+    std::vector<std::string> arguments;
+    if (c.xe) arguments = {"--mailer", "xe"};
+    const ProgramRun run =
+        RunToEnd({.folder = folder.path(), .arguments = arguments, .error_apart = true},
+                 folder.Answer() + "\n" + ShortEventAt("2:00 PM", "3:00 PM", false, false));
+    EXPECT_EQ(run.exit_status, 0) << run.output;
+    const std::size_t preview = run.output.find(ShortRow("2:00 PM", "3:00 PM"));
+    ASSERT_NE(preview, std::string::npos) << run.output;
+    EXPECT_EQ(NotesOf(run.output.substr(preview)), c.preview_notes) << run.output;
+  }
+}
+
 TEST(WizardNotes, AFileOverOneMebibyteIsNotReadForTheShadowNote) {
   TempFolder folder;
   std::string big = "Event All 0:00 24:00\r\n";
@@ -114,6 +232,54 @@ TEST(WizardNotes, AFileOverOneMebibyteIsNotReadForTheShadowNote) {
   const ProgramRun run = RunWizard(folder, ShortEventAt("1:00", "2:00", false, false));
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.output.find("Note:"), std::string::npos) << run.output.substr(0, 2000);
+}
+
+// A 0x1A the open leaves alone ends what the mailer reads, in every file
+// --check reads: the note names its line as --check counts it, also past 1 MiB
+// (read a piece at a time) and past the first piece.
+TEST(WizardNotes, AFarEndOfFileByteIsNotedInEveryFileCheckReads) {
+  const std::string comment = "; a comment line of the schedule, to give the file its size\r\n";
+  for (const std::size_t size :
+       {std::size_t{1} << 10, (std::size_t{1} << 20) + 1, (std::size_t{5} << 20) / 2}) {
+    SCOPED_TRACE(size);
+    TempFolder folder;
+    std::string bytes = "Event All 0:00 24:00\r\n";
+    long lines = 1;
+    for (; bytes.size() < size; ++lines) bytes += comment;
+    bytes += "\x1a\r\nEvent All 1:00 2:00\r\n" + comment + comment + comment;
+    WriteFileBytes(folder.EventFilePath(), bytes);
+    const ProgramRun run = RunWizard(folder, ShortEventAt("1:00", "2:00", false, false));
+    EXPECT_EQ(run.exit_status, 0);
+    const std::string marker_line = std::to_string(lines + 1);
+    EXPECT_NE(run.output.find(ShortRow("1:00", "2:00") +
+                              "Note: the mailer never reads this event: a 0x1A byte on line " +
+                              marker_line + " ends the file.\n\n" + kWriteQuestion),
+              std::string::npos)
+        << run.output.substr(0, 3000);
+    const ProgramRun check = RunToEnd(
+        {.folder = folder.path(), .arguments = {"--check", "binkley.evt"}, .error_apart = true},
+        "");
+    EXPECT_NE(check.output.find("binkley.evt:" + std::to_string(lines + 2) +
+                                ": skipped: it follows a 0x1A byte, which ends the file\n"),
+              std::string::npos)
+        << check.output;
+    EXPECT_EQ(testing::ReadFileBytes(folder.EventFilePath()), bytes);
+  }
+}
+
+// A file larger than --check reads (64 MiB) is not looked through, so the
+// wizard's first question after the folder comes as fast as for a small one.
+TEST(WizardNotes, AFileLargerThanCheckReadsIsNotLookedThrough) {
+  TempFolder folder;
+  WriteFileBytes(folder.EventFilePath(), "Event All 0:00 24:00\r\n\x1a\r\nEvent All 1:00 2:00\r\n");
+  // The rest a hole of NUL bytes: padding, which the mailer reads as nothing.
+  std::filesystem::resize_file(folder.EventFilePath(), (std::uintmax_t{64} << 20) + 1);
+  const ProgramRun run = RunWizard(folder, ShortEventAt("1:00", "2:00", false, false));
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.output.find("Note:"), std::string::npos) << run.output.substr(0, 3000);
+  const ProgramRun check = RunToEnd(
+      {.folder = folder.path(), .arguments = {"--check", "binkley.evt"}, .error_apart = true}, "");
+  EXPECT_NE(check.error.find("File too large"), std::string::npos) << check.error;
 }
 
 TEST(WizardNotes, TheNoteOnARealTerminal) {

@@ -46,9 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
         NotesCase{"yes",
                   YesNoNotes(YesNoQuestion::kFlag, "yes"),
                   {"Note: \"yes\" counts as no here; only y means yes."}},
-        NotesCase{"no",
-                  YesNoNotes(YesNoQuestion::kFlag, "no"),
-                  {"Note: \"no\" counts as no here; only y means yes."}},
+        NotesCase{"no, where it counts as no", YesNoNotes(YesNoQuestion::kFlag, "no"), {}},
+        NotesCase{"No", YesNoNotes(YesNoQuestion::kFlag, "No"), {}},
+        NotesCase{"NO at the write question", YesNoNotes(YesNoQuestion::kWrite, "NO"), {}},
+        NotesCase{
+            "no at the add-another question", YesNoNotes(YesNoQuestion::kAddAnother, "no"), {}},
+        NotesCase{"nope",
+                  YesNoNotes(YesNoQuestion::kFlag, "nope"),
+                  {"Note: \"nope\" counts as no here; only y means yes."}},
         NotesCase{"quoted y with a blank",
                   YesNoNotes(YesNoQuestion::kFlag, " y"),
                   {"Note: \" y\" counts as no here; only y means yes."}},
@@ -138,8 +143,17 @@ INSTANTIATE_TEST_SUITE_P(
                   EndTimeNotes("23:30", ""),
                   {"Note: with no end time the mailer runs this event until midnight."}},
         NotesCase{"an end before the start",
-                  EndTimeNotes("22:00", "06:00"),
-                  {"Note: the mailer skips this event: it ends before its start time."}},
+                  EndTimeNotes("23:00", "6:00"),
+                  {"Note: the mailer skips this event: no event runs past midnight.",
+                   "Note: write two events instead: 23:00 to 24:00 and 0:00 to 6:00."}},
+        NotesCase{"an end before the start, both as the mailer reads them",
+                  EndTimeNotes("21:90", "0:30"),
+                  {"Note: the mailer skips this event: no event runs past midnight.",
+                   "Note: write two events instead: 22:30 to 24:00 and 0:00 to 0:30."}},
+        NotesCase{"an end at midnight written 0:00",
+                  EndTimeNotes("22:00", "0:00"),
+                  {"Note: the mailer skips this event: no event runs past midnight.",
+                   "Note: to run from 22:00 to midnight, write the end as 24:00."}},
         NotesCase{"an end with a sign",
                   EndTimeNotes("1:00", "+2:00"),
                   {"Note: the mailer cannot read \"+2:00\" as a time.", kTimeForm}},
@@ -155,13 +169,12 @@ INSTANTIATE_TEST_SUITE_P(
         NotesCase{"too long a wait",
                   WaitNotes(1801),
                   {"Note: the mailer skips this event: the wait must be 0 to 1800 seconds."}},
-        NotesCase{"tries", AttemptsNotes(2, 10), {}},
-        NotesCase{"the most tries", AttemptsNotes(8, -1), {}},
+        NotesCase{"tries", AttemptsNotes(2), {}}, NotesCase{"the most tries", AttemptsNotes(8), {}},
         NotesCase{"no tries",
-                  AttemptsNotes(0, 0),
+                  AttemptsNotes(0),
                   {"Note: the mailer skips this event: the first number must be 1 to 8."}},
         NotesCase{"too many tries",
-                  AttemptsNotes(9, 10),
+                  AttemptsNotes(9),
                   {"Note: the mailer skips this event: the first number must be 1 to 8."}},
         NotesCase{"nine tags", TagCountNotes(9), {}},
         NotesCase{"ten tags",
@@ -172,7 +185,16 @@ INSTANTIATE_TEST_SUITE_P(
         NotesCase{"a negative level",
                   LevelNotes(2, -1),
                   {"Note: the mailer skips this event: an errorlevel must be 0 or more."}},
-        NotesCase{"the largest level", LevelNotes(1, 32767), {}},
+        NotesCase{"the largest level a batch file sees", LevelNotes(1, 255), {}},
+        NotesCase{"a level past what a batch file sees",
+                  LevelNotes(1, 300),
+                  {"Note: a DOS or Unix batch file sees E1=300 as 44."}},
+        NotesCase{"the largest level",
+                  LevelNotes(9, 32767),
+                  {"Note: a DOS or Unix batch file sees E9=32767 as 255."}},
+        NotesCase{"a level a batch file sees as no exit",
+                  LevelNotes(2, 256),
+                  {"Note: a DOS or Unix batch file sees E2=256 as 0."}},
         // The later mailer waits at most 655 seconds and keeps a level in one byte.
         NotesCase{"the longest wait of XE", WaitNotes(655, kXeRules), {}},
         NotesCase{"too long a wait for XE",
@@ -208,7 +230,51 @@ INSTANTIATE_TEST_SUITE_P(
                   ExtensionNotes(4, "A B", true),
                   {"Note: a blank splits the extension: the mailer reads \"B\" as a field of its "
                    "own."}},
+        NotesCase{"blanks before a field too long for the longer note",
+                  ExtensionNotes(4, "  abc", true),
+                  {"Note: a blank splits the extension: the mailer reads \"abc\" as a field.",
+                   "Note: the mailer reads the extension as \"  a\": it takes 3 characters."}},
+        NotesCase{"two characters of two bytes, cut inside the second",
+                  ExtensionNotes(4, "\u0416\u0416", true),
+                  {"Note: the mailer reads the extension as \"\u0416\\xD0\": it takes 3 bytes."}},
+        NotesCase{"one character of two bytes and a letter, whole",
+                  ExtensionNotes(4, "\u0416A", true),
+                  {}},
+        NotesCase{"one character of two bytes, the blank after it taken",
+                  ExtensionNotes(4, "\u0416", false),
+                  {"Note: the mailer reads the extension as \"\u0416 \": it takes 3 bytes."}},
         NotesCase{"past the ninth tag", ExtensionNotes(10, "TICK", true), {}}));
+
+}  // namespace
+}  // namespace skedwiz
+
+namespace skedwiz {
+namespace {
+
+// What a note shows of a text: whole characters as they are, any other byte as
+// a code, cut between characters.
+TEST(ShownInANote, WholeCharactersStayAndEveryOtherByteIsACode) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"TIC", "TIC"},
+      {"\u0416\u0416", "\u0416\u0416"},
+      {"\u0416\xD0", "\u0416\\xD0"},  // the mailer's three bytes of two characters
+      {"a\tb\x1b[2J", "a\\x09b\\x1B[2J"},
+      {"\x7F\xC0\x80", "\\x7F\\xC0\\x80"},  // DEL, an overlong form
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShownCharacters(c.text), c.shown) << c.text;
+}
+
+TEST(ShownInANote, CutsFallBetweenCharacters) {
+  const std::string word = "\u0416\u0416\u0416\u0416\u0416";  // five characters, ten bytes
+  EXPECT_EQ(CutAtEnd(word, 5), word);
+  EXPECT_EQ(CutAtEnd(word, 4), "\u0416...");
+  EXPECT_EQ(CutAtFront(word, 4), "...\u0416");
+  EXPECT_EQ(CutAtFront("/bbs/mailer/binkley.evt", 14), "...binkley.evt");
+}
 
 }  // namespace
 }  // namespace skedwiz
