@@ -102,5 +102,45 @@ TEST(QuestionTable, TheManualPageListsEveryQuestionInTheTablesOrder) {
   EXPECT_EQ(FirstNotListedInOrder(questions), "");
 }
 
+// What the README's table of the questions shows in its "in the line" column
+// for a question's row: the flag or the start of the field it fills; nothing
+// for the questions whose answer stands in the line as typed.
+std::string InTheLine(const QuestionRow& row) {
+  switch (row.fill) {
+    case FillRule::kFlagOnYes:
+    case FillRule::kFlagOnNo:
+    case FillRule::kFlagOnN:
+      return "`" + std::string(row.flag) + "`";
+    case FillRule::kLongDistance:
+      return "`L>0`";
+    case FillRule::kWait:
+      return "`A=";
+    case FillRule::kAttempts:
+      return "`T=";
+    case FillRule::kLevel:
+      return "`E1=";
+    default:
+      return "";
+  }
+}
+
+// An operator's guide that goes stale when a question is added or moved: the
+// README's table names what each question fills, in the table's order.
+TEST(QuestionTable, TheReadmeTellsWhatEachQuestionFillsInTheTablesOrder) {
+  const std::string readme = testing::ReadFileBytes(SKEDWIZ_SOURCE_DIR "/README.md");
+  const std::string guide =
+      Section(readme, "## The questions, and what each answer makes the mailer do", "## ");
+  ASSERT_NE(guide, "") << "no guide to the questions";
+  std::size_t from = guide.find("| question |");
+  ASSERT_NE(from, std::string::npos) << "no table of the questions";
+  for (const QuestionRow& row : kQuestionTable) {
+    const std::string shown = InTheLine(row);
+    if (shown.empty()) continue;
+    const std::size_t at = guide.find(shown, from);
+    ASSERT_NE(at, std::string::npos) << row.prompt << ": " << shown << " not found in its place";
+    from = at + shown.size();
+  }
+}
+
 }  // namespace
 }  // namespace skedwiz
