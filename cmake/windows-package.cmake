@@ -25,6 +25,9 @@ function(write_crlf text path)
 endfunction()
 
 file(READ ${SOURCE}/README.md readme)
+# The marks of the examples that the tests run are for the sources' readers of
+# the Markdown, not for someone reading the text in an editor.
+string(REGEX REPLACE "<!-- example:[^\n]*-->\n" "" readme "${readme}")
 write_crlf("${readme}" ${STAGE}/README.txt)
 file(READ ${SOURCE}/LICENSE licence)
 write_crlf("${licence}" ${STAGE}/LICENSE.txt)

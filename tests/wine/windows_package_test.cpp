@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/program_run.h"
@@ -27,6 +28,20 @@ bool OnlyCrLfLineEnds(const std::string& text) {
 std::string WithoutCarriageReturns(std::string text) {
   std::erase(text, '\r');
   return text;
+}
+
+// The text without the lines that mark the examples the tests run.
+std::string WithoutExampleMarks(const std::string& text) {
+  std::string kept;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find('\n', from);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string_view line(text.data() + from, end - from);
+    if (!line.starts_with("<!-- example:")) kept.append(line);
+    from = end;
+  }
+  return kept;
 }
 
 class WindowsPackage : public ::testing::Test {
@@ -68,7 +83,7 @@ TEST_F(WindowsPackage, HoldsTheProgramAndItsTextsWithCrLf) {
     // Only the names when they differ, not the whole texts.
     if (!text.source.empty()) {
       EXPECT_TRUE(WithoutCarriageReturns(bytes) ==
-                  ReadFileBytes(SKEDWIZ_SOURCE_DIR "/" + text.source))
+                  WithoutExampleMarks(ReadFileBytes(SKEDWIZ_SOURCE_DIR "/" + text.source)))
           << text.name << " is not " << text.source << " (make windows-package again?)";
     }
   }
