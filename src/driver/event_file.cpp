@@ -597,18 +597,13 @@ bool IsDriveLetter(const std::string& folder) {
   return folder.size() == 2 && StartsWithDriveLetter(folder);
 }
 
-char LowerCase(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The answer's last part (after its last separator, or after a drive letter
 // alone) is the event file's name in some letter case.
 bool NamesTheFileItself(const std::string& folder) {
   const std::size_t slash = folder.rfind('/');
   std::string_view last = std::string_view(folder).substr(slash == std::string::npos ? 0 : slash + 1);
   if (slash == std::string::npos && StartsWithDriveLetter(last)) last.remove_prefix(2);
-  return std::equal(last.begin(), last.end(), kFileName.begin(), kFileName.end(),
-                    [](char a, char b) { return LowerCase(a) == b; });
+  return EqualIgnoringCase(last, kFileName);
 }
 
 bool LacksClosingSeparator(const std::string& folder) {

@@ -15,6 +15,7 @@
 
 #include "driver/event_file_system.h"
 #include "driver/file_messages.h"
+#include "mailer/event_reader.h"
 
 namespace skedwiz {
 namespace {
@@ -186,17 +187,6 @@ pid_t ListedLockHolder(int fd) {
   }
   std::fclose(locks);
   return holder;
-}
-
-char FoldCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  return true;
 }
 
 // Writes all bytes (short writes retried), from `offset` on when there is one,
