@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -374,10 +375,24 @@ SystemError TruncateFile(SystemFile file, std::uint64_t length) {
 // no proof. Another program's open then waits until the lease is given back,
 // and the lease's holder is told by a signal: SIGIO, which would end the run,
 // unless another is named; SIGURG is ignored unless a program asks for it.
+//
+// An open that lasts only a moment (a backup or an indexer looking at the
+// file, a program that another one started while it had the file open and
+// that has not yet closed what it inherited) is waited out for a tenth of a
+// second before the padding is given up.
 bool KeepOtherWritersOut(SystemFile file) {
 #ifdef F_SETLEASE
+  constexpr int kTries = 10;
+  constexpr long kWaitNs = 10'000'000;
   const int fd = Descriptor(file);
-  return fcntl(fd, F_SETSIG, SIGURG) == 0 && fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+  if (fcntl(fd, F_SETSIG, SIGURG) != 0) return false;
+  for (int tried = 1;; ++tried) {
+    if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0) return true;
+    if (errno != EAGAIN || tried == kTries) return false;
+    timespec wait{0, kWaitNs};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+  }
 #else
   (void)file;
   return false;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
 
 #include "support/bytes.h"
@@ -28,6 +29,19 @@ extern char** environ;
 
 namespace skedwiz::testing {
 namespace {
+
+// Held while a test's file is open (ReadFileBytes, WriteFileBytes) and while a
+// program is forked, so that no program started by one thread of a sweep
+// inherits another thread's open file between its fork and its exec.
+std::mutex& FilesOpenLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+pid_t ForkWhileNoFileIsOpen() {
+  const std::lock_guard<std::mutex> no_file_open(FilesOpenLock());
+  return fork();
+}
 
 void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
@@ -275,7 +289,7 @@ void StartProgram(PipedProgram& program, const ProgramOptions& options,
   if (options.error_apart) Check(pipe2(pipes.error, O_CLOEXEC) == 0, "pipe");
   // The program may end before it has taken all its input.
   signal(SIGPIPE, SIG_IGN);
-  const pid_t pid = fork();
+  const pid_t pid = ForkWhileNoFileIsOpen();
   Check(pid >= 0, "fork");
   if (pid == 0) StartPiped(options, exec, pipes);
   close(pipes.input[0]);
@@ -372,7 +386,7 @@ void StartInTerminal(TerminalProgram& program, const ProgramOptions& options,
   changes.insert(changes.end(), options.environment.begin(), options.environment.end());
   MakeExec(exec, command, options, changes);
   program.settings_before = TerminalSettings(program.pty.program_fd());
-  const pid_t pid = fork();
+  const pid_t pid = ForkWhileNoFileIsOpen();
   Check(pid >= 0, "fork");
   if (pid == 0) StartOnTerminal(options, exec, program.pty.program_fd());
   program.pid = pid;
@@ -487,10 +501,12 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-// Both take their descriptor with O_CLOEXEC: a program another thread starts
-// meanwhile must not keep a test's file open (the event file takes a lease on
-// it only while no other program has it open).
+// Both take their descriptor with O_CLOEXEC, and while no other thread starts
+// a program (FilesOpenLock): a program another thread starts meanwhile must
+// not keep a test's file open, not even between its fork and its exec (the
+// event file takes a lease on it only while no other program has it open).
 std::string ReadFileBytes(const std::string& path) {
+  const std::lock_guard<std::mutex> files_open(FilesOpenLock());
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot read " + path);
   std::string bytes;
@@ -508,6 +524,7 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  const std::lock_guard<std::mutex> files_open(FilesOpenLock());
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw std::runtime_error("cannot write " + path);
   std::size_t done = 0;
