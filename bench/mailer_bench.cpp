@@ -14,11 +14,15 @@
 
 #include "clock.h"
 #include "file_bench.h"
+#include "support/large_event_files.h"
 #include "support/program_run.h"
 #include "support/session_script.h"
 
 namespace skedwiz::bench {
 namespace {
+
+using testing::RandomValidLines;
+using testing::Repeated;
 
 constexpr int kRuns = 5;
 
@@ -104,46 +108,6 @@ double WizardSeconds(const std::string& program, const std::string& folder, off_
 
 constexpr int kShapeRuns = 3;
 constexpr int kShapeLines = 1000000;
-
-// A small generator of its own, so every run reads the same file.
-class Lines {
- public:
-  std::uint32_t Next(std::uint32_t below) {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>(state_ >> 33) % below;
-  }
-
- private:
-  std::uint64_t state_ = 7;
-};
-
-std::string Clock(std::uint32_t minutes) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%u:%02u", minutes / 60, minutes % 60);
-  return text;
-}
-
-std::string RandomValidLines(int lines) {
-  const std::vector<std::string> days = {"All", "Week", "WkEnd", "Mon", "Tue|Thu", "Sat", "Sun"};
-  const std::vector<std::string> flags = {"", " R", " B", " F", " D", " C M", " N X", " R B F"};
-  Lines random;
-  std::string bytes;
-  for (int i = 0; i < lines; ++i) {
-    const std::uint32_t start = random.Next(1440);
-    const std::uint32_t end = start + random.Next(1441 - start);
-    const std::string& day = days[random.Next(static_cast<std::uint32_t>(days.size()))];
-    const std::string& flag = flags[random.Next(static_cast<std::uint32_t>(flags.size()))];
-    bytes += "Event " + day + " " + Clock(start) + " " + Clock(end) + flag + "\n";
-  }
-  return bytes;
-}
-
-std::string Repeated(const std::string& line, int times) {
-  std::string bytes;
-  bytes.reserve(line.size() * static_cast<std::size_t>(times));
-  for (int i = 0; i < times; ++i) bytes += line;
-  return bytes;
-}
 
 constexpr int kShapes = 6;
 

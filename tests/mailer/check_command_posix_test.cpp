@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "mailer/event_reader.h"
+#include "support/large_event_files.h"
 #include "support/program_run.h"
 
 namespace skedwiz {
 namespace {
 
 using testing::ProgramRun;
+using testing::RandomValidLines;
 using testing::ReadFileBytes;
+using testing::Repeated;
 using testing::RunToEnd;
 using testing::TempFolder;
 using testing::WriteFileBytes;
@@ -413,40 +416,6 @@ TEST(CheckCommand, TheMailerWhoseReadingIsFollowed) {
 }
 
 // --- Large files of three shapes ---
-
-class ShapeLines {
- public:
-  std::uint32_t Next(std::uint32_t below) {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>(state_ >> 33) % below;
-  }
-
- private:
-  std::uint64_t state_ = 7;
-};
-
-// Valid lines of random days, windows and flags (none dynamic and receive-only).
-std::string RandomValidLines(int lines) {
-  const std::vector<std::string> days = {"All", "Week", "WkEnd", "Mon", "Tue|Thu", "Sat", "Sun"};
-  const std::vector<std::string> flags = {"", " R", " B", " F", " D", " C M", " N X", " R B F"};
-  ShapeLines random;
-  std::string bytes;
-  for (int i = 0; i < lines; ++i) {
-    const auto start = static_cast<int>(random.Next(1440));
-    const auto end =
-        start + static_cast<int>(random.Next(static_cast<std::uint32_t>(1441 - start)));
-    const std::string& day = days[random.Next(static_cast<std::uint32_t>(days.size()))];
-    const std::string& flag = flags[random.Next(static_cast<std::uint32_t>(flags.size()))];
-    bytes += "Event " + day + " " + ClockText(start) + " " + ClockText(end) + flag + "\n";
-  }
-  return bytes;
-}
-
-std::string Repeated(const std::string& line, int times) {
-  std::string bytes;
-  for (int i = 0; i < times; ++i) bytes += line;
-  return bytes;
-}
 
 // 64 bits of FNV-1a: what a report is compared by.
 std::uint64_t Digest(const std::string& text) {
