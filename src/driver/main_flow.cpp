@@ -250,14 +250,8 @@ void RunSession(MailerKind mailer, EventFile& event_file) {
   PrintNotes(YesNoNotes(YesNoQuestion::kAddAnother, add_another));
 }
 
-// Memory set aside at the start for the failure report: given back when
-// memory runs out, so that the report can still be shown.
+// The memory set aside at the start for the failure report.
 constexpr std::size_t kReportReserve = 256 * 1024;
-
-std::unique_ptr<char[]>& ReportReserve() {
-  static std::unique_ptr<char[]> reserve;
-  return reserve;
-}
 
 // The failure's line on standard error, "skedwiz: MESSAGE: PATH: SYSTEM
 // REASON" (the parts there are), so that a script that throws the transcript
@@ -295,17 +289,22 @@ class Diagnosis {
   std::size_t size_ = 0;
 };
 
-Diagnosis& TheDiagnosis() {
-  static Diagnosis diagnosis;
-  return diagnosis;
-}
+// What one run owns from its start to its end processing: the event file,
+// the failure's line for standard error, and the memory set aside for the
+// failure report (given back when memory runs out, so that the report can
+// still be shown).
+struct Run {
+  EventFile event_file;
+  Diagnosis diagnosis;
+  std::unique_ptr<char[]> report_reserve;
+};
 
 // At once when the output is redirected; on a terminal the screen shows the
 // report, and the line follows once the screen is given back.
-void DiagnoseOnStandardError(std::string_view message, std::string_view path,
+void DiagnoseOnStandardError(Run& run, std::string_view message, std::string_view path,
                              std::string_view system_reason) {
-  TheDiagnosis().Compose(message, path, system_reason);
-  if (!StandardOutputIsTerminal()) TheDiagnosis().Say();
+  run.diagnosis.Compose(message, path, system_reason);
+  if (!StandardOutputIsTerminal()) run.diagnosis.Say();
 }
 
 void ReportLine(std::string_view message, std::string_view location) {
@@ -317,15 +316,21 @@ void ReportLine(std::string_view message, std::string_view location) {
   PrintLine(line);
 }
 
+// Shows the failure report for `error` at the cursor.
+void ReportRunError(Run& run, const RunError& error) {
+  ReportLine(error.message, FailureLocation(error.place));
+  DiagnoseOnStandardError(run, error.message, error.path, error.system_reason);
+}
+
 // The end processing begins here: an event file still open is closed. A close
 // that fails is reported, and the run ends with 1 whatever it was ending for:
 // the other statuses promise that the confirmed lines are in the file.
-int CloseWhatIsOpen(EventFile& event_file, int status) {
-  if (!EventFileIsOpen(event_file)) return status;
+int CloseWhatIsOpen(Run& run, int status) {
+  if (!EventFileIsOpen(run.event_file)) return status;
   try {
-    CloseEventFile(event_file);
+    CloseEventFile(run.event_file);
   } catch (const RunError& error) {
-    ReportRunError(error);
+    ReportRunError(run, error);
     return kExitFailure;
   }
   return status;
@@ -333,14 +338,14 @@ int CloseWhatIsOpen(EventFile& event_file, int status) {
 
 // The end processing where the terminal may be gone or a supervisor is
 // stopping the program (a signal that ends the process): no key wait.
-int EndRun(EventFile& event_file, int status) {
-  return CloseWhatIsOpen(event_file, status);
+int EndRun(Run& run, int status) {
+  return CloseWhatIsOpen(run, status);
 }
 
 // The end processing after a failure report or Ctrl+C: the key wait, when
 // both standard input and output are the terminal.
-int EndRunWithKeyWait(EventFile& event_file, int status) {
-  status = CloseWhatIsOpen(event_file, status);
+int EndRunWithKeyWait(Run& run, int status) {
+  status = CloseWhatIsOpen(run, status);
   if (IsInteractive(TheConsole().terminal)) {
     PrintLine("");
     PrintText("Hit any key to return to system");
@@ -350,16 +355,16 @@ int EndRunWithKeyWait(EventFile& event_file, int status) {
   return status;
 }
 
-int EndInterruptedRun(EventFile& event_file, const Interruption& interruption) {
+int EndInterruptedRun(Run& run, const Interruption& interruption) {
   switch (interruption.cause) {
     case Interruption::Cause::kBreak:
-      return EndRunWithKeyWait(event_file, kExitBreak);
+      return EndRunWithKeyWait(run, kExitBreak);
     case Interruption::Cause::kSignal:
-      return EndRun(event_file, 128 + interruption.signal_number);
+      return EndRun(run, 128 + interruption.signal_number);
     case Interruption::Cause::kEndOfInput:
       ReportLine(kInputPastEnd, FailureLocation(FailurePlace::kEndOfInput));
-      DiagnoseOnStandardError(kInputPastEnd, "", "");
-      return EndRunWithKeyWait(event_file, kExitFailure);
+      DiagnoseOnStandardError(run, kInputPastEnd, "", "");
+      return EndRunWithKeyWait(run, kExitFailure);
   }
   return kExitFailure;
 }
@@ -368,15 +373,15 @@ int EndInterruptedRun(EventFile& event_file, const Interruption& interruption) {
 // expected): reported in the same form, the confirmed lines kept. The memory
 // set aside is given back first, for the report; should the report find none
 // all the same, the line on standard error needs none, and the file is closed.
-int EndFailedRun(EventFile& event_file, std::string_view message) {
-  ReportReserve().reset();
+int EndFailedRun(Run& run, std::string_view message) {
+  run.report_reserve.reset();
   ReleaseScreenChanges();
   try {
     ReportLine(message, FailureLocation(FailurePlace::kMainFlow));
   } catch (const std::bad_alloc&) {
   }
-  DiagnoseOnStandardError(message, "", "");
-  return EndRunWithKeyWait(event_file, kExitFailure);
+  DiagnoseOnStandardError(run, message, "", "");
+  return EndRunWithKeyWait(run, kExitFailure);
 }
 
 }  // namespace
@@ -392,11 +397,6 @@ void ShowEventLine(const EventLine& line) {
   PrintText(line.behaviour_flags);
   PrintText(" ");
   PrintLine(line.errorlevel_tags);
-}
-
-void ReportRunError(const RunError& error) {
-  ReportLine(error.message, FailureLocation(error.place));
-  DiagnoseOnStandardError(error.message, error.path, error.system_reason);
 }
 
 namespace {
@@ -422,24 +422,23 @@ int RunMainFlow(MailerKind mailer) {
 }
 
 int RunMainFlowOnConsole(MailerKind mailer) {
-  ReportReserve().reset(new (std::nothrow) char[kReportReserve]);
-  // The run's event file, handed to the session and to the end processing.
-  EventFile event_file;
+  Run run;
+  run.report_reserve.reset(new (std::nothrow) char[kReportReserve]);
   int status = kExitNormal;
   try {
-    RunSession(mailer, event_file);
+    RunSession(mailer, run.event_file);
   } catch (const RunError& error) {
-    ReportRunError(error);
-    status = EndRunWithKeyWait(event_file, kExitFailure);
+    ReportRunError(run, error);
+    status = EndRunWithKeyWait(run, kExitFailure);
   } catch (const Interruption& interruption) {
-    status = EndInterruptedRun(event_file, interruption);
+    status = EndInterruptedRun(run, interruption);
   } catch (const std::bad_alloc&) {
-    status = EndFailedRun(event_file, kOutOfMemory);
+    status = EndFailedRun(run, kOutOfMemory);
   } catch (const std::exception&) {
-    status = EndFailedRun(event_file, kInternalError);
+    status = EndFailedRun(run, kInternalError);
   }
   DetachConsole();
-  TheDiagnosis().Say();
+  run.diagnosis.Say();
   // A transcript that could not be written is a failure, said on standard error
   // when it happened; the questions went on and the lines are in the file.
   if (status == kExitNormal && ConsoleOutputFailed()) status = kExitFailure;

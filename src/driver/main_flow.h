@@ -26,7 +26,4 @@ int RunMainFlowOnConsole(MailerKind mailer = MailerKind::kClassic);
 // screen between fields, never inside one that fits on a row.
 void ShowEventLine(const EventLine& line);
 
-// Shows the failure report for `error` at the cursor.
-void ReportRunError(const RunError& error);
-
 }  // namespace skedwiz
