@@ -11,7 +11,6 @@
 namespace skedwiz {
 
 struct Console;
-
 struct EventAnswers;
 
 // Asks the behaviour questions in the prompt window and returns the twelve flag

@@ -8,7 +8,6 @@
 namespace skedwiz {
 
 struct Console;
-
 struct EventAnswers;
 
 // Shows the day menu in the prompt window and returns the days answer unchanged.

@@ -9,7 +9,6 @@
 namespace skedwiz {
 
 struct Console;
-
 struct EventAnswers;
 
 // Explains the tags, asks how many there are and then the level (and from the
