@@ -68,8 +68,8 @@ bool WaitForKeyWait(const Flow& flow) {
   return true;
 }
 
-void TakeStep(std::vector<ModelStep>& steps, std::size_t& taken) {
-  const Screen& screen = TheConsole().screen;
+void TakeStep(const Console& console, std::vector<ModelStep>& steps, std::size_t& taken) {
+  const Screen& screen = console.screen;
   ModelStep step;
   step.changes.assign(screen.changes.begin() + static_cast<std::ptrdiff_t>(taken),
                       screen.changes.end());
@@ -86,26 +86,28 @@ std::vector<ModelStep> RecordSession(const std::string& keys) {
   Flow flow;
   flow.keyboard_fd = keyboard[1];
   flow.read_fd = keyboard[0];
-  AttachConsoleAs(flow.read_fd, -1, TerminalSetup{InputMode::kStream, OutputMode::kNone, 0, 0});
-  std::thread runner([&flow] {
+  Console console;
+  AttachConsoleAs(console, flow.read_fd, -1,
+                  TerminalSetup{InputMode::kStream, OutputMode::kNone, 0, 0});
+  std::thread runner([&flow, &console] {
     flow.thread_id = gettid();
-    RunMainFlowOnConsole();
+    RunMainFlowOnConsole(console);
     flow.ended = true;
   });
   std::vector<ModelStep> steps;
   std::size_t taken = 0;
   // The flow stuck out of sight: the child ends, the thread with it.
   if (!WaitForKeyWait(flow)) _exit(3);
-  TakeStep(steps, taken);
+  TakeStep(console, steps, taken);
   for (const char key : keys) {
     if (flow.ended) break;
     if (write(flow.keyboard_fd, &key, 1) != 1) break;
     if (!WaitForKeyWait(flow)) _exit(3);
-    if (!flow.ended) TakeStep(steps, taken);
+    if (!flow.ended) TakeStep(console, steps, taken);
   }
   close(flow.keyboard_fd);
   runner.join();
-  TakeStep(steps, taken);
+  TakeStep(console, steps, taken);
   close(flow.read_fd);
   return steps;
 }

@@ -141,8 +141,8 @@ std::vector<InputLine> InputLines(std::string_view input) {
   return lines;
 }
 
-void CheckScreen(bool after_answer) {
-  const Screen& screen = TheConsole().screen;
+void CheckScreen(const Console& console, bool after_answer) {
+  const Screen& screen = console.screen;
   Check(screen.region_top >= 1 && screen.region_top <= screen.region_bottom &&
             screen.region_bottom <= kScreenRows,
         "scroll region out of order");
@@ -262,14 +262,14 @@ void CheckInterrupted(std::string_view transcript, const Setup& setup, Operation
   }
 }
 
-Outcome Ask(Operation operation, const Setup& setup) {
+Outcome Ask(Console& console, Operation operation, const Setup& setup) {
   switch (operation) {
     case Operation::kText:
-      return {ReadFailure::kNone, AskText(setup.prompt, setup.question_mark)};
+      return {ReadFailure::kNone, AskText(console, setup.prompt, setup.question_mark)};
     case Operation::kInteger:
-      return {ReadFailure::kNone, {}, AskInteger(setup.prompt, setup.question_mark)};
+      return {ReadFailure::kNone, {}, AskInteger(console, setup.prompt, setup.question_mark)};
     case Operation::kPair: {
-      const auto [first, second] = AskIntegerPair(setup.prompt, setup.question_mark);
+      const auto [first, second] = AskIntegerPair(console, setup.prompt, setup.question_mark);
       return {ReadFailure::kNone, {}, first, second};
     }
   }
@@ -300,30 +300,31 @@ void RunAsks(std::string_view bytes) {
   std::size_t next_line = 0;
   // The console's handlers would hide the fuzzer's timeout alarm and its ways
   // to stop; a signal of the fuzzer's must not end an ask.
+  Console console;
   fuzz::AttachConsoleKeepingSignals(
-      kFuzzerSignals, keys, transcript,
+      console, kFuzzerSignals, keys, transcript,
       TerminalSetup{InputMode::kStream, OutputMode::kTranscript, 0, 0, CharacterSet::kUtf8});
-  SetPromptWindow(setup.top, setup.bottom);
-  MoveCursor(setup.row, setup.column);
+  SetPromptWindow(console, setup.top, setup.bottom);
+  MoveCursor(console, setup.row, setup.column);
   off_t seen = static_cast<off_t>(ReadFrom(transcript, 0).size());
   for (int ask = 0; ask < kMaxAsks; ++ask) {
     const auto operation = static_cast<Operation>(ask % 3);
     try {
-      const Outcome got = Ask(operation, setup);
+      const Outcome got = Ask(console, operation, setup);
       // The line end after the answer is still in the output buffer.
-      Flush(TheConsole().terminal, TheConsole().screen);
+      Flush(console.terminal, console.screen);
       const std::string text = ReadFrom(transcript, seen);
       seen += static_cast<off_t>(text.size());
       CheckAnswered(text, setup, operation, got, lines, next_line);
-      CheckScreen(true);
+      CheckScreen(console, true);
     } catch (const Interruption& interruption) {
       CheckInterrupted(ReadFrom(transcript, seen), setup, operation, interruption, lines,
                        next_line);
-      CheckScreen(false);
+      CheckScreen(console, false);
       break;
     }
   }
-  DetachConsole();
+  DetachConsole(console);
   close(keys);
   close(transcript);
 }

@@ -22,8 +22,8 @@ bool IsFault(int signal_number) {
 
 }  // namespace
 
-void AttachConsoleKeepingSignals(std::span<const int> fuzzer_signals, int input_fd, int output_fd,
-                                 const TerminalSetup& setup) {
+void AttachConsoleKeepingSignals(Console& console, std::span<const int> fuzzer_signals,
+                                 int input_fd, int output_fd, const TerminalSetup& setup) {
   sigset_t blocked;
   sigemptyset(&blocked);
   for (const int signal_number : fuzzer_signals) sigaddset(&blocked, signal_number);
@@ -41,7 +41,7 @@ void AttachConsoleKeepingSignals(std::span<const int> fuzzer_signals, int input_
   std::vector<struct sigaction> handlers(fuzzer_signals.size());
   for (std::size_t i = 0; i < fuzzer_signals.size(); ++i)
     sigaction(fuzzer_signals[i], IsFault(fuzzer_signals[i]) ? nullptr : &ignored, &handlers[i]);
-  AttachConsoleAs(input_fd, output_fd, setup);
+  AttachConsoleAs(console, input_fd, output_fd, setup);
   for (std::size_t i = 0; i < fuzzer_signals.size(); ++i)
     sigaction(fuzzer_signals[i], &handlers[i], nullptr);
   sigprocmask(SIG_SETMASK, &before, nullptr);

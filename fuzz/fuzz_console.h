@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "console/console.h"
 #include "console/terminal.h"
 
 namespace skedwiz::fuzz {
@@ -13,7 +14,7 @@ namespace skedwiz::fuzz {
 // ignored meanwhile, so the console installs no handler for them, and the
 // fuzzer's timeout alarm or a stop, on whichever thread it comes, never
 // reaches a handler of the console's.
-void AttachConsoleKeepingSignals(std::span<const int> fuzzer_signals, int input_fd, int output_fd,
-                                 const TerminalSetup& setup);
+void AttachConsoleKeepingSignals(Console& console, std::span<const int> fuzzer_signals,
+                                 int input_fd, int output_fd, const TerminalSetup& setup);
 
 }  // namespace skedwiz::fuzz

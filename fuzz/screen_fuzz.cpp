@@ -96,6 +96,7 @@ std::string Keys(std::string_view bytes) {
 }
 
 struct Run {
+  Console console;
   int output_fd = -1;
   testing::ScreenWatch* watch = nullptr;
   Size size{25, 80};
@@ -107,16 +108,16 @@ void TakeOutput(Run& run) {
 }
 
 void CheckShown(Run& run) {
-  Flush(TheConsole().terminal, TheConsole().screen);
+  Flush(run.console.terminal, run.console.screen);
   TakeOutput(run);
-  const Screen& screen = TheConsole().screen;
+  const Screen& screen = run.console.screen;
   if (screen.row < 1 || screen.row > kScreenRows || screen.column < 1 ||
       screen.column > kScreenColumns)
     Fail("cursor off the screen", std::to_string(screen.row) + "," + std::to_string(screen.column));
   if (screen.region_top < 1 || screen.region_top > screen.region_bottom ||
       screen.region_bottom > kScreenRows)
     Fail("scroll region out of order", "");
-  if (TooSmall(TheConsole().terminal.renderer)) return;
+  if (TooSmall(run.console.terminal.renderer)) return;
   const std::string difference = testing::DifferenceFromModel(run.watch->oracle(), screen);
   if (!difference.empty()) Fail("the terminal does not show the model", difference);
 }
@@ -127,7 +128,7 @@ QuestionMark ChooseQuestionMark(Input& input) {
 
 // An asking whose line opens with a text, where Tab recalls another and Up
 // and F1 leave the line.
-void AskWithKeys(Input& input) {
+void AskWithKeys(Console& console, Input& input) {
   const std::string prompt = input.Text();
   const QuestionMark question_mark = ChooseQuestionMark(input);
   AnswerLineKeys keys;
@@ -135,28 +136,28 @@ void AskWithKeys(Input& input) {
   keys.recalled = input.Text();
   keys.up = UpKey::kLeaves;
   keys.help = HelpKey::kLeaves;
-  AskAnswer(prompt, question_mark, static_cast<Wanted>(input.Take() % 3), keys);
+  AskAnswer(console, prompt, question_mark, static_cast<Wanted>(input.Take() % 3), keys);
 }
 
-void Ask(Input& input) {
+void Ask(Console& console, Input& input) {
   switch (input.Take() % 5) {
     case 3:
-      AskWithKeys(input);
+      AskWithKeys(console, input);
       return;
     case 4: {
       const std::string prompt = input.Text();
       const QuestionMark question_mark = ChooseQuestionMark(input);
-      PrintAnswered(prompt, question_mark, input.Text());
+      PrintAnswered(console, prompt, question_mark, input.Text());
       return;
     }
     case 0:
-      AskText(input.Text(), ChooseQuestionMark(input));
+      AskText(console, input.Text(), ChooseQuestionMark(input));
       return;
     case 1:
-      AskInteger(input.Text(), ChooseQuestionMark(input));
+      AskInteger(console, input.Text(), ChooseQuestionMark(input));
       return;
     default:
-      AskIntegerPair(input.Text(), ChooseQuestionMark(input));
+      AskIntegerPair(console, input.Text(), ChooseQuestionMark(input));
       return;
   }
 }
@@ -164,44 +165,46 @@ void Ask(Input& input) {
 void Resize(Run& run, Input& input) {
   run.size = kSizes[input.Take() % kSizes.size()];
   run.watch->Resize(run.size.rows, run.size.columns);
-  ResizeTerminal(TheConsole().terminal, run.size.rows, run.size.columns);
+  ResizeTerminal(run.console.terminal, run.size.rows, run.size.columns);
 }
 
 // One console operation; false when the keys ran out (the run ends there).
 bool Step(Run& run, Input& input) {
-  Screen& screen = TheConsole().screen;
+  Console& console = run.console;
+  Screen& screen = console.screen;
   switch (input.Take() % 9) {
     case 0:
-      ClearScreen();
+      ClearScreen(console);
       break;
     case 1: {
       const int top = 1 + input.Take() % kScreenRows;
-      SetPromptWindow(top, top + input.Take() % (kScreenRows - top + 1));
+      SetPromptWindow(console, top, top + input.Take() % (kScreenRows - top + 1));
       break;
     }
     case 2:
-      ClearPromptArea();
+      ClearPromptArea(console);
       break;
     case 3: {
       const int height = screen.region_bottom - screen.region_top + 1;
-      MoveCursor(screen.region_top + input.Take() % height, 1 + input.Take() % kScreenColumns);
+      MoveCursor(console, screen.region_top + input.Take() % height,
+                 1 + input.Take() % kScreenColumns);
       break;
     }
     case 4:
-      PrintText(input.Text());
+      PrintText(console, input.Text());
       break;
     case 5:
-      PrintLine(input.Text());
+      PrintLine(console, input.Text());
       break;
     case 6:
-      WidenScrollRegion();
+      WidenScrollRegion(console);
       break;
     case 7:
       Resize(run, input);
       break;
     default:
       try {
-        Ask(input);
+        Ask(console, input);
       } catch (const Interruption&) {
         return false;
       }
@@ -231,7 +234,7 @@ void RunScreen(std::string_view bytes) {
   signal(SIGTSTP, SIG_IGN);
   // The console's handlers would hide a crash or the fuzzer's timeout from it.
   fuzz::AttachConsoleKeepingSignals(
-      kFuzzerSignals, keys_fd, run.output_fd,
+      run.console, kFuzzerSignals, keys_fd, run.output_fd,
       TerminalSetup{InputMode::kRaw, OutputMode::kScreen, run.size.rows, run.size.columns,
                     CharacterSet::kUtf8});
   CheckShown(run);
@@ -240,7 +243,7 @@ void RunScreen(std::string_view bytes) {
     CheckShown(run);
     if (!going_on) break;
   }
-  DetachConsole();
+  DetachConsole(run.console);
   TakeOutput(run);
   CheckGivenBack(run);
   close(keys_fd);

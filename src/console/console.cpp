@@ -17,27 +17,16 @@ constexpr std::string_view kBreakText = "*Break*";
 // as the report appears does not end the wait unread.
 constexpr std::chrono::milliseconds kKeyWaitPause{500};
 
-Console& State() {
-  static Console console;
-  return console;
-}
-
-Screen& TheScreen() {
-  return State().screen;
-}
-Terminal& TheTerminal() {
-  return State().terminal;
-}
 // A line end on the screen and in the transcript.
-void EndLine() {
-  LineEnd(TheScreen());
-  TranscriptWrite(TheTerminal(), "\n");
+void EndLine(Console& console) {
+  LineEnd(console.screen);
+  TranscriptWrite(console.terminal, "\n");
 }
 
 // Text at the cursor with no fit rule (prompts, messages).
-void WriteAtCursor(std::string_view text) {
-  WriteText(TheScreen(), text);
-  TranscriptWrite(TheTerminal(), text);
+void WriteAtCursor(Console& console, std::string_view text) {
+  WriteText(console.screen, text);
+  TranscriptWrite(console.terminal, text);
 }
 
 // An answer line being read: its text and how many characters it holds.
@@ -70,38 +59,38 @@ Key KeyForAnswerLine(const Terminal& terminal, const Key& key) {
 }
 
 // The next key for the answer line; none once the input has ended.
-std::optional<Key> ReadAnswerKey() {
-  Terminal& terminal = TheTerminal();
-  const std::optional<Key> key = ReadKey(terminal, TheScreen());
+std::optional<Key> ReadAnswerKey(Console& console) {
+  Terminal& terminal = console.terminal;
+  const std::optional<Key> key = ReadKey(terminal, console.screen);
   if (!key) return std::nullopt;
   return KeyForAnswerLine(terminal, *key);
 }
 
-void TypeCharacter(AnswerLine& line, char32_t character) {
-  PutCharacter(TheScreen(), character);
+void TypeCharacter(Console& console, AnswerLine& line, char32_t character) {
+  PutCharacter(console.screen, character);
   AppendUtf8(line.text, character);
   ++line.characters;
 }
 
-void EraseCharacter(AnswerLine& line) {
-  EraseBack(TheScreen());
+void EraseCharacter(Console& console, AnswerLine& line) {
+  EraseBack(console.screen);
   RemoveLastCharacter(line.text);
   --line.characters;
 }
 
-void EraseAnswer(AnswerLine& line) {
-  while (line.characters > 0) EraseCharacter(line);
+void EraseAnswer(Console& console, AnswerLine& line) {
+  while (line.characters > 0) EraseCharacter(console, line);
 }
 
 // A text already known to be an answer (every character of it was once let
 // in), typed into the line.
-void TypeText(AnswerLine& line, std::string_view text) {
+void TypeText(Console& console, AnswerLine& line, std::string_view text) {
   KeyDecoder decoder;
   decoder.input = KeyInput::kText;
   PushBytes(decoder, text);
   Key key;
   while (NextKey(decoder, key))
-    if (key.kind == KeyKind::kCharacter) TypeCharacter(line, key.character);
+    if (key.kind == KeyKind::kCharacter) TypeCharacter(console, line, key.character);
 }
 
 // What a typed key does to the answer line.
@@ -109,54 +98,55 @@ enum class KeyEffect : std::uint8_t { kEdits, kEnds, kUp, kHelp };
 
 // The answer line as the run ends while it is typed: after a break "*Break*"
 // right behind the typed text, the keys still waiting thrown away.
-void EndAnswerLine(const Interruption& interruption, const std::string& line) {
-  Terminal& terminal = TheTerminal();
+void EndAnswerLine(Console& console, const Interruption& interruption, const std::string& line) {
+  Terminal& terminal = console.terminal;
   if (interruption.cause == Interruption::Cause::kBreak) {
     DiscardTypedAhead(terminal);
     TranscriptWrite(terminal, line);
-    WriteAtCursor(kBreakText);
+    WriteAtCursor(console, kBreakText);
   }
-  Flush(terminal, TheScreen());
+  Flush(terminal, console.screen);
 }
 
 // Tab: the answer recalled, into an empty line only.
-void Recall(AnswerLine& line, const AnswerLineKeys& keys) {
+void Recall(Console& console, AnswerLine& line, const AnswerLineKeys& keys) {
   if (line.characters > 0 || !keys.recalled) {
-    Bell(TheTerminal());
+    Bell(console.terminal);
     return;
   }
-  TypeText(line, *keys.recalled);
+  TypeText(console, line, *keys.recalled);
 }
 
 // Takes one typed key into the answer line: Enter ends it, Up and F1 may leave it.
-KeyEffect TakeTypedKey(const Key& key, AnswerLine& line, const AnswerLineKeys& keys) {
+KeyEffect TakeTypedKey(Console& console, const Key& key, AnswerLine& line,
+                       const AnswerLineKeys& keys) {
   switch (key.kind) {
     case KeyKind::kCharacter:
       if (line.characters == kMaxAnswerLength) {
-        Bell(TheTerminal());
+        Bell(console.terminal);
       } else {
-        TypeCharacter(line, key.character);
+        TypeCharacter(console, line, key.character);
       }
       return KeyEffect::kEdits;
     case KeyKind::kBackspace:
-      if (line.characters > 0) EraseCharacter(line);
+      if (line.characters > 0) EraseCharacter(console, line);
       return KeyEffect::kEdits;
     case KeyKind::kEraseLine:
-      EraseAnswer(line);
+      EraseAnswer(console, line);
       return KeyEffect::kEdits;
     case KeyKind::kRefused:
     case KeyKind::kSuspend:
-      Bell(TheTerminal());
+      Bell(console.terminal);
       return KeyEffect::kEdits;
     case KeyKind::kUp:
       if (keys.up == UpKey::kLeaves) return KeyEffect::kUp;
-      Bell(TheTerminal());
+      Bell(console.terminal);
       return KeyEffect::kEdits;
     case KeyKind::kHelp:
       if (keys.help == HelpKey::kLeaves) return KeyEffect::kHelp;
       return KeyEffect::kEdits;
     case KeyKind::kRecall:
-      Recall(line, keys);
+      Recall(console, line, keys);
       return KeyEffect::kEdits;
     case KeyKind::kEnter:
       return KeyEffect::kEnds;
@@ -175,20 +165,20 @@ struct TypedLine {
 // Reading an answer from a keyboard: the answer line, echoed and edited as it
 // is typed, until Enter (or Up or F1, where they leave it); it opens with the
 // text the asking puts in it.
-TypedLine ReadTypedLine(const AnswerLineKeys& keys) {
+TypedLine ReadTypedLine(Console& console, const AnswerLineKeys& keys) {
   AnswerLine line;
-  TypeText(line, keys.in_line);
+  TypeText(console, line, keys.in_line);
   KeyEffect effect = KeyEffect::kEdits;
   try {
     while (effect == KeyEffect::kEdits) {
-      const std::optional<Key> key = ReadAnswerKey();
+      const std::optional<Key> key = ReadAnswerKey(console);
       // A keyboard that ends (a terminal hung up) leaves the answer
       // unconfirmed: without its Enter it is not taken, whatever was typed.
       if (!key) throw Interruption{Interruption::Cause::kEndOfInput, 0};
-      effect = TakeTypedKey(*key, line, keys);
+      effect = TakeTypedKey(console, *key, line, keys);
     }
   } catch (const Interruption& interruption) {
-    EndAnswerLine(interruption, line.text);
+    EndAnswerLine(console, interruption, line.text);
     throw;
   }
   return {line.text, effect};
@@ -206,46 +196,47 @@ struct TextLine {
 // byte, invalid UTF-8, a wide character ...) shows as '?' and refuses the line;
 // so does a character past the longest answer, and what follows it is no
 // longer shown.
-void TakeTextCharacter(TextLine& line, const Key& key) {
+void TakeTextCharacter(Console& console, TextLine& line, const Key& key) {
   if (line.shown.characters > kMaxAnswerLength) return;
   if (line.shown.characters == kMaxAnswerLength || key.kind != KeyKind::kCharacter)
     line.refused = true;
-  TypeCharacter(line.shown, key.kind == KeyKind::kCharacter ? key.character : kUnshownCharacter);
+  TypeCharacter(console, line.shown,
+                key.kind == KeyKind::kCharacter ? key.character : kUnshownCharacter);
 }
 
 // Takes one key into a line of text; true when the key ends it (Enter).
-bool TakeTextKey(const Key& key, TextLine& line) {
+bool TakeTextKey(Console& console, const Key& key, TextLine& line) {
   if (key.kind == KeyKind::kEnter) return true;
   if (key.kind == KeyKind::kBreak) throw Interruption{Interruption::Cause::kBreak, 0};
-  TakeTextCharacter(line, key);
+  TakeTextCharacter(console, line, key);
   return false;
 }
 
 // Reading an answer from redirected input or the terminal's own line editing:
 // the line as it stands, nothing in it edited, dropped or shortened.
-TextLine ReadTextLine() {
+TextLine ReadTextLine(Console& console) {
   TextLine line;
   try {
     for (;;) {
-      const std::optional<Key> key = ReadAnswerKey();
+      const std::optional<Key> key = ReadAnswerKey(console);
       if (!key) {
         // A last line without its newline still counts.
         if (line.shown.characters > 0) return line;
         throw Interruption{Interruption::Cause::kEndOfInput, 0};
       }
-      if (TakeTextKey(*key, line)) return line;
+      if (TakeTextKey(console, *key, line)) return line;
     }
   } catch (const Interruption& interruption) {
-    EndAnswerLine(interruption, line.shown.text);
+    EndAnswerLine(console, interruption, line.shown.text);
     throw;
   }
 }
 
 // Reading an answer from whichever input the console has. A typed line holds
 // only what the keys let in, so it is never refused as a whole.
-TextLine ReadAnswerLine(const AnswerLineKeys& keys) {
-  if (InputIsText(TheTerminal())) return ReadTextLine();
-  TypedLine typed = ReadTypedLine(keys);
+TextLine ReadAnswerLine(Console& console, const AnswerLineKeys& keys) {
+  if (InputIsText(console.terminal)) return ReadTextLine(console);
+  TypedLine typed = ReadTypedLine(console, keys);
   TextLine line;
   line.shown.text = std::move(typed.text);
   line.effect = typed.effect;
@@ -254,17 +245,18 @@ TextLine ReadAnswerLine(const AnswerLineKeys& keys) {
 
 // One asking: the prompt, the answer line, the line end. A line left with Up
 // stays as it is: the page is drawn again for the question gone back to.
-TextLine AskLine(std::string_view prompt, QuestionMark question_mark, const AnswerLineKeys& keys) {
-  WriteAtCursor(prompt);
-  if (question_mark == QuestionMark::kShown) WriteAtCursor(kQuestionMark);
-  TextLine line = ReadAnswerLine(keys);
+TextLine AskLine(Console& console, std::string_view prompt, QuestionMark question_mark,
+                 const AnswerLineKeys& keys) {
+  WriteAtCursor(console, prompt);
+  if (question_mark == QuestionMark::kShown) WriteAtCursor(console, kQuestionMark);
+  TextLine line = ReadAnswerLine(console, keys);
   if (line.effect == KeyEffect::kUp) return line;
-  if (EchoesAnswers(TheTerminal())) {
-    LineEnd(TheScreen());
+  if (EchoesAnswers(console.terminal)) {
+    LineEnd(console.screen);
     return line;
   }
-  TranscriptWrite(TheTerminal(), line.shown.text);
-  EndLine();
+  TranscriptWrite(console.terminal, line.shown.text);
+  EndLine(console);
   return line;
 }
 
@@ -305,16 +297,16 @@ std::string_view RedoReason(Wanted wanted, ReadFailure failure, const TextLine& 
 
 // An answer that can't be used: the empty row, the message row if any, "Redo
 // from start" and the note that says why.
-void ReportBadAnswer(ReadFailure failure, std::string_view reason) {
-  EndLine();
+void ReportBadAnswer(Console& console, ReadFailure failure, std::string_view reason) {
+  EndLine(console);
   const std::string_view message = FailureMessage(failure);
   if (!message.empty()) {
-    WriteAtCursor(message);
-    EndLine();
+    WriteAtCursor(console, message);
+    EndLine(console);
   }
-  WriteAtCursor(kRedoFromStart);
-  EndLine();
-  PrintLine(reason);
+  WriteAtCursor(console, kRedoFromStart);
+  EndLine(console);
+  PrintLine(console, reason);
 }
 
 AskedLine Taken(std::string line, const TextRead& read) {
@@ -348,148 +340,146 @@ AskedLine LeftWith(AskEnd end, std::string line) {
 
 // Asks until the answer line gives the items `read` wants, or a key leaves it.
 template <typename Reader>
-AskedLine Ask(std::string_view prompt, QuestionMark question_mark, Wanted wanted,
+AskedLine Ask(Console& console, std::string_view prompt, QuestionMark question_mark, Wanted wanted,
               const AnswerLineKeys& keys, Reader read) {
   for (;;) {
-    TextLine line = AskLine(prompt, question_mark, keys);
+    TextLine line = AskLine(console, prompt, question_mark, keys);
     if (line.effect == KeyEffect::kUp) return LeftWith(AskEnd::kUp, std::move(line.shown.text));
     if (line.effect == KeyEffect::kHelp) return LeftWith(AskEnd::kHelp, std::move(line.shown.text));
     if (line.refused) {
-      ReportBadAnswer(ReadFailure::kRedoFromStart,
+      ReportBadAnswer(console, ReadFailure::kRedoFromStart,
                       RedoReason(wanted, ReadFailure::kRedoFromStart, line, keys.comma_reason));
       continue;
     }
     const auto result = read(line.shown.text);
     if (result.failure == ReadFailure::kNone) return Taken(std::move(line.shown.text), result);
-    ReportBadAnswer(result.failure, RedoReason(wanted, result.failure, line, keys.comma_reason));
+    ReportBadAnswer(console, result.failure,
+                    RedoReason(wanted, result.failure, line, keys.comma_reason));
   }
 }
 
 }  // namespace
 
-Console& TheConsole() {
-  return State();
+void AttachConsole(Console& console, int input_fd, int output_fd) {
+  DetachConsole(console);
+  console = Console{};
+  OpenTerminal(console.terminal, input_fd, output_fd);
 }
 
-void AttachConsole(int input_fd, int output_fd) {
-  DetachConsole();
-  State() = Console{};
-  OpenTerminal(TheTerminal(), input_fd, output_fd);
+void AttachConsoleAs(Console& console, int input_fd, int output_fd, const TerminalSetup& setup) {
+  DetachConsole(console);
+  console = Console{};
+  OpenTerminalAs(console.terminal, input_fd, output_fd, setup);
 }
 
-void AttachConsoleAs(int input_fd, int output_fd, const TerminalSetup& setup) {
-  DetachConsole();
-  State() = Console{};
-  OpenTerminalAs(TheTerminal(), input_fd, output_fd, setup);
+void DetachConsole(Console& console) {
+  CloseTerminal(console.terminal, console.screen);
 }
 
-void DetachConsole() {
-  CloseTerminal(TheTerminal(), TheScreen());
-}
-
-void ClearScreen() {
-  Screen& screen = TheScreen();
+void ClearScreen(Console& console) {
+  Screen& screen = console.screen;
   ClearRows(screen, screen.region_top, screen.region_bottom);
   ClearRows(screen, kScreenRows, kScreenRows);
   MoveTo(screen, screen.region_top, 1);
 }
 
-void SetPromptWindow(int top, int bottom) {
-  Screen& screen = TheScreen();
+void SetPromptWindow(Console& console, int top, int bottom) {
+  Screen& screen = console.screen;
   SetScrollRegion(screen, top, bottom);
   MoveTo(screen, screen.region_top, 1);
 }
 
-void ClearPromptArea() {
-  Screen& screen = TheScreen();
+void ClearPromptArea(Console& console) {
+  Screen& screen = console.screen;
   ClearRows(screen, screen.region_top, screen.region_bottom);
   MoveTo(screen, screen.region_top, 1);
 }
 
-void MoveCursor(int row, int column) {
-  MoveTo(TheScreen(), row, column);
+void MoveCursor(Console& console, int row, int column) {
+  MoveTo(console.screen, row, column);
 }
 
-void PrintText(std::string_view text) {
-  if (FitLineEnd(TheScreen(), CharacterCount(text))) TranscriptWrite(TheTerminal(), "\n");
-  WriteAtCursor(text);
+void PrintText(Console& console, std::string_view text) {
+  if (FitLineEnd(console.screen, CharacterCount(text))) TranscriptWrite(console.terminal, "\n");
+  WriteAtCursor(console, text);
 }
 
-void PrintLine(std::string_view text) {
-  PrintText(text);
-  EndLine();
+void PrintLine(Console& console, std::string_view text) {
+  PrintText(console, text);
+  EndLine(console);
 }
 
 // Setting the region leaves the cursor where it is.
-void WidenScrollRegion() {
-  SetScrollRegion(TheScreen(), 1, kScreenRows);
+void WidenScrollRegion(Console& console) {
+  SetScrollRegion(console.screen, 1, kScreenRows);
 }
 
-AskedLine AskAnswer(std::string_view prompt, QuestionMark question_mark, Wanted wanted,
-                    const AnswerLineKeys& keys) {
+AskedLine AskAnswer(Console& console, std::string_view prompt, QuestionMark question_mark,
+                    Wanted wanted, const AnswerLineKeys& keys) {
   switch (wanted) {
     case Wanted::kText:
-      return Ask(prompt, question_mark, wanted, keys, ReadTextAnswer);
+      return Ask(console, prompt, question_mark, wanted, keys, ReadTextAnswer);
     case Wanted::kInteger:
-      return Ask(prompt, question_mark, wanted, keys, ReadIntegerAnswer);
+      return Ask(console, prompt, question_mark, wanted, keys, ReadIntegerAnswer);
     case Wanted::kIntegerPair:
-      return Ask(prompt, question_mark, wanted, keys, ReadIntegerPairAnswer);
+      return Ask(console, prompt, question_mark, wanted, keys, ReadIntegerPairAnswer);
   }
   return {};
 }
 
-std::string AskText(std::string_view prompt, QuestionMark question_mark) {
-  return AskAnswer(prompt, question_mark, Wanted::kText, {}).text;
+std::string AskText(Console& console, std::string_view prompt, QuestionMark question_mark) {
+  return AskAnswer(console, prompt, question_mark, Wanted::kText, {}).text;
 }
 
-std::int16_t AskInteger(std::string_view prompt, QuestionMark question_mark) {
-  return AskAnswer(prompt, question_mark, Wanted::kInteger, {}).first;
+std::int16_t AskInteger(Console& console, std::string_view prompt, QuestionMark question_mark) {
+  return AskAnswer(console, prompt, question_mark, Wanted::kInteger, {}).first;
 }
 
-std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt,
+std::pair<std::int16_t, std::int16_t> AskIntegerPair(Console& console, std::string_view prompt,
                                                      QuestionMark question_mark) {
-  const AskedLine asked = AskAnswer(prompt, question_mark, Wanted::kIntegerPair, {});
+  const AskedLine asked = AskAnswer(console, prompt, question_mark, Wanted::kIntegerPair, {});
   return {asked.first, asked.second};
 }
 
-void PrintAnswered(std::string_view prompt, QuestionMark question_mark, std::string_view line) {
-  WriteAtCursor(prompt);
-  if (question_mark == QuestionMark::kShown) WriteAtCursor(kQuestionMark);
+void PrintAnswered(Console& console, std::string_view prompt, QuestionMark question_mark,
+                   std::string_view line) {
+  WriteAtCursor(console, prompt);
+  if (question_mark == QuestionMark::kShown) WriteAtCursor(console, kQuestionMark);
   AnswerLine shown;
-  TypeText(shown, line);
-  TranscriptWrite(TheTerminal(), line);
-  EndLine();
+  TypeText(console, shown, line);
+  TranscriptWrite(console.terminal, line);
+  EndLine(console);
 }
 
-void WaitForKeyPress() {
-  Terminal& terminal = TheTerminal();
-  Flush(terminal, TheScreen());
+void WaitForKeyPress(Console& console) {
+  Terminal& terminal = console.terminal;
+  Flush(terminal, console.screen);
   std::this_thread::sleep_for(kKeyWaitPause);
   DiscardTypedAhead(terminal);
   try {
-    ReadKey(terminal, TheScreen());
+    ReadKey(terminal, console.screen);
   } catch (const Interruption&) {
     // The run is ending anyway: nothing more to wait for.
   }
 }
 
-void ReleaseScreenChanges() {
-  std::vector<ScreenChange>().swap(TheScreen().changes);
+void ReleaseScreenChanges(Console& console) {
+  std::vector<ScreenChange>().swap(console.screen.changes);
   // Without the record the terminal is drawn whole, at the size it has.
-  Terminal& terminal = TheTerminal();
+  Terminal& terminal = console.terminal;
   ResizeTerminal(terminal, terminal.renderer.rows, terminal.renderer.columns);
 }
 
-bool AnswersAreTyped() {
-  return TheTerminal().input_mode != InputMode::kStream;
+bool AnswersAreTyped(Console& console) {
+  return console.terminal.input_mode != InputMode::kStream;
 }
 
 bool StandardOutputIsTerminal() {
   return IsTerminalDevice(kStandardOutput);
 }
 
-bool ConsoleOutputFailed() {
-  return OutputFailed(TheTerminal());
+bool ConsoleOutputFailed(Console& console) {
+  return OutputFailed(console.terminal);
 }
 
 bool IsYes(std::string_view answer) {

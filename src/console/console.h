@@ -1,10 +1,11 @@
 // The console: the only way the program reaches the screen and the keyboard.
 //
-// Its state (the screen model and the device) is one struct held here. The
-// program attaches it to standard input and output; tests attach it to pipes or
-// pseudo-terminals. Run-ending events (Ctrl+C, a signal that ends the process,
-// the end of redirected input) leave the ask operations as an `Interruption`
-// (terminal.h).
+// Its state (the screen model and the terminal with its device) is one object,
+// owned by whoever runs it and handed to every operation here. The main flow
+// attaches its console to standard input and output; tests attach theirs to
+// pipes or pseudo-terminals. Run-ending events (Ctrl+C, a signal that ends
+// the process, the end of redirected input) leave the ask operations as an
+// `Interruption` (terminal.h).
 #pragma once
 
 #include <cstdint>
@@ -24,38 +25,37 @@ struct Console {
   Terminal terminal;
 };
 
-Console& TheConsole();
-// Starts a fresh console on these descriptors (-1 for no output at all), the
+// Starts `console` afresh on these descriptors (-1 for no output at all), the
 // modes picked from what the descriptors are. A console still attached is
 // detached first.
-void AttachConsole(int input_fd, int output_fd);
+void AttachConsole(Console& console, int input_fd, int output_fd);
 // The same with the modes and the terminal's size given (tests draw into pipes).
-void AttachConsoleAs(int input_fd, int output_fd, const TerminalSetup& setup);
+void AttachConsoleAs(Console& console, int input_fd, int output_fd, const TerminalSetup& setup);
 // Sends what is left and gives the device back as it was found.
-void DetachConsole();
+void DetachConsole(Console& console);
 
 // Characters, not bytes: an answer in UTF-8 may take more bytes than this.
 inline constexpr std::size_t kMaxAnswerLength = 255;
 
 // Output operations.
-void ClearScreen();
-void SetPromptWindow(int top, int bottom);
-void ClearPromptArea();
-void MoveCursor(int row, int column);
-void PrintText(std::string_view text);
-void PrintLine(std::string_view text);
+void ClearScreen(Console& console);
+void SetPromptWindow(Console& console, int top, int bottom);
+void ClearPromptArea(Console& console);
+void MoveCursor(Console& console, int row, int column);
+void PrintText(Console& console, std::string_view text);
+void PrintLine(Console& console, std::string_view text);
 // Makes the whole screen the scroll region without moving the cursor (the
 // failure report is written outside the prompt window's rules).
-void WidenScrollRegion();
+void WidenScrollRegion(Console& console);
 
 // Whether "? " follows the prompt of an ask operation.
 enum class QuestionMark : std::uint8_t { kShown, kNone };
 
 // Ask operations: show the prompt (and "? " with the question mark), read one
 // answer line, and repeat until it gives the wanted items.
-std::string AskText(std::string_view prompt, QuestionMark question_mark);
-std::int16_t AskInteger(std::string_view prompt, QuestionMark question_mark);
-std::pair<std::int16_t, std::int16_t> AskIntegerPair(std::string_view prompt,
+std::string AskText(Console& console, std::string_view prompt, QuestionMark question_mark);
+std::int16_t AskInteger(Console& console, std::string_view prompt, QuestionMark question_mark);
+std::pair<std::int16_t, std::int16_t> AskIntegerPair(Console& console, std::string_view prompt,
                                                      QuestionMark question_mark);
 
 // What an ask operation wants from its answer line.
@@ -99,28 +99,29 @@ struct AskedLine {
 
 // The ask operation under the three above: asks until the line gives the items
 // wanted, or until Up or F1 leaves it where `keys` lets them.
-AskedLine AskAnswer(std::string_view prompt, QuestionMark question_mark, Wanted wanted,
-                    const AnswerLineKeys& keys);
+AskedLine AskAnswer(Console& console, std::string_view prompt, QuestionMark question_mark,
+                    Wanted wanted, const AnswerLineKeys& keys);
 // A question shown with its answer as if that had just been typed and taken
 // (the page of a question gone back to, drawn again). Nothing is read.
-void PrintAnswered(std::string_view prompt, QuestionMark question_mark, std::string_view line);
+void PrintAnswered(Console& console, std::string_view prompt, QuestionMark question_mark,
+                   std::string_view line);
 
 // The key wait after a failure: a short pause, typed-ahead keys discarded, then
 // one key read and not shown. A run-ending event ends the wait too.
-void WaitForKeyPress();
+void WaitForKeyPress(Console& console);
 // Gives back the memory that the record of the screen's changes since the last
 // step holds (a very long text makes it long); the terminal is then drawn
 // whole at the next step. For the failure report once memory has run out.
-void ReleaseScreenChanges();
+void ReleaseScreenChanges(Console& console);
 // The answers come from a keyboard (the input is a terminal), not from a file
 // or a pipe.
-bool AnswersAreTyped();
+bool AnswersAreTyped(Console& console);
 
 // Standard output is a terminal (a failure is then said on the screen only).
 bool StandardOutputIsTerminal();
 // A transcript write failed for another reason than its reader going away (it
 // was said on standard error); the run's status is a failure's.
-bool ConsoleOutputFailed();
+bool ConsoleOutputFailed(Console& console);
 
 // Text rules.
 bool IsYes(std::string_view answer);

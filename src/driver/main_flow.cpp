@@ -33,18 +33,18 @@ constexpr std::string_view kOutOfMemory = "Out of memory";
 constexpr std::string_view kInternalError = "Internal error";
 
 // The banner, the prompt window and the folder question.
-std::string AskForEventFileName(MailerKind mailer) {
-  ClearScreen();
-  MoveCursor(20, 1);
-  PrintLine(RepeatChar(kRuleLength, '*'));
-  MoveCursor(21, 1);
-  for (std::string_view line : kBanner) PrintLine(line);
-  SetPromptWindow(3, 18);
-  ClearPromptArea();
-  MoveCursor(3, 1);
-  PrintLine("Enter the complete path to BINKLEY.EVT including the trailing \\");
-  const std::string folder =
-      AskTextWithHelp(" (Drive:\\directory\\):", QuestionMark::kNone, HelpTopic::kFolder, mailer);
+std::string AskForEventFileName(Console& console, MailerKind mailer) {
+  ClearScreen(console);
+  MoveCursor(console, 20, 1);
+  PrintLine(console, RepeatChar(kRuleLength, '*'));
+  MoveCursor(console, 21, 1);
+  for (std::string_view line : kBanner) PrintLine(console, line);
+  SetPromptWindow(console, 3, 18);
+  ClearPromptArea(console);
+  MoveCursor(console, 3, 1);
+  PrintLine(console, "Enter the complete path to BINKLEY.EVT including the trailing \\");
+  const std::string folder = AskTextWithHelp(
+      console, " (Drive:\\directory\\):", QuestionMark::kNone, HelpTopic::kFolder, mailer);
   return EventFileName(folder);
 }
 
@@ -97,16 +97,17 @@ void AddToFileView(FileView& view, const std::optional<LineWritten>& written, co
 // What the mailer will make of the line, and what it will make of the file,
 // between the preview and the empty row before the write question. A line it
 // reads as written, going into a file that was there before, gets no note.
-void ShowMailerNotes(const NewLine& line, FileView& view) {
+void ShowMailerNotes(Console& console, const NewLine& line, FileView& view) {
   RefreshFileView(view);
-  for (const std::string& note : MailerNotes(line, view.events)) PrintLine(note);
+  for (const std::string& note : MailerNotes(line, view.events)) PrintLine(console, note);
   if (view.events.written_for_xe && !view.xe_hint_given) {
-    PrintLine("Note: this file looks written for the later mailer: for it, use --mailer xe.");
+    PrintLine(console,
+              "Note: this file looks written for the later mailer: for it, use --mailer xe.");
     view.xe_hint_given = true;
   }
   for (const std::string& note :
        FileNotes(OpenedEventFileName(view.file), EventFileWasCreated(view.file) && !view.line_written))
-    PrintLine(note);
+    PrintLine(console, note);
 }
 
 // One event as it is asked: its answers, and the write answer's line once
@@ -137,28 +138,29 @@ EventLine LineOf(EventFields fields) {
 }
 
 // F1 at the write question: the line in plain words, and what the notes find in it.
-void ShowLineInPlainWords(const AskedEvent& asked, const FileView& view) {
-  PrintHelpLines(PlainReading(EventLineText(asked.event), view.mailer));
-  PrintHelpLines(MailerNotes(asked.reading, view.events));
+void ShowLineInPlainWords(Console& console, const AskedEvent& asked, const FileView& view) {
+  PrintHelpLines(console, PlainReading(EventLineText(asked.event), view.mailer));
+  PrintHelpLines(console, MailerNotes(asked.reading, view.events));
 }
 
 // The write question, which may go back to the event's last question (Up); F1
 // tells the line in plain words. Its answer, or nothing after Up.
-std::optional<std::string> AskWriteQuestion(const AskedEvent& asked, EventPass& pass,
-                                            const FileView& view, const WizardRun& run) {
+std::optional<std::string> AskWriteQuestion(Console& console, const AskedEvent& asked,
+                                            EventPass& pass, const FileView& view,
+                                            const WizardRun& run) {
   AnswerLineKeys keys;
   keys.in_line = pass.write_line;
   keys.recalled = run.write_before;
   keys.up = UpKey::kLeaves;
   keys.help = HelpKey::kLeaves;
   for (;;) {
-    AskedLine write = AskAnswer(kWritePrompt, QuestionMark::kShown, Wanted::kText, keys);
+    AskedLine write = AskAnswer(console, kWritePrompt, QuestionMark::kShown, Wanted::kText, keys);
     if (write.end == AskEnd::kUp) return std::nullopt;
     if (write.end == AskEnd::kAnswered) {
       pass.write_line = std::move(write.line);
       return std::move(write.text);
     }
-    ShowLineInPlainWords(asked, view);
+    ShowLineInPlainWords(console, asked, view);
     keys.in_line = std::move(write.line);
   }
 }
@@ -166,17 +168,17 @@ std::optional<std::string> AskWriteQuestion(const AskedEvent& asked, EventPass& 
 // The event's questions from where its answers stand, the preview and its
 // notes, and the write question, as often as the operator goes back: nothing
 // is written before the write answer.
-AskedEvent AskEventGoingBack(EventPass& pass, FileView& view, WizardRun& run) {
+AskedEvent AskEventGoingBack(Console& console, EventPass& pass, FileView& view, WizardRun& run) {
   for (;;) {
-    AskQuestions(pass.answers, run);
+    AskQuestions(console, pass.answers, run);
     AskedEvent asked;
     asked.event = LineOf(ComposeFields(pass.answers, view.mailer));
-    PrintLine("");
-    ShowEventLine(asked.event);
+    PrintLine(console, "");
+    ShowEventLine(console, asked.event);
     asked.reading = ReadNewLine(EventLineText(asked.event), view.mailer);
-    ShowMailerNotes(asked.reading, view);
-    PrintLine("");
-    std::optional<std::string> write_answer = AskWriteQuestion(asked, pass, view, run);
+    ShowMailerNotes(console, asked.reading, view);
+    PrintLine(console, "");
+    std::optional<std::string> write_answer = AskWriteQuestion(console, asked, pass, view, run);
     if (write_answer) {
       asked.write_answer = std::move(*write_answer);
       return asked;
@@ -187,16 +189,17 @@ AskedEvent AskEventGoingBack(EventPass& pass, FileView& view, WizardRun& run) {
 
 // The add-another question. After an event that was not written, Up goes back
 // to the write question (nothing); after a written one it beeps.
-std::optional<std::string> AskAddAnother(UpKey up, const WizardRun& run) {
+std::optional<std::string> AskAddAnother(Console& console, UpKey up, const WizardRun& run) {
   AnswerLineKeys keys;
   keys.recalled = run.add_another_before;
   keys.up = up;
   keys.help = HelpKey::kLeaves;
   for (;;) {
-    AskedLine another = AskAnswer(kAddAnotherPrompt, QuestionMark::kShown, Wanted::kText, keys);
+    AskedLine another =
+        AskAnswer(console, kAddAnotherPrompt, QuestionMark::kShown, Wanted::kText, keys);
     if (another.end == AskEnd::kUp) return std::nullopt;
     if (another.end == AskEnd::kAnswered) return std::move(another.text);
-    PrintHelpLines(HelpLines(HelpTopic::kAddAnother, 0, run.mailer));
+    PrintHelpLines(console, HelpLines(HelpTopic::kAddAnother, 0, run.mailer));
     keys.in_line = std::move(another.line);
   }
 }
@@ -204,20 +207,20 @@ std::optional<std::string> AskAddAnother(UpKey up, const WizardRun& run) {
 // One event, from the days question to the add-another question: its line is
 // written once, after the write answer, and never gone back over. Returns the
 // add-another answer.
-std::string RunEventPass(FileView& view, WizardRun& run) {
+std::string RunEventPass(Console& console, FileView& view, WizardRun& run) {
   EventPass pass;
   for (;;) {
-    const AskedEvent asked = AskEventGoingBack(pass, view, run);
-    ShowAnswerNotes(YesNoNotes(YesNoQuestion::kWrite, asked.write_answer), run);
+    const AskedEvent asked = AskEventGoingBack(console, pass, view, run);
+    ShowAnswerNotes(console, YesNoNotes(YesNoQuestion::kWrite, asked.write_answer), run);
     const bool written = IsYes(asked.write_answer);
     if (written) {
       AddToFileView(view, WriteEventLine(view.file, EventLineText(asked.event)), asked.reading);
       view.line_written = true;
-      PrintLine("");
+      PrintLine(console, "");
     }
-    PrintLine("");
+    PrintLine(console, "");
     std::optional<std::string> add_another =
-        AskAddAnother(written ? UpKey::kBeeps : UpKey::kLeaves, run);
+        AskAddAnother(console, written ? UpKey::kBeeps : UpKey::kLeaves, run);
     if (!add_another) continue;
     RememberEvent(run, pass.answers);
     run.write_before = pass.write_line;
@@ -225,12 +228,12 @@ std::string RunEventPass(FileView& view, WizardRun& run) {
   }
 }
 
-void RunSession(MailerKind mailer, EventFile& event_file) {
+void RunSession(Console& console, MailerKind mailer, EventFile& event_file) {
   // A line an operator typed is durable before the next question: a power
   // cut while the next event is typed must not take it. Piped answers are
   // made durable together at the close.
-  OpenEventFile(event_file, AskForEventFileName(mailer),
-                AnswersAreTyped() ? Durability::kEachLine : Durability::kAtTheClose);
+  OpenEventFile(event_file, AskForEventFileName(console, mailer),
+                AnswersAreTyped(console) ? Durability::kEachLine : Durability::kAtTheClose);
   FileView view{.file = event_file, .mailer = mailer};
   WizardRun run;
   run.mailer = mailer;
@@ -241,23 +244,17 @@ void RunSession(MailerKind mailer, EventFile& event_file) {
                                  view.events);
   std::string add_another;
   do {
-    add_another = RunEventPass(view, run);
+    add_another = RunEventPass(console, view, run);
     run.add_another_before = add_another;
   } while (IsYes(add_another));
   CloseEventFile(event_file);
-  ClearScreen();
+  ClearScreen(console);
   // Said after the clearing, so that it stays on the screen.
-  PrintNotes(YesNoNotes(YesNoQuestion::kAddAnother, add_another));
+  PrintNotes(console, YesNoNotes(YesNoQuestion::kAddAnother, add_another));
 }
 
-// Memory set aside at the start for the failure report: given back when
-// memory runs out, so that the report can still be shown.
+// The memory set aside at the start for the failure report.
 constexpr std::size_t kReportReserve = 256 * 1024;
-
-std::unique_ptr<char[]>& ReportReserve() {
-  static std::unique_ptr<char[]> reserve;
-  return reserve;
-}
 
 // The failure's line on standard error, "skedwiz: MESSAGE: PATH: SYSTEM
 // REASON" (the parts there are), so that a script that throws the transcript
@@ -295,37 +292,48 @@ class Diagnosis {
   std::size_t size_ = 0;
 };
 
-Diagnosis& TheDiagnosis() {
-  static Diagnosis diagnosis;
-  return diagnosis;
-}
+// What one run owns from its start to its end processing: the event file,
+// the failure's line for standard error, and the memory set aside for the
+// failure report (given back when memory runs out, so that the report can
+// still be shown).
+struct Run {
+  EventFile event_file;
+  Diagnosis diagnosis;
+  std::unique_ptr<char[]> report_reserve;
+};
 
 // At once when the output is redirected; on a terminal the screen shows the
 // report, and the line follows once the screen is given back.
-void DiagnoseOnStandardError(std::string_view message, std::string_view path,
+void DiagnoseOnStandardError(Run& run, std::string_view message, std::string_view path,
                              std::string_view system_reason) {
-  TheDiagnosis().Compose(message, path, system_reason);
-  if (!StandardOutputIsTerminal()) TheDiagnosis().Say();
+  run.diagnosis.Compose(message, path, system_reason);
+  if (!StandardOutputIsTerminal()) run.diagnosis.Say();
 }
 
-void ReportLine(std::string_view message, std::string_view location) {
-  WidenScrollRegion();
-  PrintLine("");
+void ReportLine(Console& console, std::string_view message, std::string_view location) {
+  WidenScrollRegion(console);
+  PrintLine(console, "");
   std::string line(message);
   line.append(" in ").append("module ").append(kModuleName);
   line.append(" at address ").append(location);
-  PrintLine(line);
+  PrintLine(console, line);
+}
+
+// Shows the failure report for `error` at the cursor.
+void ReportRunError(Console& console, Run& run, const RunError& error) {
+  ReportLine(console, error.message, FailureLocation(error.place));
+  DiagnoseOnStandardError(run, error.message, error.path, error.system_reason);
 }
 
 // The end processing begins here: an event file still open is closed. A close
 // that fails is reported, and the run ends with 1 whatever it was ending for:
 // the other statuses promise that the confirmed lines are in the file.
-int CloseWhatIsOpen(EventFile& event_file, int status) {
-  if (!EventFileIsOpen(event_file)) return status;
+int CloseWhatIsOpen(Console& console, Run& run, int status) {
+  if (!EventFileIsOpen(run.event_file)) return status;
   try {
-    CloseEventFile(event_file);
+    CloseEventFile(run.event_file);
   } catch (const RunError& error) {
-    ReportRunError(error);
+    ReportRunError(console, run, error);
     return kExitFailure;
   }
   return status;
@@ -333,33 +341,33 @@ int CloseWhatIsOpen(EventFile& event_file, int status) {
 
 // The end processing where the terminal may be gone or a supervisor is
 // stopping the program (a signal that ends the process): no key wait.
-int EndRun(EventFile& event_file, int status) {
-  return CloseWhatIsOpen(event_file, status);
+int EndRun(Console& console, Run& run, int status) {
+  return CloseWhatIsOpen(console, run, status);
 }
 
 // The end processing after a failure report or Ctrl+C: the key wait, when
 // both standard input and output are the terminal.
-int EndRunWithKeyWait(EventFile& event_file, int status) {
-  status = CloseWhatIsOpen(event_file, status);
-  if (IsInteractive(TheConsole().terminal)) {
-    PrintLine("");
-    PrintText("Hit any key to return to system");
-    WaitForKeyPress();
-    PrintLine("");
+int EndRunWithKeyWait(Console& console, Run& run, int status) {
+  status = CloseWhatIsOpen(console, run, status);
+  if (IsInteractive(console.terminal)) {
+    PrintLine(console, "");
+    PrintText(console, "Hit any key to return to system");
+    WaitForKeyPress(console);
+    PrintLine(console, "");
   }
   return status;
 }
 
-int EndInterruptedRun(EventFile& event_file, const Interruption& interruption) {
+int EndInterruptedRun(Console& console, Run& run, const Interruption& interruption) {
   switch (interruption.cause) {
     case Interruption::Cause::kBreak:
-      return EndRunWithKeyWait(event_file, kExitBreak);
+      return EndRunWithKeyWait(console, run, kExitBreak);
     case Interruption::Cause::kSignal:
-      return EndRun(event_file, 128 + interruption.signal_number);
+      return EndRun(console, run, 128 + interruption.signal_number);
     case Interruption::Cause::kEndOfInput:
-      ReportLine(kInputPastEnd, FailureLocation(FailurePlace::kEndOfInput));
-      DiagnoseOnStandardError(kInputPastEnd, "", "");
-      return EndRunWithKeyWait(event_file, kExitFailure);
+      ReportLine(console, kInputPastEnd, FailureLocation(FailurePlace::kEndOfInput));
+      DiagnoseOnStandardError(run, kInputPastEnd, "", "");
+      return EndRunWithKeyWait(console, run, kExitFailure);
   }
   return kExitFailure;
 }
@@ -368,35 +376,30 @@ int EndInterruptedRun(EventFile& event_file, const Interruption& interruption) {
 // expected): reported in the same form, the confirmed lines kept. The memory
 // set aside is given back first, for the report; should the report find none
 // all the same, the line on standard error needs none, and the file is closed.
-int EndFailedRun(EventFile& event_file, std::string_view message) {
-  ReportReserve().reset();
-  ReleaseScreenChanges();
+int EndFailedRun(Console& console, Run& run, std::string_view message) {
+  run.report_reserve.reset();
+  ReleaseScreenChanges(console);
   try {
-    ReportLine(message, FailureLocation(FailurePlace::kMainFlow));
+    ReportLine(console, message, FailureLocation(FailurePlace::kMainFlow));
   } catch (const std::bad_alloc&) {
   }
-  DiagnoseOnStandardError(message, "", "");
-  return EndRunWithKeyWait(event_file, kExitFailure);
+  DiagnoseOnStandardError(run, message, "", "");
+  return EndRunWithKeyWait(console, run, kExitFailure);
 }
 
 }  // namespace
 
-void ShowEventLine(const EventLine& line) {
-  PrintLine("This is what the event line looks like:");
-  PrintText(line.keyword);
-  PrintText(" ");
-  PrintText(line.days);
-  PrintText(" ");
-  PrintText(line.time_window);
-  PrintText(" ");
-  PrintText(line.behaviour_flags);
-  PrintText(" ");
-  PrintLine(line.errorlevel_tags);
-}
-
-void ReportRunError(const RunError& error) {
-  ReportLine(error.message, FailureLocation(error.place));
-  DiagnoseOnStandardError(error.message, error.path, error.system_reason);
+void ShowEventLine(Console& console, const EventLine& line) {
+  PrintLine(console, "This is what the event line looks like:");
+  PrintText(console, line.keyword);
+  PrintText(console, " ");
+  PrintText(console, line.days);
+  PrintText(console, " ");
+  PrintText(console, line.time_window);
+  PrintText(console, " ");
+  PrintText(console, line.behaviour_flags);
+  PrintText(console, " ");
+  PrintLine(console, line.errorlevel_tags);
 }
 
 namespace {
@@ -417,32 +420,33 @@ constexpr std::size_t kPageSize = 4096;
 
 int RunMainFlow(MailerKind mailer) {
   TakeStack();
-  AttachConsole(kStandardInput, kStandardOutput);
-  return RunMainFlowOnConsole(mailer);
+  // The run's console, on the standard descriptors.
+  Console console;
+  AttachConsole(console, kStandardInput, kStandardOutput);
+  return RunMainFlowOnConsole(console, mailer);
 }
 
-int RunMainFlowOnConsole(MailerKind mailer) {
-  ReportReserve().reset(new (std::nothrow) char[kReportReserve]);
-  // The run's event file, handed to the session and to the end processing.
-  EventFile event_file;
+int RunMainFlowOnConsole(Console& console, MailerKind mailer) {
+  Run run;
+  run.report_reserve.reset(new (std::nothrow) char[kReportReserve]);
   int status = kExitNormal;
   try {
-    RunSession(mailer, event_file);
+    RunSession(console, mailer, run.event_file);
   } catch (const RunError& error) {
-    ReportRunError(error);
-    status = EndRunWithKeyWait(event_file, kExitFailure);
+    ReportRunError(console, run, error);
+    status = EndRunWithKeyWait(console, run, kExitFailure);
   } catch (const Interruption& interruption) {
-    status = EndInterruptedRun(event_file, interruption);
+    status = EndInterruptedRun(console, run, interruption);
   } catch (const std::bad_alloc&) {
-    status = EndFailedRun(event_file, kOutOfMemory);
+    status = EndFailedRun(console, run, kOutOfMemory);
   } catch (const std::exception&) {
-    status = EndFailedRun(event_file, kInternalError);
+    status = EndFailedRun(console, run, kInternalError);
   }
-  DetachConsole();
-  TheDiagnosis().Say();
+  DetachConsole(console);
+  run.diagnosis.Say();
   // A transcript that could not be written is a failure, said on standard error
   // when it happened; the questions went on and the lines are in the file.
-  if (status == kExitNormal && ConsoleOutputFailed()) status = kExitFailure;
+  if (status == kExitNormal && ConsoleOutputFailed(console)) status = kExitFailure;
   return status;
 }
 

@@ -8,6 +8,8 @@
 
 namespace skedwiz {
 
+struct Console;
+
 // Exit statuses.
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFailure = 1;  // a failure report, or a failed close
@@ -19,14 +21,11 @@ inline constexpr int kExitBreak = 130;  // Ctrl+C, SIGINT: 128 + 2
 int RunMainFlow(MailerKind mailer = MailerKind::kClassic);
 // The same on the console as the caller attached it (a pipe keyboard, no
 // output: the benchmark reads the model's changes); it is detached at the end.
-int RunMainFlowOnConsole(MailerKind mailer = MailerKind::kClassic);
+int RunMainFlowOnConsole(Console& console, MailerKind mailer = MailerKind::kClassic);
 
 // "This is what the event line looks like:" and the line below it. Each field
 // and each separating blank is printed on its own, so a long line breaks on the
 // screen between fields, never inside one that fits on a row.
-void ShowEventLine(const EventLine& line);
-
-// Shows the failure report for `error` at the cursor.
-void ReportRunError(const RunError& error);
+void ShowEventLine(Console& console, const EventLine& line);
 
 }  // namespace skedwiz

@@ -48,11 +48,11 @@ std::string JoinSlots(const FlagSlots& slots) {
 
 }  // namespace
 
-std::string AskBehaviourFlags(MailerKind mailer) {
+std::string AskBehaviourFlags(Console& console, MailerKind mailer) {
   EventAnswers answers;
   WizardRun run;
   run.mailer = mailer;
-  AskQuestions(answers, run, {Page::kBehaviourFlags, Page::kBehaviourFlags});
+  AskQuestions(console, answers, run, {Page::kBehaviourFlags, Page::kBehaviourFlags});
   return ComposeBehaviourFlags(answers, RulesOf(mailer));
 }
 

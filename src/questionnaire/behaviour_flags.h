@@ -10,12 +10,13 @@
 
 namespace skedwiz {
 
+struct Console;
 struct EventAnswers;
 
 // Asks the behaviour questions in the prompt window and returns the twelve flag
 // slots joined by single blanks; empty slots leave their blanks in place.
 // The cost limit and the wait's notes follow the mailer's rules.
-std::string AskBehaviourFlags(MailerKind mailer = MailerKind::kClassic);
+std::string AskBehaviourFlags(Console& console, MailerKind mailer = MailerKind::kClassic);
 
 // The field from an event's answers: each answered question fills its slot as
 // its row in the question table says.

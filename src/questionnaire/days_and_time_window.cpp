@@ -29,37 +29,38 @@ std::string TextOf(const EventAnswers& answers, QuestionId id) {
   return answer ? answer->text : std::string();
 }
 
-std::string AskPage(Page page) {
+std::string AskPage(Console& console, Page page) {
   EventAnswers answers;
   WizardRun run;
-  AskQuestions(answers, run, {page, page});
+  AskQuestions(console, answers, run, {page, page});
   return page == Page::kDays ? ComposeDays(answers) : ComposeTimeWindow(answers);
 }
 
 }  // namespace
 
-void PrintDaysPage(bool notes_above) {
-  PrintLine("Choose what days you want this even to run :");
+void PrintDaysPage(Console& console, bool notes_above) {
+  PrintLine(console, "Choose what days you want this even to run :");
   // Notes above take the empty row's place, so that the menu still ends above
   // the help rows.
-  if (!notes_above) PrintLine("");
-  for (const std::string_view line : kDayMenu) PrintLine(line);
-  MoveCursor(kPipeHelpRow, 1);
-  PrintLine("You can link days together with the pipe character (|) to run the event more");
-  PrintLine("than one day. (Example: Tue|Thu) The event will run those days.");
+  if (!notes_above) PrintLine(console, "");
+  for (const std::string_view line : kDayMenu) PrintLine(console, line);
+  MoveCursor(console, kPipeHelpRow, 1);
+  PrintLine(console,
+            "You can link days together with the pipe character (|) to run the event more");
+  PrintLine(console, "than one day. (Example: Tue|Thu) The event will run those days.");
 }
 
-void PrintTimeWindowPage() {
-  PrintLine("Enter the starting and ending times of the event, using the 24:00 hour time");
-  PrintLine("method. (2:00 PM will 14:00)");
+void PrintTimeWindowPage(Console& console) {
+  PrintLine(console, "Enter the starting and ending times of the event, using the 24:00 hour time");
+  PrintLine(console, "method. (2:00 PM will 14:00)");
 }
 
-std::string AskDays() {
-  return AskPage(Page::kDays);
+std::string AskDays(Console& console) {
+  return AskPage(console, Page::kDays);
 }
 
-std::string AskTimeWindow() {
-  return AskPage(Page::kTimeWindow);
+std::string AskTimeWindow(Console& console) {
+  return AskPage(console, Page::kTimeWindow);
 }
 
 std::string ComposeDays(const EventAnswers& answers) {

@@ -7,14 +7,15 @@
 
 namespace skedwiz {
 
+struct Console;
 struct EventAnswers;
 
 // Shows the day menu in the prompt window and returns the days answer unchanged.
-std::string AskDays();
+std::string AskDays(Console& console);
 
 // Asks for the start and end times and returns them joined by one blank (the
 // blank is there even when an answer is empty).
-std::string AskTimeWindow();
+std::string AskTimeWindow(Console& console);
 
 // The fields from an event's answers.
 std::string ComposeDays(const EventAnswers& answers);
@@ -22,7 +23,7 @@ std::string ComposeTimeWindow(const EventAnswers& answers);
 
 // The pages' own lines, above their questions (the question table holds these).
 // `notes_above`: notes stand above the days page's own lines.
-void PrintDaysPage(bool notes_above);
-void PrintTimeWindowPage();
+void PrintDaysPage(Console& console, bool notes_above);
+void PrintTimeWindowPage(Console& console);
 
 }  // namespace skedwiz

@@ -23,24 +23,24 @@ void AppendTag(std::string& field, int tag, const EventAnswers& answers) {
 
 }  // namespace
 
-void PrintErrorlevelHelp() {
-  PrintLine("SKEDWIZ will now create the errorlevel tags for this event. The tags are");
-  PrintLine("numbered for the number of errorlevels that are expected during the event");
-  PrintLine("Example, if you are only running your maintainence for the day. You would");
-  PrintText("only need E1=###. If you are running BINLEY in the ");
-  PrintText("answer and wait");
-  PrintLine(" for call");
-  PrintLine("mode you would need at least E1=### E2=### and E3=###. E2 & E3 are the");
-  PrintLine("errorlevels that tell BINKLEY what to do after it receives inbound mail");
-  PrintLine("files.");
-  PrintLine("");
+void PrintErrorlevelHelp(Console& console) {
+  PrintLine(console, "SKEDWIZ will now create the errorlevel tags for this event. The tags are");
+  PrintLine(console, "numbered for the number of errorlevels that are expected during the event");
+  PrintLine(console, "Example, if you are only running your maintainence for the day. You would");
+  PrintText(console, "only need E1=###. If you are running BINLEY in the ");
+  PrintText(console, "answer and wait");
+  PrintLine(console, " for call");
+  PrintLine(console, "mode you would need at least E1=### E2=### and E3=###. E2 & E3 are the");
+  PrintLine(console, "errorlevels that tell BINKLEY what to do after it receives inbound mail");
+  PrintLine(console, "files.");
+  PrintLine(console, "");
 }
 
-std::string AskErrorlevelTags(MailerKind mailer) {
+std::string AskErrorlevelTags(Console& console, MailerKind mailer) {
   EventAnswers answers;
   WizardRun run;
   run.mailer = mailer;
-  AskQuestions(answers, run, {Page::kErrorlevelTags, Page::kErrorlevelTags});
+  AskQuestions(console, answers, run, {Page::kErrorlevelTags, Page::kErrorlevelTags});
   return ComposeErrorlevelTags(answers);
 }
 

@@ -8,18 +8,19 @@
 
 namespace skedwiz {
 
+struct Console;
 struct EventAnswers;
 
 // Explains the tags, asks how many there are and then the level (and from the
 // fourth tag on the extension) of each. Returns the tag items, each preceded by
 // one blank; a count of zero or less gives the empty field. The levels' notes
 // follow the mailer's rules.
-std::string AskErrorlevelTags(MailerKind mailer = MailerKind::kClassic);
+std::string AskErrorlevelTags(Console& console, MailerKind mailer = MailerKind::kClassic);
 
 // The field from an event's answers.
 std::string ComposeErrorlevelTags(const EventAnswers& answers);
 
 // The page's explanation, above the count question.
-void PrintErrorlevelHelp();
+void PrintErrorlevelHelp(Console& console);
 
 }  // namespace skedwiz

@@ -84,15 +84,15 @@ bool NotesHeadTheNextPage(const QuestionKey& key, const EventAnswers& answers) {
 }
 
 // What is shown before the prompt: an empty row, lines, the tag's name.
-void ShowLead(const QuestionKey& key) {
+void ShowLead(Console& console, const QuestionKey& key) {
   const QuestionRow& row = RowOf(key);
-  if (row.empty_row_before) PrintLine("");
+  if (row.empty_row_before) PrintLine(console, "");
   for (const std::string_view line : row.lines)
-    if (!line.empty()) PrintLine(line);
+    if (!line.empty()) PrintLine(console, line);
   if (row.text_before.empty()) return;
-  PrintText(row.text_before);
-  PrintText(TagName(key.tag));
-  PrintText("=");
+  PrintText(console, row.text_before);
+  PrintText(console, TagName(key.tag));
+  PrintText(console, "=");
 }
 
 // Where the page of the questions asked begins in `asked` (its first question
@@ -103,47 +103,47 @@ std::size_t PageStart(const EventAnswers& answers, Page page) {
   return start;
 }
 
-void ShowPageHead(Page page, bool notes_above) {
+void ShowPageHead(Console& console, Page page, bool notes_above) {
   switch (page) {
     case Page::kDays:
-      PrintDaysPage(notes_above);
+      PrintDaysPage(console, notes_above);
       return;
     case Page::kTimeWindow:
-      PrintTimeWindowPage();
+      PrintTimeWindowPage(console);
       return;
     case Page::kBehaviourFlags:
       return;
     case Page::kErrorlevelTags:
-      PrintErrorlevelHelp();
+      PrintErrorlevelHelp(console);
       return;
   }
 }
 
 // A page: cleared, the notes of the question before it, its own lines, and
 // the questions of it already answered, as they were typed.
-void DrawPage(Page page, const EventAnswers& answers, WizardRun& run) {
-  ClearPromptArea();
+void DrawPage(Console& console, Page page, const EventAnswers& answers, WizardRun& run) {
+  ClearPromptArea(console);
   // The errorlevel page begins where the clearing leaves the cursor.
-  if (page != Page::kErrorlevelTags) MoveCursor(3, 1);
+  if (page != Page::kErrorlevelTags) MoveCursor(console, 3, 1);
   const std::size_t start = PageStart(answers, page);
   if (start > 0) {
     const QuestionKey& before = answers.asked[start - 1];
-    ShowAnswerNotes(NotesOf(before, *AnswerTo(answers, before), answers, run.mailer), run);
+    ShowAnswerNotes(console, NotesOf(before, *AnswerTo(answers, before), answers, run.mailer), run);
   }
   const bool notes_above = page == Page::kDays && !run.folder_notes.empty();
   if (page == Page::kDays) {
-    PrintNotes(run.folder_notes);
+    PrintNotes(console, run.folder_notes);
     run.folder_notes.clear();
   }
-  ShowPageHead(page, notes_above);
+  ShowPageHead(console, page, notes_above);
   for (std::size_t i = start; i < answers.asked.size(); ++i) {
     const QuestionKey& key = answers.asked[i];
     const QuestionRow& row = RowOf(key);
     const Answer& answer = *AnswerTo(answers, key);
-    ShowLead(key);
-    PrintAnswered(row.prompt, row.question_mark, answer.line);
+    ShowLead(console, key);
+    PrintAnswered(console, row.prompt, row.question_mark, answer.line);
     if (!NotesHeadTheNextPage(key, answers))
-      ShowAnswerNotes(NotesOf(key, answer, answers, run.mailer), run);
+      ShowAnswerNotes(console, NotesOf(key, answer, answers, run.mailer), run);
   }
 }
 
@@ -180,16 +180,16 @@ AnswerLineKeys KeysFor(const QuestionKey& key, const EventAnswers& answers, cons
 
 // Asks one question until it is answered (F1 shows its help and asks again
 // with what was typed); false when the operator went back from it.
-bool AskQuestion(const QuestionKey& key, EventAnswers& answers, WizardRun& run) {
+bool AskQuestion(Console& console, const QuestionKey& key, EventAnswers& answers, WizardRun& run) {
   const QuestionRow& row = RowOf(key);
   AnswerLineKeys keys = KeysFor(key, answers, run);
   for (;;) {
-    AskedLine asked = AskAnswer(row.prompt, row.question_mark, WantedFor(row.kind), keys);
+    AskedLine asked = AskAnswer(console, row.prompt, row.question_mark, WantedFor(row.kind), keys);
     switch (asked.end) {
       case AskEnd::kUp:
         return false;
       case AskEnd::kHelp:
-        PrintHelpLines(HelpLines(row.help, HelpLevel(key), run.mailer));
+        PrintHelpLines(console, HelpLines(row.help, HelpLevel(key), run.mailer));
         keys.in_line = std::move(asked.line);
         continue;
       case AskEnd::kAnswered:
@@ -197,35 +197,35 @@ bool AskQuestion(const QuestionKey& key, EventAnswers& answers, WizardRun& run) 
         break;
     }
     if (!NotesHeadTheNextPage(key, answers))
-      ShowAnswerNotes(NotesOf(key, *AnswerTo(answers, key), answers, run.mailer), run);
+      ShowAnswerNotes(console, NotesOf(key, *AnswerTo(answers, key), answers, run.mailer), run);
     return true;
   }
 }
 
 }  // namespace
 
-void AskQuestions(EventAnswers& answers, WizardRun& run, PageRange pages) {
+void AskQuestions(Console& console, EventAnswers& answers, WizardRun& run, PageRange pages) {
   std::optional<QuestionKey> key = NextToAsk(answers, pages);
   if (!key) {
-    if (!answers.asked.empty()) DrawPage(RowOf(answers.asked.back()).page, answers, run);
+    if (!answers.asked.empty()) DrawPage(console, RowOf(answers.asked.back()).page, answers, run);
     return;
   }
-  DrawPage(RowOf(*key).page, answers, run);
-  ShowLead(*key);
+  DrawPage(console, RowOf(*key).page, answers, run);
+  ShowLead(console, *key);
   while (key) {
-    if (!AskQuestion(*key, answers, run)) {
+    if (!AskQuestion(console, *key, answers, run)) {
       // Up is let leave a question only when one was answered before it.
       GoBack(answers);
       key = NextToAsk(answers, pages);
-      DrawPage(RowOf(*key).page, answers, run);
-      ShowLead(*key);
+      DrawPage(console, RowOf(*key).page, answers, run);
+      ShowLead(console, *key);
       continue;
     }
     const Page page = RowOf(*key).page;
     key = NextToAsk(answers, pages);
     if (!key) return;
-    if (RowOf(*key).page != page) DrawPage(RowOf(*key).page, answers, run);
-    ShowLead(*key);
+    if (RowOf(*key).page != page) DrawPage(console, RowOf(*key).page, answers, run);
+    ShowLead(console, *key);
   }
 }
 
@@ -263,26 +263,27 @@ EventFields ComposeFields(const EventAnswers& answers, MailerKind mailer) {
           ComposeBehaviourFlags(answers, RulesOf(mailer)), ComposeErrorlevelTags(answers)};
 }
 
-void ShowAnswerNotes(const Notes& notes, WizardRun& run) {
-  PrintNotes(notes);
-  if (notes.empty() || run.help_named || !IsInteractive(TheConsole().terminal)) return;
-  PrintLine(kHelpNamed);
+void ShowAnswerNotes(Console& console, const Notes& notes, WizardRun& run) {
+  PrintNotes(console, notes);
+  if (notes.empty() || run.help_named || !IsInteractive(console.terminal)) return;
+  PrintLine(console, kHelpNamed);
   run.help_named = true;
 }
 
-void PrintHelpLines(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) PrintLine(line);
+void PrintHelpLines(Console& console, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) PrintLine(console, line);
 }
 
-std::string AskTextWithHelp(std::string_view prompt, QuestionMark question_mark, HelpTopic topic,
-                            MailerKind mailer, std::optional<std::string> recalled) {
+std::string AskTextWithHelp(Console& console, std::string_view prompt, QuestionMark question_mark,
+                            HelpTopic topic, MailerKind mailer,
+                            std::optional<std::string> recalled) {
   AnswerLineKeys keys;
   keys.recalled = std::move(recalled);
   keys.help = HelpKey::kLeaves;
   for (;;) {
-    AskedLine asked = AskAnswer(prompt, question_mark, Wanted::kText, keys);
+    AskedLine asked = AskAnswer(console, prompt, question_mark, Wanted::kText, keys);
     if (asked.end == AskEnd::kAnswered) return std::move(asked.text);
-    PrintHelpLines(HelpLines(topic, 0, mailer));
+    PrintHelpLines(console, HelpLines(topic, 0, mailer));
     keys.in_line = std::move(asked.line);
   }
 }

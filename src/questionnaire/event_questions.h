@@ -66,7 +66,7 @@ struct PageRange {
 // and asks on to the end of the range; Up at a question goes back to the one
 // before (none at the first). With every question answered it draws the last
 // page as it was and asks nothing.
-void AskQuestions(EventAnswers& answers, WizardRun& run, PageRange pages = {});
+void AskQuestions(Console& console, EventAnswers& answers, WizardRun& run, PageRange pages = {});
 // Takes the last question answered off, so that it is asked next. False when
 // none was.
 bool GoBack(EventAnswers& answers);
@@ -81,11 +81,12 @@ EventFields ComposeFields(const EventAnswers& answers, MailerKind mailer);
 
 // Notes about an answer, shown under it; the first shown on a terminal in a run
 // is followed by the line that names F1.
-void ShowAnswerNotes(const Notes& notes, WizardRun& run);
+void ShowAnswerNotes(Console& console, const Notes& notes, WizardRun& run);
 // A text question outside the table's (the folder, the add-another question):
 // F1 shows its help and asks again; Tab puts `recalled` in an empty line.
-std::string AskTextWithHelp(std::string_view prompt, QuestionMark question_mark, HelpTopic topic,
-                            MailerKind mailer, std::optional<std::string> recalled = {});
-void PrintHelpLines(const std::vector<std::string>& lines);
+std::string AskTextWithHelp(Console& console, std::string_view prompt, QuestionMark question_mark,
+                            HelpTopic topic, MailerKind mailer,
+                            std::optional<std::string> recalled = {});
+void PrintHelpLines(Console& console, const std::vector<std::string>& lines);
 
 }  // namespace skedwiz

@@ -4,8 +4,8 @@
 
 namespace skedwiz {
 
-void PrintNotes(const Notes& notes) {
-  for (const std::string& note : notes) PrintLine(note);
+void PrintNotes(Console& console, const Notes& notes) {
+  for (const std::string& note : notes) PrintLine(console, note);
 }
 
 }  // namespace skedwiz

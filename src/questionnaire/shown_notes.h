@@ -5,9 +5,11 @@
 
 namespace skedwiz {
 
+struct Console;
+
 // One row for each note, under the answer. The notes about the last answer of
 // a composer are held for the next one instead (HoldLines), which clears the
 // prompt window first.
-void PrintNotes(const Notes& notes);
+void PrintNotes(Console& console, const Notes& notes);
 
 }  // namespace skedwiz

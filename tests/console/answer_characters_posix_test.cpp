@@ -50,6 +50,7 @@ class TextConsole {
     close(transcript_write_);
     close(transcript_read_);
   }
+  operator Console&() { return *console_; }
   std::string Transcript() {
     console_.reset();
     close(transcript_write_);
@@ -90,7 +91,7 @@ class RefusedLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(RefusedLine, IsShownRefusedAndAskedAgainNeverChanged) {
   TextConsole console(GetParam().line + "\nok\n", CharacterSet::kUtf8);
-  EXPECT_EQ(AskText("Q", QuestionMark::kShown), "ok");
+  EXPECT_EQ(AskText(console, "Q", QuestionMark::kShown), "ok");
   EXPECT_EQ(console.Transcript(),
             "Q? " + GetParam().shown + "\n\nRedo from start\n" + NoteFor(GetParam()) + "Q? ok\n");
 }
@@ -128,7 +129,7 @@ class TakenLine : public ::testing::TestWithParam<TakenCase> {};
 
 TEST_P(TakenLine, IsTheAnswerByteForByte) {
   TextConsole console(GetParam().line + "\n", CharacterSet::kUtf8);
-  EXPECT_EQ(AskText("Q", QuestionMark::kNone), GetParam().answer);
+  EXPECT_EQ(AskText(console, "Q", QuestionMark::kNone), GetParam().answer);
   EXPECT_EQ(console.Transcript(), "Q" + GetParam().line + "\n");
 }
 
@@ -143,22 +144,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AnswerCharacters, OutsideAUtf8LocaleOnlyAsciiEntersAnAnswer) {
   TextConsole console("caf" + kEAcute + "\ncafe\n", CharacterSet::kAscii);
-  EXPECT_EQ(AskText("Q", QuestionMark::kNone), "cafe");
+  EXPECT_EQ(AskText(console, "Q", QuestionMark::kNone), "cafe");
   EXPECT_EQ(console.Transcript(), "Qcaf?\n\nRedo from start\n" + kCannotBePart + "Qcafe\n");
 }
 
 TEST(AnswerCharacters, ACellHoldsOneCharacterAndTheFitRuleCountsCharacters) {
   PromptWindowConsole console("h" + kEAcute + "llo\n", testing::kUtf8Text);
-  EXPECT_EQ(AskText("Q", QuestionMark::kNone), "h" + kEAcute + "llo");
+  EXPECT_EQ(AskText(console, "Q", QuestionMark::kNone), "h" + kEAcute + "llo");
   EXPECT_EQ(console.screen().cells[2][2], U'\u00e9');
   EXPECT_EQ(console.screen().cells[2][3], U'l');
   EXPECT_EQ(console.Row(3), "Qh" + kEAcute + "llo");
   // Ten characters of 20 bytes fit the ten columns left of the row.
-  MoveCursor(5, 71);
-  PrintText(Repeat(kEAcute, 10));
+  MoveCursor(console, 5, 71);
+  PrintText(console, Repeat(kEAcute, 10));
   EXPECT_EQ(console.Row(5), std::string(70, ' ') + Repeat(kEAcute, 10));
-  MoveCursor(7, 71);
-  PrintText(Repeat(kEAcute, 11));
+  MoveCursor(console, 7, 71);
+  PrintText(console, Repeat(kEAcute, 11));
   EXPECT_EQ(console.Row(7), "");
   EXPECT_EQ(console.Row(8), Repeat(kEAcute, 11));
 }
@@ -177,7 +178,7 @@ class TypedCharacters : public ::testing::TestWithParam<TypedCase> {};
 
 TEST_P(TypedCharacters, EditWholeCharacters) {
   PromptWindowConsole console(GetParam().keys, testing::kTypedKeys);
-  EXPECT_EQ(AskText("Q", QuestionMark::kNone), GetParam().answer);
+  EXPECT_EQ(AskText(console, "Q", QuestionMark::kNone), GetParam().answer);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,7 +203,7 @@ TEST(AnswerCharacters, TypedOutsideAUtf8LocaleOnlyAsciiEnters) {
   PromptWindowConsole console(
       "a" + kEAcute + "b\r",
       TerminalSetup{InputMode::kRaw, OutputMode::kNone, 0, 0, CharacterSet::kAscii});
-  EXPECT_EQ(AskText("Q", QuestionMark::kNone), "ab");
+  EXPECT_EQ(AskText(console, "Q", QuestionMark::kNone), "ab");
 }
 
 TEST(AnswerCharacters, PipedLinesAreTakenAsTheyStandAlsoWhileTheScreenIsTooSmall) {
@@ -214,8 +215,8 @@ TEST(AnswerCharacters, PipedLinesAreTakenAsTheyStandAlsoWhileTheScreenIsTooSmall
         "first\nsecond\n",
         TerminalSetup{InputMode::kStream, OutputMode::kScreen, 20, 70, CharacterSet::kUtf8},
         fds[1]);
-    EXPECT_EQ(AskText("Q", QuestionMark::kShown), "first");
-    EXPECT_EQ(AskText("Q", QuestionMark::kShown), "second");
+    EXPECT_EQ(AskText(console, "Q", QuestionMark::kShown), "first");
+    EXPECT_EQ(AskText(console, "Q", QuestionMark::kShown), "second");
   }
   close(fds[0]);
   close(fds[1]);
@@ -226,12 +227,12 @@ TEST(DrawnCharacters, AUtf8AnswerOnTheScreenIsShownAsTheModelHasIt) {
   DrawnConsole console(25, 80,
                        "d" + kEAcute + "j" + kEAcute + "\x7f" + kEuro + "\r" +
                            std::string(78, 'w') + kEAcute + kEAcute + "\r");
-  StartPromptWindow();
-  EXPECT_EQ(AskText("Q", QuestionMark::kShown), "d" + kEAcute + "j" + kEuro);
+  StartPromptWindow(console);
+  EXPECT_EQ(AskText(console, "Q", QuestionMark::kShown), "d" + kEAcute + "j" + kEuro);
   console.Draw();
   EXPECT_EQ(console.Difference(), "");
   // An answer of two-byte characters wrapping at column 80.
-  EXPECT_EQ(AskText("", QuestionMark::kNone), std::string(78, 'w') + kEAcute + kEAcute);
+  EXPECT_EQ(AskText(console, "", QuestionMark::kNone), std::string(78, 'w') + kEAcute + kEAcute);
   console.Draw();
   EXPECT_EQ(console.Difference(), "");
   EXPECT_EQ(console.oracle().Row(4), std::string(78, 'w') + kEAcute + kEAcute);
@@ -243,8 +244,8 @@ TEST(DrawnCharacters, ARefusedCharacterBeepsAndShowsNothing) {
                        "a" + kWide + kCombining +
                            "\xff"
                            "b\r");
-  StartPromptWindow();
-  EXPECT_EQ(AskText("Q", QuestionMark::kShown), "ab");
+  StartPromptWindow(console);
+  EXPECT_EQ(AskText(console, "Q", QuestionMark::kShown), "ab");
   console.Draw();
   EXPECT_EQ(console.Difference(), "");
   EXPECT_EQ(console.oracle().bells(), 3);

@@ -15,13 +15,13 @@ namespace {
 using testing::PromptWindowConsole;
 using testing::TypedConsole;
 
-void WriteBanner() {
-  testing::DrawBanner({"one", "two", "three", "four"});
+void WriteBanner(Console& console) {
+  testing::DrawBanner(console, {"one", "two", "three", "four"});
 }
 
 TEST(Console, BannerEndsOnRows19To23AfterTheScrollOfRows1To24) {
   TypedConsole console("");
-  WriteBanner();
+  WriteBanner(console);
   EXPECT_EQ(console.Row(19), std::string(79, '*'));
   EXPECT_EQ(console.Row(20), "one");
   EXPECT_EQ(console.Row(23), "four");
@@ -33,8 +33,8 @@ TEST(Console, BannerEndsOnRows19To23AfterTheScrollOfRows1To24) {
 
 TEST(Console, PromptWindowScrollsWithoutTouchingTheBanner) {
   TypedConsole console("");
-  WriteBanner();
-  for (int i = 1; i <= 20; ++i) PrintLine("line " + std::to_string(i));
+  WriteBanner(console);
+  for (int i = 1; i <= 20; ++i) PrintLine(console, "line " + std::to_string(i));
   EXPECT_EQ(console.Row(1), "");
   EXPECT_EQ(console.Row(2), "");
   EXPECT_EQ(console.Row(3), "line 6");
@@ -46,9 +46,9 @@ TEST(Console, PromptWindowScrollsWithoutTouchingTheBanner) {
 
 TEST(Console, ClearScreenInsideThePromptWindowLeavesTheBanner) {
   TypedConsole console("");
-  WriteBanner();
-  PrintLine("question");
-  ClearScreen();
+  WriteBanner(console);
+  PrintLine(console, "question");
+  ClearScreen(console);
   EXPECT_EQ(console.Row(3), "");
   EXPECT_EQ(console.Row(20), "one");
   EXPECT_EQ(console.screen().row, 3);
@@ -57,33 +57,33 @@ TEST(Console, ClearScreenInsideThePromptWindowLeavesTheBanner) {
 
 TEST(Console, PrintTextKeepsAnItemThatDoesNotFitWhole) {
   PromptWindowConsole console("");
-  MoveCursor(5, 75);
-  PrintText("0123456789");
+  MoveCursor(console, 5, 75);
+  PrintText(console, "0123456789");
   EXPECT_EQ(console.Row(5), "");
   EXPECT_EQ(console.Row(6), "0123456789");
-  PrintText("");
+  PrintText(console, "");
   EXPECT_EQ(console.screen().column, 11);
-  MoveCursor(8, 1);
-  PrintText(std::string(85, 'w'));
+  MoveCursor(console, 8, 1);
+  PrintText(console, std::string(85, 'w'));
   EXPECT_EQ(console.Row(8), std::string(80, 'w'));
   EXPECT_EQ(console.Row(9), "wwwww");
 }
 
 TEST(Console, PrintLineOfEightyLeavesNoEmptyRow) {
   PromptWindowConsole console("");
-  PrintLine(std::string(80, 'e'));
-  PrintLine("next");
+  PrintLine(console, std::string(80, 'e'));
+  PrintLine(console, "next");
   EXPECT_EQ(console.Row(3), std::string(80, 'e'));
   EXPECT_EQ(console.Row(4), "next");
-  PrintLine("");
-  PrintLine("after empty");
+  PrintLine(console, "");
+  PrintLine(console, "after empty");
   EXPECT_EQ(console.Row(5), "");
   EXPECT_EQ(console.Row(6), "after empty");
 }
 
 TEST(Console, AskTextShowsPromptQuestionMarkAndAnswer) {
   PromptWindowConsole console("  abc  \n");
-  EXPECT_EQ(AskText("Name", QuestionMark::kShown), "abc");
+  EXPECT_EQ(AskText(console, "Name", QuestionMark::kShown), "abc");
   EXPECT_EQ(console.Row(3), "Name?   abc");
   EXPECT_EQ(console.screen().row, 4);
   EXPECT_EQ(console.screen().column, 1);
@@ -91,7 +91,7 @@ TEST(Console, AskTextShowsPromptQuestionMarkAndAnswer) {
 
 TEST(Console, RefusedAnswerShowsEmptyRowMessageAndTheSamePromptAgain) {
   PromptWindowConsole console("y,n\nY\n");
-  EXPECT_EQ(AskText("Go on (y,n)", QuestionMark::kShown), "Y");
+  EXPECT_EQ(AskText(console, "Go on (y,n)", QuestionMark::kShown), "Y");
   EXPECT_EQ(console.Row(3), "Go on (y,n)? y,n");
   EXPECT_EQ(console.Row(4), "");
   EXPECT_EQ(console.Row(5), "Redo from start");
@@ -109,7 +109,7 @@ class BadInteger : public ::testing::TestWithParam<BadIntegerCase> {};
 
 TEST_P(BadInteger, IsAskedAgainWithItsMessageRows) {
   PromptWindowConsole console(GetParam().keys);
-  EXPECT_EQ(AskInteger("Count", QuestionMark::kNone), 7);
+  EXPECT_EQ(AskInteger(console, "Count", QuestionMark::kNone), 7);
   const std::vector<std::string>& rows = GetParam().rows;
   for (std::size_t i = 0; i < rows.size(); ++i)
     EXPECT_EQ(console.Row(3 + static_cast<int>(i)), rows[i]) << "row " << 3 + i;
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Console, AskIntegerPairGivesBothInTheOrderTyped) {
   PromptWindowConsole console("2 10\n 2 , 10 \n");
-  const auto [first, second] = AskIntegerPair("Attempts", QuestionMark::kShown);
+  const auto [first, second] = AskIntegerPair(console, "Attempts", QuestionMark::kShown);
   EXPECT_EQ(first, 2);
   EXPECT_EQ(second, 10);
   EXPECT_EQ(console.Row(5), "Redo from start");
@@ -149,7 +149,7 @@ TEST(Console, AnswerWrapsPastColumnEightyAndBackspaceGoesBackAcrossTheRow) {
   // The prompt ends in column 78: the answer wraps after two characters.
   const std::string prompt(76, 'p');
   PromptWindowConsole console("abcd\x7f\x7f\x7fXY\n", testing::kTypedKeys);
-  EXPECT_EQ(AskText(prompt, QuestionMark::kShown), "aXY");
+  EXPECT_EQ(AskText(console, prompt, QuestionMark::kShown), "aXY");
   EXPECT_EQ(console.Row(3), prompt + "? aX");
   EXPECT_EQ(console.Row(4), "Y");
   EXPECT_EQ(console.screen().row, 5);
@@ -158,8 +158,8 @@ TEST(Console, AnswerWrapsPastColumnEightyAndBackspaceGoesBackAcrossTheRow) {
 TEST(Console, AnswerEndingInColumnEightyLeavesNoEmptyRow) {
   const std::string prompt(77, 'p');
   PromptWindowConsole console("abc\nnext\n");
-  EXPECT_EQ(AskText(prompt, QuestionMark::kNone), "abc");
-  EXPECT_EQ(AskText("", QuestionMark::kNone), "next");
+  EXPECT_EQ(AskText(console, prompt, QuestionMark::kNone), "abc");
+  EXPECT_EQ(AskText(console, "", QuestionMark::kNone), "next");
   EXPECT_EQ(console.Row(3), prompt + "abc");
   EXPECT_EQ(console.Row(4), "next");
 }
@@ -170,13 +170,13 @@ TEST(Console, EscAndCtrlUEraseEverythingTypedSoFar) {
       "again\x15"
       "right\n",
       testing::kTypedKeys);
-  EXPECT_EQ(AskText("Q", QuestionMark::kNone), "right");
+  EXPECT_EQ(AskText(console, "Q", QuestionMark::kNone), "right");
   EXPECT_EQ(console.Row(3), "Qright");
 }
 
 TEST(Console, AnswerLineHoldsAtMost255Characters) {
   PromptWindowConsole console(std::string(300, 'k') + "\n", testing::kTypedKeys);
-  EXPECT_EQ(AskText("", QuestionMark::kNone), std::string(255, 'k'));
+  EXPECT_EQ(AskText(console, "", QuestionMark::kNone), std::string(255, 'k'));
 }
 
 TEST(Console, CtrlCWritesBreakRightAfterTheTypedTextAndInterrupts) {
@@ -185,7 +185,7 @@ TEST(Console, CtrlCWritesBreakRightAfterTheTypedTextAndInterrupts) {
       "cd\n",
       testing::kTypedKeys);
   try {
-    AskText("Q? ", QuestionMark::kNone);
+    AskText(console, "Q? ", QuestionMark::kNone);
     FAIL() << "no interruption";
   } catch (const Interruption& interruption) {
     EXPECT_EQ(interruption.cause, Interruption::Cause::kBreak);
@@ -195,9 +195,9 @@ TEST(Console, CtrlCWritesBreakRightAfterTheTypedTextAndInterrupts) {
 
 TEST(Console, EndOfInputWhileAnAnswerIsAwaitedInterrupts) {
   PromptWindowConsole console("first\n");
-  EXPECT_EQ(AskText("Q", QuestionMark::kNone), "first");
+  EXPECT_EQ(AskText(console, "Q", QuestionMark::kNone), "first");
   try {
-    AskText("Q", QuestionMark::kNone);
+    AskText(console, "Q", QuestionMark::kNone);
     FAIL() << "no interruption";
   } catch (const Interruption& interruption) {
     EXPECT_EQ(interruption.cause, Interruption::Cause::kEndOfInput);
@@ -206,7 +206,7 @@ TEST(Console, EndOfInputWhileAnAnswerIsAwaitedInterrupts) {
 
 TEST(Console, LastAnswerWithoutItsNewlineStillCounts) {
   PromptWindowConsole console("tail");
-  EXPECT_EQ(AskText("Q", QuestionMark::kNone), "tail");
+  EXPECT_EQ(AskText(console, "Q", QuestionMark::kNone), "tail");
 }
 
 TEST(TextRules, IsYes) {
@@ -240,14 +240,16 @@ TEST(Console, UpAndF1LeaveAQuestionOnlyWhereTheAskingLetsThem) {
       "\x1b[A\x1bOPy\r\x1b[A"
       "4\x1b[11~",
       testing::kTypedKeys);
-  const AskedLine first = AskAnswer("First", QuestionMark::kShown, Wanted::kText, {});
+  const AskedLine first = AskAnswer(console, "First", QuestionMark::kShown, Wanted::kText, {});
   EXPECT_EQ(first.end, AskEnd::kAnswered);
   EXPECT_EQ(first.text, "y");
   AnswerLineKeys keys;
   keys.up = UpKey::kLeaves;
-  EXPECT_EQ(AskAnswer("Second", QuestionMark::kShown, Wanted::kInteger, keys).end, AskEnd::kUp);
+  EXPECT_EQ(AskAnswer(console, "Second", QuestionMark::kShown, Wanted::kInteger, keys).end,
+            AskEnd::kUp);
   keys.help = HelpKey::kLeaves;
-  const AskedLine helped = AskAnswer("Third", QuestionMark::kShown, Wanted::kInteger, keys);
+  const AskedLine helped =
+      AskAnswer(console, "Third", QuestionMark::kShown, Wanted::kInteger, keys);
   EXPECT_EQ(helped.end, AskEnd::kHelp);
   EXPECT_EQ(helped.line, "4");
   // F1 ends the row: what comes next stands below it.
@@ -262,10 +264,11 @@ TEST(Console, AnAnswerLineOpensWithTheTextGivenAndAnAnsweredQuestionIsShownAsTyp
       "\x7f"
       "5\r",
       testing::kTypedKeys);
-  PrintAnswered("First", QuestionMark::kShown, " two words ");
+  PrintAnswered(console, "First", QuestionMark::kShown, " two words ");
   AnswerLineKeys keys;
   keys.in_line = "2,10";
-  const AskedLine pair = AskAnswer("Pair", QuestionMark::kShown, Wanted::kIntegerPair, keys);
+  const AskedLine pair =
+      AskAnswer(console, "Pair", QuestionMark::kShown, Wanted::kIntegerPair, keys);
   EXPECT_EQ(pair.first, 2);
   EXPECT_EQ(pair.second, 15);
   EXPECT_EQ(pair.line, "2,15");
@@ -290,7 +293,7 @@ TEST(Console, TabRecallsIntoAnEmptyLineOnly) {
     PromptWindowConsole console(c.keys, testing::kTypedKeys);
     AnswerLineKeys keys;
     keys.recalled = c.recalled;
-    EXPECT_EQ(AskAnswer("Days", QuestionMark::kNone, Wanted::kText, keys).line, c.line);
+    EXPECT_EQ(AskAnswer(console, "Days", QuestionMark::kNone, Wanted::kText, keys).line, c.line);
   }
 }
 
@@ -300,7 +303,7 @@ TEST(Console, LinesOfTextRefuseATabAndF1) {
   AnswerLineKeys keys;
   keys.recalled = "Tue";
   keys.help = HelpKey::kLeaves;
-  const AskedLine asked = AskAnswer("Days", QuestionMark::kNone, Wanted::kText, keys);
+  const AskedLine asked = AskAnswer(console, "Days", QuestionMark::kNone, Wanted::kText, keys);
   EXPECT_EQ(asked.end, AskEnd::kAnswered);
   EXPECT_EQ(asked.text, "Mon");
   EXPECT_EQ(console.Row(5), "Redo from start");
@@ -308,7 +311,7 @@ TEST(Console, LinesOfTextRefuseATabAndF1) {
 
 TEST(Console, UpAtAQuestionOutsideAnEventIsRefused) {
   PromptWindowConsole console("\x1b[Ano\r", testing::kTypedKeys);
-  EXPECT_EQ(AskText("Folder", QuestionMark::kNone), "no");
+  EXPECT_EQ(AskText(console, "Folder", QuestionMark::kNone), "no");
 }
 
 }  // namespace

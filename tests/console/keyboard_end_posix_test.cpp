@@ -20,9 +20,9 @@ TEST(KeyboardEnd, AHalfTypedAnswerIsNotTakenWhenTheKeyboardEnds) {
   for (const std::string keys : {"y", "Mon|Tue", "ab\x7f", "\xc3\xa9"}) {
     SCOPED_TRACE(keys);
     DrawnConsole console(25, 80, keys);
-    StartPromptWindow();
+    StartPromptWindow(console);
     try {
-      const std::string answer = AskText("Should I write it", QuestionMark::kShown);
+      const std::string answer = AskText(console, "Should I write it", QuestionMark::kShown);
       ADD_FAILURE() << "taken without Enter: " << answer;
     } catch (const Interruption& interruption) {
       EXPECT_EQ(interruption.cause, Interruption::Cause::kEndOfInput);
@@ -32,8 +32,8 @@ TEST(KeyboardEnd, AHalfTypedAnswerIsNotTakenWhenTheKeyboardEnds) {
 
 TEST(KeyboardEnd, AnAnswerEndedWithEnterIsTakenBeforeTheEnd) {
   DrawnConsole console(25, 80, "y\r");
-  StartPromptWindow();
-  EXPECT_EQ(AskText("Should I write it", QuestionMark::kShown), "y");
+  StartPromptWindow(console);
+  EXPECT_EQ(AskText(console, "Should I write it", QuestionMark::kShown), "y");
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(KeysAfterEsc, AreTheAnswerAsTyped) {
     WatchedTerminal terminal(25, 80);
     // The console on the terminal in a UTF-8 locale, given back at the end.
     AttachedConsole console(terminal.fd(), terminal.fd(), kUtf8Screen);
-    SetPromptWindow(testing::kPromptTop, testing::kPromptBottom);
+    SetPromptWindow(console, testing::kPromptTop, testing::kPromptBottom);
     std::thread typist([&] {
       if (!terminal.WaitForRow(3, kPrompt)) return;
       terminal.pty().Type("old");
@@ -81,12 +81,12 @@ TEST(KeysAfterEsc, AreTheAnswerAsTyped) {
       // them is ended, so that the test fails instead of waiting on.
       if (!terminal.WaitForRow(3, kPrompt + row.answer)) terminal.pty().Type("\a\r\r\r\r");
     });
-    const std::string answer = AskText(kPrompt, QuestionMark::kNone);
+    const std::string answer = AskText(console, kPrompt, QuestionMark::kNone);
     typist.join();
     EXPECT_EQ(answer, row.answer);
-    ASSERT_TRUE(terminal.WaitForAllOutput());
+    ASSERT_TRUE(terminal.WaitForAllOutput(console));
     EXPECT_EQ(terminal.Bells(), row.bells);
-    EXPECT_EQ(terminal.Difference(), "");
+    EXPECT_EQ(terminal.Difference(console), "");
   }
 }
 
@@ -117,7 +117,7 @@ TEST(KeysAfterEsc, ApartByHandAreKeysAndApartOverASlowLineASequence) {
     SCOPED_TRACE(row.name);
     WatchedTerminal terminal(25, 80);
     AttachedConsole console(terminal.fd(), terminal.fd(), kUtf8Screen);
-    SetPromptWindow(testing::kPromptTop, testing::kPromptBottom);
+    SetPromptWindow(console, testing::kPromptTop, testing::kPromptBottom);
     std::thread typist([&] {
       if (!terminal.WaitForRow(3, kPrompt)) return;
       terminal.pty().Type("Tue");
@@ -133,12 +133,12 @@ TEST(KeysAfterEsc, ApartByHandAreKeysAndApartOverASlowLineASequence) {
       if (!terminal.WaitForRow(3, kPrompt + row.answer + " ")) terminal.pty().Type("\a\r\r\r");
       terminal.pty().Type("\r");
     });
-    const std::string answer = AskText(kPrompt, QuestionMark::kNone);
+    const std::string answer = AskText(console, kPrompt, QuestionMark::kNone);
     typist.join();
     EXPECT_EQ(answer, row.answer);
-    ASSERT_TRUE(terminal.WaitForAllOutput());
+    ASSERT_TRUE(terminal.WaitForAllOutput(console));
     EXPECT_EQ(terminal.Bells(), row.bells);
-    EXPECT_EQ(terminal.Difference(), "");
+    EXPECT_EQ(terminal.Difference(console), "");
   }
 }
 

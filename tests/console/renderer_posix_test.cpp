@@ -64,7 +64,7 @@ class DrawnScreen : public ::testing::TestWithParam<TerminalSize> {
     std::string old;
     for (int row = 0; row < 50; ++row) old += std::string(140, 'o') + "\r\n";
     console_.oracle().Feed(old);
-    testing::DrawBanner(kBannerLines, [this](const std::string& what) { Step(what); });
+    testing::DrawBanner(console_, kBannerLines, [this](const std::string& what) { Step(what); });
   }
 };
 
@@ -77,8 +77,8 @@ TEST_P(DrawnScreen, BannerScrollsRowsOneToTwentyFourAndStays) {
 
 TEST_P(DrawnScreen, TypingWrapsPastColumnEightyAndBackspaceCrossesBack) {
   ASSERT_NO_FATAL_FAILURE(Banner());
-  PrintText("Please type a long answer");
-  PrintText("? ");
+  PrintText(console_, "Please type a long answer");
+  PrintText(console_, "? ");
   Step("prompt");
   for (int i = 0; i < 85; ++i) ASSERT_NO_FATAL_FAILURE(Type(static_cast<char>('a' + i % 26)));
   for (int i = 0; i < 10; ++i) ASSERT_NO_FATAL_FAILURE(Backspace());
@@ -93,50 +93,50 @@ TEST_P(DrawnScreen, TypingWrapsPastColumnEightyAndBackspaceCrossesBack) {
 
 TEST_P(DrawnScreen, PromptEndingInColumnEightyWaitsThere) {
   ASSERT_NO_FATAL_FAILURE(Banner());
-  PrintText(std::string(78, 'p'));
-  PrintText("? ");
+  PrintText(console_, std::string(78, 'p'));
+  PrintText(console_, "? ");
   Step("prompt to column 80");
   ASSERT_NO_FATAL_FAILURE(Type('1'));
   ASSERT_NO_FATAL_FAILURE(Backspace());
   ASSERT_NO_FATAL_FAILURE(Type('2'));
   LineEnd(screen());
   Step("Enter");
-  PrintLine(std::string(80, 'e'));
+  PrintLine(console_, std::string(80, 'e'));
   Step("80 characters and a line end");
-  PrintText("next");
+  PrintText(console_, "next");
   Step("next row");
 }
 
 TEST_P(DrawnScreen, PromptWindowScrollsAloneAlsoWhileTyping) {
   ASSERT_NO_FATAL_FAILURE(Banner());
   for (int i = 1; i <= 22; ++i) {
-    PrintLine("line " + std::to_string(i));
+    PrintLine(console_, "line " + std::to_string(i));
     Step("line " + std::to_string(i));
   }
-  PrintText("Answer at the foot");
-  PrintText("? ");
+  PrintText(console_, "Answer at the foot");
+  PrintText(console_, "? ");
   Step("prompt on row 18");
   for (int i = 0; i < 170; ++i) ASSERT_NO_FATAL_FAILURE(Type(static_cast<char>('A' + i % 26)));
   for (int i = 0; i < 100; ++i) ASSERT_NO_FATAL_FAILURE(Backspace());
   LineEnd(screen());
   Step("Enter");
-  ClearPromptArea();
+  ClearPromptArea(console_);
   Step("ClearPromptArea");
-  ClearScreen();
+  ClearScreen(console_);
   Step("ClearScreen at the end");
 }
 
 TEST_P(DrawnScreen, FailureReportRunsDownAcrossTheBanner) {
   ASSERT_NO_FATAL_FAILURE(Banner());
-  MoveCursor(16, 1);
-  PrintText("Add another event to your file ? ");
+  MoveCursor(console_, 16, 1);
+  PrintText(console_, "Add another event to your file ? ");
   Step("prompt");
-  WidenScrollRegion();
+  WidenScrollRegion(console_);
   for (int i = 1; i <= 14; ++i) {
-    PrintLine("report line " + std::to_string(i));
+    PrintLine(console_, "report line " + std::to_string(i));
     Step("report line " + std::to_string(i));
   }
-  PrintText("Hit any key to return to system");
+  PrintText(console_, "Hit any key to return to system");
   Step("key wait");
 }
 
@@ -152,24 +152,24 @@ TEST_P(DrawnScreen, EveryMixOfOperationsIsShownExactly) {
     } else if (what < 42) {
       EraseBack(screen());
     } else if (what < 54) {
-      PrintText(
-          std::string(static_cast<std::size_t>(pick(0, 90)), static_cast<char>(pick('a', 'z'))));
+      PrintText(console_, std::string(static_cast<std::size_t>(pick(0, 90)),
+                                      static_cast<char>(pick('a', 'z'))));
     } else if (what < 66) {
-      PrintLine(
-          std::string(static_cast<std::size_t>(pick(0, 85)), static_cast<char>(pick('A', 'Z'))));
+      PrintLine(console_, std::string(static_cast<std::size_t>(pick(0, 85)),
+                                      static_cast<char>(pick('A', 'Z'))));
     } else if (what < 76) {
-      MoveCursor(pick(model.region_top, model.region_bottom), pick(1, 80));
+      MoveCursor(console_, pick(model.region_top, model.region_bottom), pick(1, 80));
     } else if (what < 84) {
       LineEnd(screen());
     } else if (what < 88) {
-      ClearPromptArea();
+      ClearPromptArea(console_);
     } else if (what < 90) {
-      ClearScreen();
+      ClearScreen(console_);
     } else if (what < 93) {
       const int top = pick(1, 25);
-      SetPromptWindow(top, pick(top, 25));
+      SetPromptWindow(console_, top, pick(top, 25));
     } else if (what < 95) {
-      WidenScrollRegion();
+      WidenScrollRegion(console_);
     } else {
       // Several steps before the next drawing.
       continue;
@@ -185,18 +185,18 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DrawnScreen,
 
 TEST(DrawnScreenResize, TooSmallShowsTheSizesAndGrowingRedrawsEverything) {
   DrawnConsole console(25, 80);
-  ClearScreen();
-  MoveCursor(20, 1);
-  PrintLine(kRule);
-  SetPromptWindow(testing::kPromptTop, testing::kPromptBottom);
-  PrintText("Enter the day? ");
+  ClearScreen(console);
+  MoveCursor(console, 20, 1);
+  PrintLine(console, kRule);
+  SetPromptWindow(console, testing::kPromptTop, testing::kPromptBottom);
+  PrintText(console, "Enter the day? ");
   console.Draw();
   ASSERT_EQ(console.Difference(), "");
   console.Resize(20, 70);
   console.Draw();
   EXPECT_EQ(console.oracle().Row(1).substr(0, 62),
             "SKEDWIZ needs a terminal of at least 80x24; this one is 70x20.");
-  PrintText("typed while too small");
+  PrintText(console, "typed while too small");
   console.Draw();
   console.Resize(24, 80);
   console.Draw();
@@ -204,15 +204,15 @@ TEST(DrawnScreenResize, TooSmallShowsTheSizesAndGrowingRedrawsEverything) {
   console.Resize(43, 132);
   console.Draw();
   EXPECT_EQ(console.Difference(), "");
-  PrintLine("and on");
+  PrintLine(console, "and on");
   console.Draw();
   EXPECT_EQ(console.Difference(), "");
 }
 
 TEST(DrawnScreenRestore, ScrollRegionResetAndCursorBackWhereTheModelHasIt) {
   DrawnConsole console(25, 80);
-  StartPromptWindow();
-  PrintText("done");
+  StartPromptWindow(console);
+  PrintText(console, "done");
   console.Draw();
   console.Close();
   const std::string output = console.output();
@@ -222,7 +222,7 @@ TEST(DrawnScreenRestore, ScrollRegionResetAndCursorBackWhereTheModelHasIt) {
   EXPECT_EQ(console.oracle().CursorRow(), 3);
   EXPECT_EQ(console.oracle().CursorColumn(), 5);
   // Once given back, nothing more is drawn.
-  PrintText("late");
+  PrintText(console, "late");
   console.Close();
   EXPECT_EQ(console.output().substr(reset), "\x1b[r\x1b[3;5H\x1b[?25h");
 }
@@ -235,8 +235,8 @@ struct BytesCase {
 
 TEST(DrawnScreenBytes, EchoBackspaceAndLineEndUseTheTerminalsOwnMoves) {
   DrawnConsole console(25, 80);
-  StartPromptWindow();
-  PrintText("Days? ");
+  StartPromptWindow(console);
+  PrintText(console, "Days? ");
   console.Draw();
   PutCharacter(console.screen(), 'M');
   console.Draw();
@@ -249,8 +249,8 @@ TEST(DrawnScreenBytes, EchoBackspaceAndLineEndUseTheTerminalsOwnMoves) {
   LineEnd(console.screen());
   console.Draw();
   EXPECT_EQ(console.output().substr(at_row), "\r\n");
-  MoveCursor(18, 1);
-  PrintText("x");
+  MoveCursor(console, 18, 1);
+  PrintText(console, "x");
   console.Draw();
   const std::size_t at_foot = console.output().size();
   LineEnd(console.screen());
@@ -264,7 +264,7 @@ TEST(DrawnScreenBytes, ClearingTheWholeScreenIsOneErase) {
   DrawnConsole console(25, 80);
   console.Draw();
   const std::size_t before = console.output().size();
-  ClearScreen();  // rows 1 to 24, then row 25: one erase to the end of the screen
+  ClearScreen(console);  // rows 1 to 24, then row 25: one erase to the end of the screen
   console.Draw();
   const std::string step = console.output().substr(before);
   EXPECT_EQ(step.substr(step.size() - 3), "\x1b[J") << step;

@@ -33,15 +33,17 @@ TEST(TerminalCost, OneWritePerKeyAndOneBytePerEchoedCharacter) {
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, packets), 0);
   ASSERT_EQ(write(key_pipe[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   close(key_pipe[1]);
-  AttachConsoleAs(key_pipe[0], packets[0],
+  Console console;
+  AttachConsoleAs(console, key_pipe[0], packets[0],
                   TerminalSetup{InputMode::kRaw, OutputMode::kScreen, 25, 80});
 
-  testing::DrawBanner({"Banner line 1", "Banner line 2", "Banner line 3", "Banner line 4"});
-  AskText("Enter the days you want this function to run: ", QuestionMark::kNone);
-  AskText("Enter the starting time of this event ##:## ", QuestionMark::kShown);
-  AskInteger("How many minutes", QuestionMark::kShown);
-  AskText("Should I write it", QuestionMark::kShown);
-  Flush(TheConsole().terminal, TheConsole().screen);
+  testing::DrawBanner(console,
+                      {"Banner line 1", "Banner line 2", "Banner line 3", "Banner line 4"});
+  AskText(console, "Enter the days you want this function to run: ", QuestionMark::kNone);
+  AskText(console, "Enter the starting time of this event ##:## ", QuestionMark::kShown);
+  AskInteger(console, "How many minutes", QuestionMark::kShown);
+  AskText(console, "Should I write it", QuestionMark::kShown);
+  Flush(console.terminal, console.screen);
 
   std::vector<std::string> writes;
   char buffer[65536];
@@ -50,8 +52,8 @@ TEST(TerminalCost, OneWritePerKeyAndOneBytePerEchoedCharacter) {
     writes.emplace_back(buffer, static_cast<std::size_t>(n));
   VtermOracle oracle(25, 80);
   for (const std::string& bytes : writes) oracle.Feed(bytes);
-  EXPECT_EQ(DifferenceFromModel(oracle, TheConsole().screen), "");
-  DetachConsole();
+  EXPECT_EQ(DifferenceFromModel(oracle, console.screen), "");
+  DetachConsole(console);
   close(key_pipe[0]);
   close(packets[0]);
   close(packets[1]);

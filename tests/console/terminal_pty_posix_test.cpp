@@ -38,20 +38,20 @@ using testing::WatchedTerminal;
 TEST(TerminalOnPty, RawWhileRunningAndExactlyAsBeforeAfterwards) {
   WatchedTerminal terminal(25, 80);
   const std::string before = TerminalSettings(terminal.fd());
-  {
-    AttachedConsole console(terminal.fd(), terminal.fd());
-    EXPECT_TRUE(IsInteractive(TheConsole().terminal));
-    termios raw = {};
-    ASSERT_EQ(tcgetattr(terminal.fd(), &raw), 0);
-    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
-    EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
-    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
-    StartPromptWindow();
-    Flush(TheConsole().terminal, TheConsole().screen);
-  }
+  Console console;
+  AttachConsole(console, terminal.fd(), terminal.fd());
+  EXPECT_TRUE(IsInteractive(console.terminal));
+  termios raw = {};
+  ASSERT_EQ(tcgetattr(terminal.fd(), &raw), 0);
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+  EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+  StartPromptWindow(console);
+  Flush(console.terminal, console.screen);
+  DetachConsole(console);
   EXPECT_EQ(TerminalSettings(terminal.fd()), before);
   // Given back twice is still given back once.
-  DetachConsole();
+  DetachConsole(console);
   EXPECT_EQ(TerminalSettings(terminal.fd()), before);
 }
 
@@ -60,24 +60,24 @@ TEST(TerminalOnPty, KeysTypedBeforeTheStartAreKept) {
   terminal.pty().Type("early\r");
   ASSERT_TRUE(terminal.WaitForEcho("early"));
   AttachedConsole console(terminal.fd(), terminal.fd());
-  StartPromptWindow();
-  EXPECT_EQ(AskText("Name", QuestionMark::kShown), "early");
-  ASSERT_TRUE(terminal.WaitForAllOutput());
-  EXPECT_EQ(terminal.Difference(), "");
+  StartPromptWindow(console);
+  EXPECT_EQ(AskText(console, "Name", QuestionMark::kShown), "early");
+  ASSERT_TRUE(terminal.WaitForAllOutput(console));
+  EXPECT_EQ(terminal.Difference(console), "");
   EXPECT_EQ(terminal.Row(3).substr(0, 12), "Name? early ");
 }
 
 TEST(TerminalOnPty, LoneEscErasesWithoutWaitingForAnotherKey) {
   WatchedTerminal terminal(25, 80);
   AttachedConsole console(terminal.fd(), terminal.fd());
-  StartPromptWindow();
+  StartPromptWindow(console);
   terminal.pty().Type("abc\x1b");
   std::thread typist([&] {
     // Only once the Esc has erased the answer does the next key come.
     if (terminal.WaitForRow(3, "Name? abc")) terminal.WaitForRow(3, "Name?    ");
     terminal.pty().Type("\x1b[Dok\r");
   });
-  const std::string answer = AskText("Name", QuestionMark::kShown);
+  const std::string answer = AskText(console, "Name", QuestionMark::kShown);
   typist.join();
   EXPECT_EQ(answer, "ok");
 }
@@ -99,7 +99,7 @@ class SplitWithinTheTimeout : public ::testing::TestWithParam<SplitCase> {};
 TEST_P(SplitWithinTheTimeout, IsStillOneSequence) {
   WatchedTerminal terminal(25, 80);
   AttachedConsole console(terminal.fd(), terminal.fd(), kUtf8Screen);
-  StartPromptWindow();
+  StartPromptWindow(console);
   std::thread typist([&] {
     if (!terminal.WaitForRow(3, "Name? ")) return;
     for (const std::string& piece : GetParam().pieces) {
@@ -108,12 +108,12 @@ TEST_P(SplitWithinTheTimeout, IsStillOneSequence) {
       std::this_thread::sleep_for(std::chrono::milliseconds(kSequenceTimeoutMs / 5));
     }
   });
-  const std::string answer = AskText("Name", QuestionMark::kShown);
+  const std::string answer = AskText(console, "Name", QuestionMark::kShown);
   typist.join();
   EXPECT_EQ(answer, GetParam().answer);
-  ASSERT_TRUE(terminal.WaitForAllOutput());
+  ASSERT_TRUE(terminal.WaitForAllOutput(console));
   EXPECT_EQ(terminal.Bells(), 0);
-  EXPECT_EQ(terminal.Difference(), "");
+  EXPECT_EQ(terminal.Difference(console), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TerminalOnPty, RestOfASequenceAfterTheTimeoutIsTypedAsKeys) {
   WatchedTerminal terminal(25, 80);
   AttachedConsole console(terminal.fd(), terminal.fd());
-  StartPromptWindow();
+  StartPromptWindow(console);
   std::thread typist([&] {
     if (!terminal.WaitForRow(3, "Name? ")) return;
     // Begun and not finished in time: refused with a beep, and what comes
@@ -139,18 +139,18 @@ TEST(TerminalOnPty, RestOfASequenceAfterTheTimeoutIsTypedAsKeys) {
     terminal.pty().Type("ab\x1b[1;");
     if (terminal.WaitForBells(1)) terminal.pty().Type("5Dc\r");
   });
-  const std::string answer = AskText("Name", QuestionMark::kShown);
+  const std::string answer = AskText(console, "Name", QuestionMark::kShown);
   typist.join();
   EXPECT_EQ(answer, "ab5Dc");
-  ASSERT_TRUE(terminal.WaitForAllOutput());
+  ASSERT_TRUE(terminal.WaitForAllOutput(console));
   EXPECT_EQ(terminal.Bells(), 1);
-  EXPECT_EQ(terminal.Difference(), "");
+  EXPECT_EQ(terminal.Difference(console), "");
 }
 
 TEST(TerminalOnPty, EscWhoseSequenceComesTooLateErasesAndTheRestIsTyped) {
   WatchedTerminal terminal(25, 80);
   AttachedConsole console(terminal.fd(), terminal.fd());
-  StartPromptWindow();
+  StartPromptWindow(console);
   std::thread typist([&] {
     if (!terminal.WaitForRow(3, "Name? ")) return;
     terminal.pty().Type("abc");
@@ -158,7 +158,7 @@ TEST(TerminalOnPty, EscWhoseSequenceComesTooLateErasesAndTheRestIsTyped) {
     terminal.pty().Type("\x1b");
     if (terminal.WaitForRow(3, "Name?    ")) terminal.pty().Type("[Bd\r");
   });
-  const std::string answer = AskText("Name", QuestionMark::kShown);
+  const std::string answer = AskText(console, "Name", QuestionMark::kShown);
   typist.join();
   EXPECT_EQ(answer, "[Bd");
 }
@@ -166,14 +166,14 @@ TEST(TerminalOnPty, EscWhoseSequenceComesTooLateErasesAndTheRestIsTyped) {
 TEST(TerminalOnPty, TypedUtf8IsShownAsTheModelHasItAndBackspaceTakesAWholeCharacter) {
   WatchedTerminal terminal(25, 80);
   AttachedConsole console(terminal.fd(), terminal.fd(), kUtf8Screen);
-  StartPromptWindow();
+  StartPromptWindow(console);
   terminal.pty().Type("r\xc3\xa9s\xc3\xa9\x7f\xe2\x82\xac\xe4\xb8\xad\r");
-  EXPECT_EQ(AskText("Name", QuestionMark::kShown), "r\xc3\xa9s\xe2\x82\xac");
-  ASSERT_TRUE(terminal.WaitForAllOutput());
+  EXPECT_EQ(AskText(console, "Name", QuestionMark::kShown), "r\xc3\xa9s\xe2\x82\xac");
+  ASSERT_TRUE(terminal.WaitForAllOutput(console));
   EXPECT_EQ(terminal.Row(3).substr(0, 14), "Name? r\xc3\xa9s\xe2\x82\xac ");
   // The wide character was refused.
   EXPECT_EQ(terminal.Bells(), 1);
-  EXPECT_EQ(terminal.Difference(), "");
+  EXPECT_EQ(terminal.Difference(console), "");
 }
 
 TEST(TerminalOnPty, OneBeepForARefusedCharacterOfSeveralBytes) {
@@ -182,11 +182,11 @@ TEST(TerminalOnPty, OneBeepForARefusedCharacterOfSeveralBytes) {
   // Typed once the keyboard is raw: the terminal's own echo would count as output.
   // A wide character: no locale lets it into an answer.
   terminal.pty().Type("\xe4\xb8\xad\t\x1bOPx\r");
-  StartPromptWindow();
-  EXPECT_EQ(AskText("Name", QuestionMark::kShown), "x");
-  ASSERT_TRUE(terminal.WaitForAllOutput());
+  StartPromptWindow(console);
+  EXPECT_EQ(AskText(console, "Name", QuestionMark::kShown), "x");
+  ASSERT_TRUE(terminal.WaitForAllOutput(console));
   EXPECT_EQ(terminal.Bells(), 2);
-  EXPECT_EQ(terminal.Difference(), "");
+  EXPECT_EQ(terminal.Difference(console), "");
 }
 
 TEST(TerminalOnPty, CtrlCBreaksAndTheTerminalIsGivenBack) {
@@ -196,14 +196,14 @@ TEST(TerminalOnPty, CtrlCBreaksAndTheTerminalIsGivenBack) {
     AttachedConsole console(terminal.fd(), terminal.fd());
     // Typed once the keyboard is raw: Ctrl+C is then a key, not the terminal's interrupt.
     terminal.pty().Type(std::string("half\x03") + "after\r");
-    StartPromptWindow();
+    StartPromptWindow(console);
     try {
-      AskText("Folder", QuestionMark::kShown);
+      AskText(console, "Folder", QuestionMark::kShown);
       ADD_FAILURE() << "Ctrl+C did not end the question";
     } catch (const Interruption& interruption) {
       EXPECT_EQ(interruption.cause, Interruption::Cause::kBreak);
     }
-    ASSERT_TRUE(terminal.WaitForAllOutput());
+    ASSERT_TRUE(terminal.WaitForAllOutput(console));
     EXPECT_EQ(terminal.Row(3).substr(0, 20), "Folder? half*Break* ");
   }
   EXPECT_EQ(TerminalSettings(terminal.fd()), before);
@@ -221,12 +221,12 @@ TEST_P(SignalDuringKeyWait, WakesTheWaitAndEndsTheQuestion) {
   const std::string before = TerminalSettings(terminal.fd());
   {
     AttachedConsole console(terminal.fd(), terminal.fd());
-    StartPromptWindow();
+    StartPromptWindow(console);
     std::thread sender([&] {
       if (terminal.WaitForRow(3, "Days?")) kill(getpid(), GetParam().signal_number);
     });
     try {
-      AskText("Days", QuestionMark::kShown);
+      AskText(console, "Days", QuestionMark::kShown);
       ADD_FAILURE() << "the signal did not end the question";
     } catch (const Interruption& interruption) {
       EXPECT_EQ(interruption.cause, GetParam().cause);
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringKeyWait,
 TEST(TerminalOnPty, TooSmallTerminalShowsItsSizeAndIsRedrawnWhenItGrows) {
   WatchedTerminal terminal(20, 70);
   AttachedConsole console(terminal.fd(), terminal.fd());
-  StartPromptWindow();
+  StartPromptWindow(console);
   std::thread operator_([&] {
     if (!terminal.WaitForRow(1, "SKEDWIZ needs a terminal of at least 80x24; this one is 70x20."))
       return;
@@ -262,11 +262,11 @@ TEST(TerminalOnPty, TooSmallTerminalShowsItsSizeAndIsRedrawnWhenItGrows) {
     kill(getpid(), SIGWINCH);
     if (terminal.WaitForRow(3, "Days? ")) terminal.pty().Type("Mon\r");
   });
-  const std::string answer = AskText("Days", QuestionMark::kShown);
+  const std::string answer = AskText(console, "Days", QuestionMark::kShown);
   operator_.join();
   EXPECT_EQ(answer, "Mon");
-  ASSERT_TRUE(terminal.WaitForAllOutput());
-  EXPECT_EQ(terminal.Difference(), "");
+  ASSERT_TRUE(terminal.WaitForAllOutput(console));
+  EXPECT_EQ(terminal.Difference(console), "");
 }
 
 class FatalSignal : public ::testing::TestWithParam<int> {};
@@ -282,9 +282,10 @@ TEST_P(FatalSignal, GivesTheTerminalBackAndStillEndsTheProgram) {
   if (child == 0) {
     const rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
-    AttachConsole(pty.program_fd(), pty.program_fd());
-    StartPromptWindow();
-    Flush(TheConsole().terminal, TheConsole().screen);
+    Console console;
+    AttachConsole(console, pty.program_fd(), pty.program_fd());
+    StartPromptWindow(console);
+    Flush(console.terminal, console.screen);
     raise(GetParam());
     _exit(0);
   }

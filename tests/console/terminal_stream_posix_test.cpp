@@ -45,11 +45,12 @@ TEST_P(ModesFromDescriptors, FollowWhatTheyAre) {
     if (device == Device::kTerminal) return pty.program_fd();
     return device == Device::kPipe ? pipe_fd : -1;
   };
-  AttachConsole(fd(GetParam().input, pipe.read_fd), fd(GetParam().output, pipe.write_fd));
-  EXPECT_EQ(TheConsole().terminal.input_mode, GetParam().input_mode);
-  EXPECT_EQ(TheConsole().terminal.output_mode, GetParam().output_mode);
-  EXPECT_EQ(IsInteractive(TheConsole().terminal), GetParam().interactive);
-  DetachConsole();
+  Console console;
+  AttachConsole(console, fd(GetParam().input, pipe.read_fd), fd(GetParam().output, pipe.write_fd));
+  EXPECT_EQ(console.terminal.input_mode, GetParam().input_mode);
+  EXPECT_EQ(console.terminal.output_mode, GetParam().output_mode);
+  EXPECT_EQ(IsInteractive(console.terminal), GetParam().interactive);
+  DetachConsole(console);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,9 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConsoleThroughPipes, TranscriptHoldsPromptsAnswersAndLineEndsOnly) {
   PipedConsole console("  abc \r\n\x01\x1b[Ax\nx\n");
-  StartPromptWindow();
-  EXPECT_EQ(AskText("Name", QuestionMark::kShown), "abc");
-  EXPECT_EQ(AskText("Again", QuestionMark::kNone), "x");
+  StartPromptWindow(console);
+  EXPECT_EQ(AskText(console, "Name", QuestionMark::kShown), "abc");
+  EXPECT_EQ(AskText(console, "Again", QuestionMark::kNone), "x");
   // The refused line is shown with '?' for what no answer holds.
   EXPECT_EQ(console.Transcript(), "Name?   abc \nAgain??[Ax\n\nRedo from start\n"
             "Note: the line holds a character that cannot be part of an answer.\nAgainx\n");
@@ -77,19 +78,19 @@ TEST(ConsoleThroughPipes, TranscriptHoldsPromptsAnswersAndLineEndsOnly) {
 
 TEST(ConsoleThroughPipes, CrLfEndsOneAnswerAndALoneCarriageReturnRefusesTheLine) {
   PipedConsole console("one\rtwo\r\nthree\r\n");
-  StartPromptWindow();
-  EXPECT_EQ(AskText("A", QuestionMark::kShown), "three");
+  StartPromptWindow(console);
+  EXPECT_EQ(AskText(console, "A", QuestionMark::kShown), "three");
   EXPECT_EQ(console.Transcript(), "A? one?two\n\nRedo from start\n"
             "Note: the line holds a character that cannot be part of an answer.\nA? three\n");
 }
 
 TEST(ConsoleThroughPipes, EndOfInputEndsEveryLaterQuestionToo) {
   PipedConsole console("last");
-  StartPromptWindow();
-  EXPECT_EQ(AskText("First", QuestionMark::kShown), "last");
+  StartPromptWindow(console);
+  EXPECT_EQ(AskText(console, "First", QuestionMark::kShown), "last");
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
-      AskText("Next", QuestionMark::kShown);
+      AskText(console, "Next", QuestionMark::kShown);
       ADD_FAILURE() << "an answer after the end of the input";
     } catch (const Interruption& interruption) {
       EXPECT_EQ(interruption.cause, Interruption::Cause::kEndOfInput);
@@ -100,8 +101,8 @@ TEST(ConsoleThroughPipes, EndOfInputEndsEveryLaterQuestionToo) {
 
 TEST(ConsoleThroughPipes, EscInTheLastLineRefusesItBeforeTheEndOfInput) {
   PipedConsole console("typed\x1b");
-  StartPromptWindow();
-  EXPECT_THROW(AskText("Name", QuestionMark::kShown), Interruption);
+  StartPromptWindow(console);
+  EXPECT_THROW(AskText(console, "Name", QuestionMark::kShown), Interruption);
   EXPECT_EQ(console.Transcript(), "Name? typed?\n\nRedo from start\n"
             "Note: the line holds a character that cannot be part of an answer.\nName? ");
 }
@@ -110,18 +111,19 @@ TEST(ConsoleThroughPipes, TranscriptReaderGoneEndsTheRunInsteadOfTheProgram) {
   Pipe keys;
   Pipe transcript;
   keys.Write("first\nsecond\n");
-  AttachConsole(keys.read_fd, transcript.write_fd);
+  Console console;
+  AttachConsole(console, keys.read_fd, transcript.write_fd);
   transcript.CloseRead();
-  StartPromptWindow();
+  StartPromptWindow(console);
   try {
-    AskText("Name", QuestionMark::kShown);
-    AskText("Name", QuestionMark::kShown);
+    AskText(console, "Name", QuestionMark::kShown);
+    AskText(console, "Name", QuestionMark::kShown);
     ADD_FAILURE() << "the run went on without a reader";
   } catch (const Interruption& interruption) {
     EXPECT_EQ(interruption.cause, Interruption::Cause::kSignal);
     EXPECT_EQ(interruption.signal_number, SIGPIPE);
   }
-  DetachConsole();
+  DetachConsole(console);
   struct sigaction action = {};
   sigaction(SIGPIPE, nullptr, &action);
   EXPECT_EQ(action.sa_handler, SIG_DFL);
@@ -131,13 +133,14 @@ TEST(ConsoleWithOutputRedirected, UsesTheTerminalsOwnLineEditingUntouched) {
   PseudoTerminal pty(25, 80);
   const std::string before = TerminalSettings(pty.program_fd());
   Pipe transcript;
-  AttachConsole(pty.program_fd(), transcript.write_fd);
+  Console console;
+  AttachConsole(console, pty.program_fd(), transcript.write_fd);
   EXPECT_EQ(TerminalSettings(pty.program_fd()), before);
   // The terminal edits the line itself: the Backspace never reaches the program.
   pty.Type("helo\x7flo\n");
-  StartPromptWindow();
-  EXPECT_EQ(AskText("Greeting", QuestionMark::kShown), "hello");
-  DetachConsole();
+  StartPromptWindow(console);
+  EXPECT_EQ(AskText(console, "Greeting", QuestionMark::kShown), "hello");
+  DetachConsole(console);
   EXPECT_EQ(transcript.ReadAll(), "Greeting? hello\n");
   EXPECT_EQ(TerminalSettings(pty.program_fd()), before);
 }

@@ -60,8 +60,8 @@ TEST(TooSmallCharacters, RowsAreCountedInCharactersAndNoCharacterIsSplit) {
 TEST(TooSmallCharacters, AnAnswerInUtf8IsShownWholeOnANarrowTerminal) {
   DrawnConsole console(10, 12);
   console.oracle().Feed("\x1b[?7l");
-  StartPromptWindow();
-  PrintText("Días: Mañana Sábado éééééééééééééé");
+  StartPromptWindow(console);
+  PrintText(console, "Días: Mañana Sábado éééééééééééééé");
   console.Draw();
   std::string shown;
   for (int row = 1; row <= 10; ++row) {

@@ -71,11 +71,11 @@ TEST(TooSmallWindow, AWordLongerThanTheRowIsBrokenWhereTheRowEnds) {
 TEST(TooSmallWindow, TheKeyWaitIsShownInThePlainForm) {
   DrawnConsole console(10, 40);
   console.oracle().Feed(kAutowrapOff);
-  StartPromptWindow();
-  PrintText("Days? Mon*Break*");
-  PrintLine("");
-  PrintLine("");
-  PrintText("Hit any key to return to system");
+  StartPromptWindow(console);
+  PrintText(console, "Days? Mon*Break*");
+  PrintLine(console, "");
+  PrintLine(console, "");
+  PrintText(console, "Hit any key to return to system");
   console.Draw();
   const std::vector<std::string> expected = {
       "SKEDWIZ needs a terminal of at least",
@@ -96,12 +96,12 @@ TEST(TooSmallWindow, TheKeyWaitIsShownInThePlainForm) {
 TEST(TooSmallWindow, AFailureReportIsShownBrokenBetweenWords) {
   DrawnConsole console(12, 30);
   console.oracle().Feed(kAutowrapOff);
-  StartPromptWindow();
-  WidenScrollRegion();
-  PrintLine("");
-  PrintLine("Path not found in module SKEDWIZ  at address 1F3A:02C4");
-  PrintLine("");
-  PrintText("Hit any key to return to system");
+  StartPromptWindow(console);
+  WidenScrollRegion(console);
+  PrintLine(console, "");
+  PrintLine(console, "Path not found in module SKEDWIZ  at address 1F3A:02C4");
+  PrintLine(console, "");
+  PrintText(console, "Hit any key to return to system");
   console.Draw();
   const std::vector<std::string> expected = {
       "SKEDWIZ needs a terminal of at",

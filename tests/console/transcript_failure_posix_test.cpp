@@ -84,9 +84,9 @@ TEST(TranscriptFailure, SaidOnceAndTheAnswersStillRead) {
     std::string second;
     {
       TypedConsole console("Tue\nThu\n", kTranscript, output_fd);
-      first = AskText("First", QuestionMark::kShown);
-      second = AskText("Second", QuestionMark::kShown);
-      EXPECT_TRUE(ConsoleOutputFailed());
+      first = AskText(console, "First", QuestionMark::kShown);
+      second = AskText(console, "Second", QuestionMark::kShown);
+      EXPECT_TRUE(ConsoleOutputFailed(console));
     }
     close(output_fd);
     EXPECT_EQ(first, "Tue");
@@ -101,8 +101,8 @@ TEST(TranscriptFailure, NoneWhileTheDeviceTakesIt) {
   CapturedStandardError error;
   {
     TypedConsole console("Tue\n", kTranscript, file.fd());
-    EXPECT_EQ(AskText("First", QuestionMark::kShown), "Tue");
-    EXPECT_FALSE(ConsoleOutputFailed());
+    EXPECT_EQ(AskText(console, "First", QuestionMark::kShown), "Tue");
+    EXPECT_FALSE(ConsoleOutputFailed(console));
   }
   EXPECT_EQ(error.Restore(), "");
   EXPECT_EQ(file.Text(), "First? Tue\n");

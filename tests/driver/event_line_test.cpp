@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ShowEventLine, ShowsTheLineUnderItsHeading) {
   testing::PromptWindowConsole console("");
-  ShowEventLine({"Event", "Tue|Thu", "22:00 23:30", kElevenBlanks, " E1=100"});
+  ShowEventLine(console, {"Event", "Tue|Thu", "22:00 23:30", kElevenBlanks, " E1=100"});
   EXPECT_EQ(console.Row(3), "This is what the event line looks like:");
   EXPECT_EQ(console.Row(4), "Event Tue|Thu 22:00 23:30" + std::string(13, ' ') + " E1=100");
   EXPECT_EQ(console.Row(5), "");
@@ -73,7 +73,7 @@ TEST_P(ShowLongEventLineTest, BreaksTheRowsBetweenFields) {
   const LongLineCase& param = GetParam();
   ASSERT_EQ(EventLineText(param.line).size(), 200u);
   testing::PromptWindowConsole console("");
-  ShowEventLine(param.line);
+  ShowEventLine(console, param.line);
   EXPECT_EQ(console.Row(3), "This is what the event line looks like:");
   for (std::size_t i = 0; i < param.rows.size(); ++i)
     EXPECT_EQ(console.Row(4 + static_cast<int>(i)), param.rows[i]) << "row " << 4 + i;

@@ -86,7 +86,7 @@ class AskBehaviourFlagsField : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(AskBehaviourFlagsField, IsBuiltFromTheAnswers) {
   PromptWindowConsole console(Typed(GetParam().questions));
-  const std::string field = AskBehaviourFlags();
+  const std::string field = AskBehaviourFlags(console);
   EXPECT_EQ(field, GetParam().field);
   const std::vector<std::string> slots = Slots(field);
   ASSERT_EQ(slots.size(), 12u);
@@ -151,7 +151,7 @@ class ForceCallAnswer : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(ForceCallAnswer, SetsTheFlagOnlyForN) {
   PromptWindowConsole console(Typed(Calling({{prompt::kForceCall, GetParam().answer}})));
-  EXPECT_EQ(Slots(AskBehaviourFlags()).at(11), GetParam().flag);
+  EXPECT_EQ(Slots(AskBehaviourFlags(console)).at(11), GetParam().flag);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ForceCallAnswer,
@@ -163,7 +163,7 @@ class WaitAnswer : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(WaitAnswer, FillsTheWaitSlotOnlyWhenPositive) {
   PromptWindowConsole console(Typed(Calling({{prompt::kWait, GetParam().answer}})));
-  EXPECT_EQ(Slots(AskBehaviourFlags()).at(8), GetParam().flag);
+  EXPECT_EQ(Slots(AskBehaviourFlags(console)).at(8), GetParam().flag);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, WaitAnswer,
@@ -175,7 +175,7 @@ class AttemptsAnswer : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(AttemptsAnswer, AreWrittenUntested) {
   PromptWindowConsole console(Typed(Calling({{prompt::kAttempts, GetParam().answer}})));
-  EXPECT_EQ(Slots(AskBehaviourFlags()).at(10), GetParam().flag);
+  EXPECT_EQ(Slots(AskBehaviourFlags(console)).at(10), GetParam().flag);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, AttemptsAnswer,
@@ -187,24 +187,24 @@ class InboundRequestsAnswer : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(InboundRequestsAnswer, RefusesRequestsUnlessYes) {
   PromptWindowConsole console(Typed(Calling({{prompt::kInbound, GetParam().answer}})));
-  EXPECT_EQ(Slots(AskBehaviourFlags()).at(3), GetParam().flag);
+  EXPECT_EQ(Slots(AskBehaviourFlags(console)).at(3), GetParam().flag);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, InboundRequestsAnswer,
                          ::testing::Values(SlotCase{"y", ""}, SlotCase{"Y", ""}, SlotCase{"", "N"},
                                            SlotCase{"yes", "N"}));
 
-void FillPromptWindow() {
+void FillPromptWindow(Console& console) {
   for (int row = 3; row <= 18; ++row) {
-    MoveCursor(row, 1);
-    PrintText(std::string(79, '#'));
+    MoveCursor(console, row, 1);
+    PrintText(console, std::string(79, '#'));
   }
 }
 
 TEST(AskBehaviourFlags, ReceiveOnlyBranchFillsRowsThreeToThirteen) {
   PromptWindowConsole console(Typed(ReceiveOnly({{prompt::kInbound, "n"}})));
-  FillPromptWindow();
-  AskBehaviourFlags();
+  FillPromptWindow(console);
+  AskBehaviourFlags(console);
   const std::vector<std::string> rows = {
       "Do you allow out-going Crash Mail calls during this event (y,n)? n",
       "",
@@ -227,11 +227,11 @@ TEST(AskBehaviourFlags, ReceiveOnlyBranchFillsRowsThreeToThirteen) {
 TEST(AskBehaviourFlags, CallingBranchScrollsOnlyThePromptWindow) {
   PromptWindowConsole console(Typed(Calling()));
   // A rule under the prompt window, as the banner has it.
-  SetPromptWindow(1, 24);
-  MoveCursor(19, 1);
-  PrintText(RepeatChar(79, '*'));
-  SetPromptWindow(testing::kPromptTop, testing::kPromptBottom);
-  AskBehaviourFlags();
+  SetPromptWindow(console, 1, 24);
+  MoveCursor(console, 19, 1);
+  PrintText(console, RepeatChar(79, '*'));
+  SetPromptWindow(console, testing::kPromptTop, testing::kPromptBottom);
+  AskBehaviourFlags(console);
   // 28 rows were written from row 3, so the last 15 of them stand on rows 3 to 17
   // and the final line end left row 18 blank.
   const std::vector<std::string> rows = {
@@ -261,7 +261,8 @@ TEST(AskBehaviourFlags, CallingBranchScrollsOnlyThePromptWindow) {
 
 TEST(AskBehaviourFlags, CallingBranchAsksItsQuestionsInOrder) {
   // Each prompt row as it stands once answered, checked through a transcript.
-  const std::string text = testing::TranscriptOf(Typed(Calling()), [] { AskBehaviourFlags(); });
+  const std::string text =
+      testing::TranscriptOf(Typed(Calling()), [](Console& console) { AskBehaviourFlags(console); });
   EXPECT_EQ(text,
             "Do you allow out-going Crash Mail calls during this event (y,n)? y\n"
             "\n"
@@ -297,8 +298,8 @@ TEST(AskBehaviourFlags, KeepsNothingFromOneCallToTheNext) {
   PromptWindowConsole console(
       Typed(Calling()) +
       Typed(ReceiveOnly({{prompt::kReceiveOnly, "n"}, {prompt::kHumanCallers, "n"}})));
-  EXPECT_EQ(AskBehaviourFlags(), "C M L>0   B  D A=60  T=2,10 X");
-  EXPECT_EQ(AskBehaviourFlags(), "           ");
+  EXPECT_EQ(AskBehaviourFlags(console), "C M L>0   B  D A=60  T=2,10 X");
+  EXPECT_EQ(AskBehaviourFlags(console), "           ");
 }
 
 }  // namespace

@@ -18,10 +18,10 @@ using testing::PromptWindowConsole;
 
 // Leaves text on every row of the prompt window, so a composer that does not
 // clear it first shows the leftovers.
-void FillPromptWindow() {
+void FillPromptWindow(Console& console) {
   for (int row = 3; row <= 18; ++row) {
-    MoveCursor(row, 1);
-    PrintText(std::string(79, '#'));
+    MoveCursor(console, row, 1);
+    PrintText(console, std::string(79, '#'));
   }
 }
 
@@ -46,9 +46,9 @@ const std::vector<std::string> kDayScreen = {
 
 TEST(AskDays, ShowsTheMenuOnRowsThreeToEighteenAndWaitsInColumn47) {
   PromptWindowConsole console("");
-  FillPromptWindow();
+  FillPromptWindow(console);
   // Nothing is typed, so the screen stays as it is while the answer is awaited.
-  EXPECT_THROW(AskDays(), Interruption);
+  EXPECT_THROW(AskDays(console), Interruption);
   for (int row = 3; row <= 18; ++row) EXPECT_EQ(console.Row(row), kDayScreen[row - 3]) << row;
   EXPECT_EQ(RowText(console.screen(), 18).substr(0, 46),
             "Enter the days you want this function to run: ");
@@ -58,7 +58,7 @@ TEST(AskDays, ShowsTheMenuOnRowsThreeToEighteenAndWaitsInColumn47) {
 
 TEST(AskDays, EveryMenuDescriptionStartsInColumn13) {
   PromptWindowConsole console("");
-  EXPECT_THROW(AskDays(), Interruption);
+  EXPECT_THROW(AskDays(console), Interruption);
   for (int row = 5; row <= 14; ++row) {
     const std::string text = RowText(console.screen(), row);
     EXPECT_EQ(text.substr(10, 2), ". ") << row;
@@ -69,7 +69,7 @@ TEST(AskDays, EveryMenuDescriptionStartsInColumn13) {
 
 TEST(AskDays, AnswerOnTheLastRowScrollsOnlyThePromptWindow) {
   PromptWindowConsole console(AnswerKeys({"Tue|Thu"}));
-  EXPECT_EQ(AskDays(), "Tue|Thu");
+  EXPECT_EQ(AskDays(console), "Tue|Thu");
   EXPECT_EQ(console.Row(2), "");
   EXPECT_EQ(console.Row(3), "");
   EXPECT_EQ(console.Row(4), "All . . . . Every day of the week");
@@ -91,7 +91,7 @@ class AskDaysAnswer : public ::testing::TestWithParam<DaysCase> {};
 
 TEST_P(AskDaysAnswer, IsTheFieldUnchanged) {
   PromptWindowConsole console(GetParam().typed + "\n");
-  EXPECT_EQ(AskDays(), GetParam().field);
+  EXPECT_EQ(AskDays(console), GetParam().field);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, AskDaysAnswer,
@@ -103,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, AskDaysAnswer,
 
 TEST(AskTimeWindow, ShowsItsLinesAndQuestionsOnRowsThreeToSix) {
   PromptWindowConsole console(AnswerKeys({"22:00", "23:30"}));
-  FillPromptWindow();
-  EXPECT_EQ(AskTimeWindow(), "22:00 23:30");
+  FillPromptWindow(console);
+  EXPECT_EQ(AskTimeWindow(console), "22:00 23:30");
   EXPECT_EQ(console.Row(3),
             "Enter the starting and ending times of the event, using the 24:00 hour time");
   EXPECT_EQ(console.Row(4), "method. (2:00 PM will 14:00)");
@@ -117,7 +117,7 @@ TEST(AskTimeWindow, ShowsItsLinesAndQuestionsOnRowsThreeToSix) {
 
 TEST(AskTimeWindow, RefusedAnswerMovesTheFollowingQuestionDown) {
   PromptWindowConsole console(AnswerKeys({"22,00", "22:00", "23:30"}));
-  EXPECT_EQ(AskTimeWindow(), "22:00 23:30");
+  EXPECT_EQ(AskTimeWindow(console), "22:00 23:30");
   EXPECT_EQ(console.Row(5), "Enter the starting time of this event ##:## ? 22,00");
   EXPECT_EQ(console.Row(6), "");
   EXPECT_EQ(console.Row(7), "Redo from start");
@@ -140,7 +140,7 @@ class AskTimeWindowAnswers : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(AskTimeWindowAnswers, JoinStartAndEndWithOneBlank) {
   PromptWindowConsole console(AnswerKeys({GetParam().start, GetParam().end}));
-  EXPECT_EQ(AskTimeWindow(), GetParam().field);
+  EXPECT_EQ(AskTimeWindow(console), GetParam().field);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, AskTimeWindowAnswers,
@@ -154,10 +154,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, AskTimeWindowAnswers,
 
 TEST(Composers, KeepNothingFromOneCallToTheNext) {
   PromptWindowConsole console(AnswerKeys({"Mon", "", "22:00", "23:30", "", ""}));
-  EXPECT_EQ(AskDays(), "Mon");
-  EXPECT_EQ(AskDays(), "");
-  EXPECT_EQ(AskTimeWindow(), "22:00 23:30");
-  EXPECT_EQ(AskTimeWindow(), " ");
+  EXPECT_EQ(AskDays(console), "Mon");
+  EXPECT_EQ(AskDays(console), "");
+  EXPECT_EQ(AskTimeWindow(console), "22:00 23:30");
+  EXPECT_EQ(AskTimeWindow(console), " ");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class AskErrorlevelTagsField : public ::testing::TestWithParam<TagsCase> {};
 
 TEST_P(AskErrorlevelTagsField, IsBuiltFromTheAnswers) {
   PromptWindowConsole console(AnswerKeys(GetParam().answers));
-  EXPECT_EQ(AskErrorlevelTags(), GetParam().field);
+  EXPECT_EQ(AskErrorlevelTags(console), GetParam().field);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,10 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AskErrorlevelTags, ShowsTheHelpTextAndAsksTheFirstLevelOnRow12) {
   PromptWindowConsole console(AnswerKeys({"1", "50"}));
   for (int row = 3; row <= 18; ++row) {
-    MoveCursor(row, 1);
-    PrintText(std::string(79, '#'));
+    MoveCursor(console, row, 1);
+    PrintText(console, std::string(79, '#'));
   }
-  EXPECT_EQ(AskErrorlevelTags(), " E1=50");
+  EXPECT_EQ(AskErrorlevelTags(console), " E1=50");
   const std::vector<std::string> rows = {
       "SKEDWIZ will now create the errorlevel tags for this event. The tags are",
       "numbered for the number of errorlevels that are expected during the event",
@@ -79,7 +79,7 @@ TEST(AskErrorlevelTags, ShowsTheHelpTextAndAsksTheFirstLevelOnRow12) {
 
 TEST(AskErrorlevelTags, CountOfZeroAsksNoTagQuestion) {
   PromptWindowConsole console(AnswerKeys({"0", "50"}));
-  EXPECT_EQ(AskErrorlevelTags(), "");
+  EXPECT_EQ(AskErrorlevelTags(console), "");
   EXPECT_EQ(console.Row(12), "");
   EXPECT_EQ(console.screen().row, 12);
   EXPECT_EQ(console.screen().column, 1);
@@ -87,7 +87,7 @@ TEST(AskErrorlevelTags, CountOfZeroAsksNoTagQuestion) {
 
 TEST(AskErrorlevelTags, ExtensionQuestionFollowsTheLevelQuestionOfTheSameTag) {
   PromptWindowConsole console(AnswerKeys({"4", "50", "60", "70", "80", "tic"}));
-  AskErrorlevelTags();
+  AskErrorlevelTags(console);
   EXPECT_EQ(console.Row(15), "Enter the errorlevel for E4=### or ## 80");
   EXPECT_EQ(console.Row(16), "Enter the extension that will triggerE4= (ex. TIC)tic");
   EXPECT_EQ(console.Row(17), "");
@@ -105,8 +105,8 @@ TEST(AskErrorlevelTags, CountOf12AsksTwelveLevelsAndNineExtensions) {
     expected += ",X" + number;
   }
   std::string field;
-  const std::string transcript =
-      testing::TranscriptOf(AnswerKeys(answers), [&field] { field = AskErrorlevelTags(); });
+  const std::string transcript = testing::TranscriptOf(
+      AnswerKeys(answers), [&field](Console& console) { field = AskErrorlevelTags(console); });
   EXPECT_EQ(field, expected);
   EXPECT_EQ(testing::CountOf(transcript, "### or ## "), 12);
   EXPECT_EQ(testing::CountOf(transcript, " (ex. TIC)"), 9);
@@ -118,8 +118,8 @@ TEST(AskErrorlevelTags, CountOf12AsksTwelveLevelsAndNineExtensions) {
 
 TEST(AskErrorlevelTags, KeepsNoExtensionFromOneCallToTheNext) {
   PromptWindowConsole console(AnswerKeys({"4", "1", "2", "3", "4", "tic", "1", "7"}));
-  EXPECT_EQ(AskErrorlevelTags(), " E1=1 E2=2 E3=3 E4=4,TIC");
-  EXPECT_EQ(AskErrorlevelTags(), " E1=7");
+  EXPECT_EQ(AskErrorlevelTags(console), " E1=1 E2=2 E3=3 E4=4,TIC");
+  EXPECT_EQ(AskErrorlevelTags(console), " E1=7");
 }
 
 // Answers for `count` tags: level n % 256 for tag n, extension "e<n>" from tag 4 on.
@@ -145,7 +145,7 @@ ManyTags MakeManyTags(int count) {
 TEST(AskErrorlevelTags, BuildsAFieldOfFiveThousandTags) {
   const ManyTags tags = MakeManyTags(5000);
   PromptWindowConsole console(tags.keys);
-  EXPECT_EQ(AskErrorlevelTags(), tags.field);
+  EXPECT_EQ(AskErrorlevelTags(console), tags.field);
 }
 
 // The largest count the console delivers: the loop must stop after tag 32767
@@ -153,7 +153,7 @@ TEST(AskErrorlevelTags, BuildsAFieldOfFiveThousandTags) {
 TEST(AskErrorlevelTags, LargestCountEndsAfterItsLastTag) {
   const ManyTags tags = MakeManyTags(32767);
   PromptWindowConsole console(tags.keys);
-  const std::string field = AskErrorlevelTags();
+  const std::string field = AskErrorlevelTags(console);
   EXPECT_EQ(field.size(), tags.field.size());
   EXPECT_TRUE(field == tags.field);
   EXPECT_TRUE(field.ends_with(" E32766=254,E32766 E32767=255,E32767"));

@@ -5,67 +5,67 @@
 
 namespace skedwiz::testing {
 
-void StartPromptWindow() {
-  ClearScreen();
-  SetPromptWindow(kPromptTop, kPromptBottom);
+void StartPromptWindow(Console& console) {
+  ClearScreen(console);
+  SetPromptWindow(console, kPromptTop, kPromptBottom);
 }
 
-void DrawBanner(const std::vector<std::string>& lines,
+void DrawBanner(Console& console, const std::vector<std::string>& lines,
                 const std::function<void(const std::string&)>& step) {
   const auto drawn = [&step](const std::string& what) {
     if (step) step(what);
   };
-  ClearScreen();
+  ClearScreen(console);
   drawn("ClearScreen");
-  MoveCursor(20, 1);
-  PrintLine(RepeatChar(79, '*'));
+  MoveCursor(console, 20, 1);
+  PrintLine(console, RepeatChar(79, '*'));
   drawn("the rule");
-  MoveCursor(21, 1);
+  MoveCursor(console, 21, 1);
   for (const std::string& line : lines) {
-    PrintLine(line);
+    PrintLine(console, line);
     drawn(line);
   }
-  SetPromptWindow(kPromptTop, kPromptBottom);
+  SetPromptWindow(console, kPromptTop, kPromptBottom);
   drawn("SetPromptWindow");
-  ClearPromptArea();
+  ClearPromptArea(console);
   drawn("ClearPromptArea");
 }
 
 AttachedConsole::AttachedConsole(int input_fd, int output_fd) {
-  AttachConsole(input_fd, output_fd);
+  AttachConsole(console_, input_fd, output_fd);
 }
 
 AttachedConsole::AttachedConsole(int input_fd, int output_fd, const TerminalSetup& setup) {
-  AttachConsoleAs(input_fd, output_fd, setup);
+  AttachConsoleAs(console_, input_fd, output_fd, setup);
 }
 
 AttachedConsole::~AttachedConsole() {
-  DetachConsole();
+  DetachConsole(console_);
 }
 
 PipedConsole::PipedConsole(std::string_view keys) {
   keys_.Write(keys);
   keys_.CloseWrite();
-  AttachConsole(keys_.read_fd, transcript_.write_fd);
+  AttachConsole(console_, keys_.read_fd, transcript_.write_fd);
 }
 
 PipedConsole::~PipedConsole() {
-  DetachConsole();
+  DetachConsole(console_);
 }
 
 std::string PipedConsole::Transcript() {
-  DetachConsole();
+  DetachConsole(console_);
   return transcript_.ReadAll();
 }
 
 TypedConsole::TypedConsole(std::string_view keys, int output_fd) {
   OpenKeys(keys);
-  AttachConsole(read_fd_, output_fd);
+  AttachConsole(console_, read_fd_, output_fd);
 }
 
 TypedConsole::TypedConsole(std::string_view keys, const TerminalSetup& setup, int output_fd) {
   OpenKeys(keys);
-  AttachConsoleAs(read_fd_, output_fd, setup);
+  AttachConsoleAs(console_, read_fd_, output_fd, setup);
 }
 
 std::string TypedConsole::Row(int row) const {
@@ -82,13 +82,13 @@ std::string AnswerKeys(const std::vector<std::string>& answers) {
 
 PromptWindowConsole::PromptWindowConsole(std::string_view keys, int output_fd)
     : console_(keys, output_fd) {
-  StartPromptWindow();
+  StartPromptWindow(console_);
 }
 
 PromptWindowConsole::PromptWindowConsole(std::string_view keys, const TerminalSetup& setup,
                                          int output_fd)
     : console_(keys, setup, output_fd) {
-  StartPromptWindow();
+  StartPromptWindow(console_);
 }
 
 }  // namespace skedwiz::testing

@@ -1,5 +1,6 @@
-// The console attached to pipes, files or a terminal: tests type bytes and
-// read the screen model or the transcript.
+// A console of the test's own, attached to pipes, files or a terminal: tests
+// type bytes and read the screen model or the transcript. Each fixture owns its
+// console and stands for it where an operation takes a `Console&`.
 #pragma once
 
 #include <functional>
@@ -16,12 +17,12 @@ inline constexpr int kPromptTop = 3;
 inline constexpr int kPromptBottom = 18;
 
 // Clears the screen and sets the program's prompt window, as before its first question.
-void StartPromptWindow();
+void StartPromptWindow(Console& console);
 
 // The program's start as it draws it: the screen cleared, a rule on row 20,
 // `lines` from row 21, the prompt window set and cleared. `step`, when given,
 // is called after each of these with what was drawn.
-void DrawBanner(const std::vector<std::string>& lines,
+void DrawBanner(Console& console, const std::vector<std::string>& lines,
                 const std::function<void(const std::string&)>& step = {});
 
 // A pipe; both ends are closed at destruction, either one earlier when the
@@ -53,6 +54,10 @@ class AttachedConsole {
   ~AttachedConsole();
   AttachedConsole(const AttachedConsole&) = delete;
   AttachedConsole& operator=(const AttachedConsole&) = delete;
+  operator Console&() { return console_; }
+
+ private:
+  Console console_;
 };
 
 // The keys through one pipe (its writer gone after them), the transcript
@@ -63,10 +68,12 @@ class PipedConsole {
   ~PipedConsole();
   PipedConsole(const PipedConsole&) = delete;
   PipedConsole& operator=(const PipedConsole&) = delete;
+  operator Console&() { return console_; }
   // Gives the console back and reads all it wrote.
   std::string Transcript();
 
  private:
+  Console console_;
   Pipe keys_;
   Pipe transcript_;
 };
@@ -83,13 +90,15 @@ class TypedConsole {
   ~TypedConsole();
   TypedConsole(const TypedConsole&) = delete;
   TypedConsole& operator=(const TypedConsole&) = delete;
+  operator Console&() { return console_; }
 
-  const Screen& screen() const { return TheConsole().screen; }
+  const Screen& screen() const { return console_.screen; }
   std::string Row(int row) const;  // the row with its trailing blanks dropped
 
  private:
   // The keyboard's pipe (or file) with the keys in it, not attached yet.
   void OpenKeys(std::string_view keys);
+  Console console_;
   int read_fd_ = -1;
 };
 
@@ -101,6 +110,7 @@ class PromptWindowConsole {
  public:
   explicit PromptWindowConsole(std::string_view keys, int output_fd = -1);
   PromptWindowConsole(std::string_view keys, const TerminalSetup& setup, int output_fd = -1);
+  operator Console&() { return console_; }
 
   const Screen& screen() const { return console_.screen(); }
   std::string Row(int row) const { return console_.Row(row); }
@@ -136,14 +146,14 @@ class TranscriptFile {
   int fd_ = -1;
 };
 
-// Everything the console wrote while `run` ran with the prompt window set and
-// `keys` typed, as a plain transcript.
+// Everything the console wrote while `run` ran on it with the prompt window
+// set and `keys` typed, as a plain transcript.
 template <typename Run>
 std::string TranscriptOf(const std::string& keys, Run run) {
   TranscriptFile file;
   {
     PromptWindowConsole console(keys, file.fd());
-    run();
+    run(console);
   }
   return file.Text();
 }

@@ -72,7 +72,7 @@ void TypedConsole::OpenKeys(std::string_view keys) {
 }
 
 TypedConsole::~TypedConsole() {
-  DetachConsole();
+  DetachConsole(console_);
   close(read_fd_);
 }
 

@@ -24,7 +24,7 @@ DrawnConsole::DrawnConsole(int rows, int columns, std::string_view keys) : watch
   // Room for any one step's output, so the console never waits for the reader.
   fcntl(output_write_fd_, F_SETPIPE_SZ, 1 << 20);
   AttachConsoleAs(
-      keys_fd_, output_write_fd_,
+      console_, keys_fd_, output_write_fd_,
       TerminalSetup{InputMode::kRaw, OutputMode::kScreen, rows, columns, CharacterSet::kUtf8});
 }
 
@@ -36,7 +36,7 @@ DrawnConsole::~DrawnConsole() {
 }
 
 void DrawnConsole::Draw() {
-  Flush(TheConsole().terminal, TheConsole().screen);
+  Flush(console_.terminal, console_.screen);
   TakeOutput();
 }
 
@@ -48,11 +48,11 @@ std::string DrawnConsole::TakeOutput() {
 
 void DrawnConsole::Resize(int rows, int columns) {
   watch_.Resize(rows, columns);
-  ResizeTerminal(TheConsole().terminal, rows, columns);
+  ResizeTerminal(console_.terminal, rows, columns);
 }
 
 void DrawnConsole::Close() {
-  DetachConsole();
+  DetachConsole(console_);
   TakeOutput();
 }
 

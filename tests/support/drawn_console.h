@@ -19,8 +19,9 @@ class DrawnConsole {
   DrawnConsole(const DrawnConsole&) = delete;
   DrawnConsole& operator=(const DrawnConsole&) = delete;
 
-  Screen& screen() { return TheConsole().screen; }
-  Terminal& terminal() { return TheConsole().terminal; }
+  operator Console&() { return console_; }
+  Screen& screen() { return console_.screen; }
+  Terminal& terminal() { return console_.terminal; }
   VtermOracle& oracle() { return watch_.oracle(); }
   // Sends what changed (as the console does before each key wait) and shows it
   // to the emulator.
@@ -28,9 +29,7 @@ class DrawnConsole {
   // Shows the emulator whatever the console has written so far.
   std::string TakeOutput();
   // Empty when the emulator shows the model.
-  std::string Difference() const {
-    return DifferenceFromModel(watch_.oracle(), TheConsole().screen);
-  }
+  std::string Difference() const { return DifferenceFromModel(watch_.oracle(), console_.screen); }
   // The terminal changes size; the emulator with it.
   void Resize(int rows, int columns);
   // Gives the device back and shows the emulator the last bytes.
@@ -38,6 +37,7 @@ class DrawnConsole {
   const std::string& output() const { return watch_.sent(); }
 
  private:
+  Console console_;
   ScreenWatch watch_;
   int keys_fd_ = -1;
   int output_read_fd_ = -1;

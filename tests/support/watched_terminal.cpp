@@ -53,8 +53,8 @@ void WatchedTerminal::Resize(int rows, int columns) {
 // A marker written to the terminal after the console's last write arrives after
 // every byte of it; the emulator ignores it (an operating system command of no
 // meaning).
-bool WatchedTerminal::WaitForAllOutput() {
-  Flush(TheConsole().terminal, TheConsole().screen);
+bool WatchedTerminal::WaitForAllOutput(Console& console) {
+  Flush(console.terminal, console.screen);
   const std::string marker = "\x1b]7777;watched " + std::to_string(++markers_) + "\x07";
   if (write(pty_.program_fd(), marker.data(), marker.size()) != static_cast<ssize_t>(marker.size()))
     return false;
@@ -63,9 +63,9 @@ bool WatchedTerminal::WaitForAllOutput() {
                            [&] { return watch_.sent().find(marker) != std::string::npos; });
 }
 
-std::string WatchedTerminal::Difference() {
+std::string WatchedTerminal::Difference(const Console& console) {
   std::lock_guard lock(mutex_);
-  return DifferenceFromModel(watch_.oracle(), TheConsole().screen);
+  return DifferenceFromModel(watch_.oracle(), console.screen);
 }
 
 void WatchedTerminal::Read() {

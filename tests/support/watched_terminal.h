@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "console/console.h"
 #include "support/pty.h"
 #include "support/vterm_oracle.h"
 
@@ -36,9 +37,9 @@ class WatchedTerminal {
   bool WaitForEcho(const std::string& text) { return WaitForRow(1, text); }
   // Sends what the console has not drawn yet, and waits until every byte it
   // wrote has reached the emulator.
-  bool WaitForAllOutput();
+  bool WaitForAllOutput(Console& console);
   // Empty when the emulator shows the console's screen model.
-  std::string Difference();
+  std::string Difference(const Console& console);
 
  private:
   void Read();

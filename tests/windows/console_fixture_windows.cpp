@@ -86,7 +86,7 @@ void TypedConsole::OpenKeys(std::string_view keys) {
 }
 
 TypedConsole::~TypedConsole() {
-  DetachConsole();
+  DetachConsole(console_);
   _close(read_fd_);
 }
 

@@ -30,10 +30,10 @@ struct Asked {
   std::string answer;
 };
 
-Asked AskOne() {
+Asked AskOne(Console& console) {
   Asked asked;
   try {
-    asked.answer = AskText("Days", QuestionMark::kShown);
+    asked.answer = AskText(console, "Days", QuestionMark::kShown);
   } catch (const Interruption& interruption) {
     asked.interrupted = true;
     asked.interruption = interruption;
@@ -55,9 +55,10 @@ TEST(TerminalWindows, AnswersFromAPipeAndTheTranscriptToAnother) {
   Pipe transcript;
   ASSERT_EQ(_write(keys.write_fd, "Tue|Thu\r\n", 9), 9);
   keys.CloseWrite();
-  AttachConsoleAs(keys.read_fd, transcript.write_fd, kTextToTranscript);
-  const Asked asked = AskOne();
-  DetachConsole();
+  Console console;
+  AttachConsoleAs(console, keys.read_fd, transcript.write_fd, kTextToTranscript);
+  const Asked asked = AskOne(console);
+  DetachConsole(console);
   EXPECT_FALSE(asked.interrupted);
   EXPECT_EQ(asked.answer, "Tue|Thu");
   transcript.CloseWrite();
@@ -70,9 +71,10 @@ TEST(TerminalWindows, AnswersFromAPipeAndTheTranscriptToAnother) {
 TEST(TerminalWindows, TheEndOfThePipeIsTheEndOfInput) {
   Pipe keys;
   keys.CloseWrite();
-  AttachConsoleAs(keys.read_fd, -1, kTextToTranscript);
-  const Asked asked = AskOne();
-  DetachConsole();
+  Console console;
+  AttachConsoleAs(console, keys.read_fd, -1, kTextToTranscript);
+  const Asked asked = AskOne(console);
+  DetachConsole(console);
   ASSERT_TRUE(asked.interrupted);
   EXPECT_EQ(asked.interruption.cause, Interruption::Cause::kEndOfInput);
 }
@@ -82,9 +84,10 @@ TEST(TerminalWindows, ATranscriptNobodyReadsEndsTheRunAsABrokenPipe) {
   Pipe transcript;
   ASSERT_EQ(_write(keys.write_fd, "Tue\n", 4), 4);
   transcript.CloseRead();
-  AttachConsoleAs(keys.read_fd, transcript.write_fd, kTextToTranscript);
-  const Asked asked = AskOne();
-  DetachConsole();
+  Console console;
+  AttachConsoleAs(console, keys.read_fd, transcript.write_fd, kTextToTranscript);
+  const Asked asked = AskOne(console);
+  DetachConsole(console);
   ASSERT_TRUE(asked.interrupted);
   EXPECT_EQ(asked.interruption.cause, Interruption::Cause::kSignal);
   EXPECT_EQ(asked.interruption.signal_number, 13);
@@ -94,11 +97,12 @@ TEST(TerminalWindows, ATranscriptNobodyReadsEndsTheRunAsABrokenPipe) {
 // whenever it comes: also one that comes just before the read begins.
 void ExpectControlEventEndsTheRead(DWORD event, Interruption::Cause cause, int signal_number) {
   Pipe keys;
-  AttachConsoleAs(keys.read_fd, -1, kTextToTranscript);
+  Console console;
+  AttachConsoleAs(console, keys.read_fd, -1, kTextToTranscript);
   std::thread handler([event] { OnConsoleControl(event); });
-  const Asked asked = AskOne();
+  const Asked asked = AskOne(console);
   handler.join();
-  DetachConsole();
+  DetachConsole(console);
   TakeConsoleInterruption();
   ASSERT_TRUE(asked.interrupted) << event;
   EXPECT_EQ(asked.interruption.cause, cause) << event;
