@@ -113,8 +113,11 @@ TEST_P(HelpAtEveryQuestion, ShowsItsHelpAndAsksAgainWithTheTypedText) {
     for (const std::string& line : help) EXPECT_LE(line.size(), 80u) << line;
     ASSERT_TRUE(testing::WaitForCursorAfter(program, question.prompt)) << program.watch.Text();
     program.pty.Type("7" + std::string(kF1Sequences[i % 2]));
-    ASSERT_TRUE(WaitForAskedAgainUnder(program, help, std::string(question.prompt) + "7"))
-        << program.watch.Text();
+    // A question whose row begins with words and its tag is asked again whole.
+    std::string asked_again(row.text_before);
+    if (!row.text_before.empty()) asked_again += "E" + std::to_string(tag) + "=";
+    asked_again += std::string(question.prompt) + "7";
+    ASSERT_TRUE(WaitForAskedAgainUnder(program, help, asked_again)) << program.watch.Text();
     program.pty.Type("\x15" + question.answer + "\r");
   }
   ASSERT_TRUE(testing::WaitForCursorAfter(program, prompt::kWrite)) << program.watch.Text();
