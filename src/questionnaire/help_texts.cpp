@@ -35,10 +35,10 @@ constexpr std::array<std::string_view, 6> kDays = {
 };
 
 constexpr std::array<std::string_view, 6> kStartTime = {
-    "The time the event starts, as H:MM on the 24-hour clock, from 0:00 to 24:00:",
-    "14:00 for 2:00 PM: the mailer reads an AM or PM as a field of its own.",
-    "Minutes of 60 or more roll over into the hours (22:60 is 23:00), and a start",
-    "of 24:00 never comes.",
+    "The time the event starts, as H:MM on the 24-hour clock, from 0:00 to 24:00.",
+    "Write 14:00 for 2:00 PM: the mailer takes an AM or PM for a field of its own.",
+    "Minutes of 60 or more roll over into the hours (22:60 is 23:00), and an event",
+    "that starts at 24:00 never runs.",
     "No event runs past midnight: for 23:00 to 6:00 write two events, one from",
     "23:00 to 24:00 and one from 0:00 to 6:00.",
 };
