@@ -18,11 +18,13 @@ struct TopicText {
   Text xe;  // empty: the classic text
 };
 
-constexpr std::array<std::string_view, 4> kFolder = {
-    "The folder of the mailer's event file, binkley.evt, as in C:\\BT\\ or /bbs/bt/.",
+constexpr std::array<std::string_view, 6> kFolder = {
+    "The folder of the mailer's event file, binkley.evt, as in C:\\BT\\ or /bbs/bt/;",
+    "an empty answer is the current folder. Name the folder that the mailer reads",
+    "its binkley.evt from: a name that is no folder there is joined to binkley.evt",
+    "as typed (/bbs/bz gives /bbs/bzbinkley.evt, which the mailer never reads).",
     "Each event you confirm is added as one line at the end of that file; the lines",
-    "already in it are never changed, and a missing file is made. Name the folder",
-    "that the mailer reads its binkley.evt from.",
+    "already in it are never changed, and a missing file is made.",
 };
 
 constexpr std::array<std::string_view, 6> kDays = {
