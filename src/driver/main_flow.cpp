@@ -138,8 +138,12 @@ EventLine LineOf(EventFields fields) {
 
 // F1 at the write question: the line in plain words, and what the notes find in it.
 void ShowLineInPlainWords(const AskedEvent& asked, const FileView& view) {
-  PrintHelpLines(PlainReading(EventLineText(asked.event), view.mailer));
-  PrintHelpLines(MailerNotes(asked.reading, view.events));
+  // The prompt window's 16 rows hold the reading, the notes and the question.
+  constexpr std::size_t kReadingRows = 15;
+  const std::vector<std::string> notes = MailerNotes(asked.reading, view.events);
+  PrintHelpLines(PlainReading(EventLineText(asked.event), view.mailer,
+                              kReadingRows - std::min(notes.size(), kReadingRows)));
+  PrintHelpLines(notes);
 }
 
 // The write question, which may go back to the event's last question (Up); F1

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -554,19 +555,87 @@ bool SeveralAfterSession(const MailerEvent& event) {
   return count > 1;
 }
 
+void AddFaxLevel(std::vector<std::string>& lines, const MailerEvent& event) {
+  if (!event.has_fax_level) return;
+  AddWrapped(lines, "EF=" + std::to_string(event.fax_level) +
+                        ": after a fax is received, it exits with " +
+                        std::to_string(event.fax_level) + ".");
+}
+
 void AddLevels(std::vector<std::string>& lines, const MailerEvent& event, MailerKind mailer) {
   if (event.errorlevels.empty() && !event.has_fax_level)
     AddWrapped(lines, "No errorlevel: the mailer does not exit for this event.");
   for (const Errorlevel& tag : event.errorlevels) AddWrapped(lines, LevelInWords(tag, mailer));
-  if (event.has_fax_level)
-    AddWrapped(lines, "EF=" + std::to_string(event.fax_level) +
-                          ": after a fax is received, it exits with " +
-                          std::to_string(event.fax_level) + ".");
+  AddFaxLevel(lines, event);
   if (SeveralAfterSession(event))
     AddWrapped(lines, "After a session E3 is looked at first, then E4 ... E9, then E2.");
 }
 
-std::vector<std::string> ReadingLines(const MailerEvent& event, bool has_end, MailerKind mailer) {
+// A level as the batch file sees it.
+std::string LevelShown(const Errorlevel& tag, MailerKind mailer) {
+  constexpr long long kLowBits = 256;
+  std::string text = std::to_string(tag.level);
+  if (mailer == MailerKind::kClassic && tag.level >= kLowBits)
+    text += " (a DOS or Unix batch file sees " + std::to_string(tag.level % kLowBits) + ")";
+  return text;
+}
+
+// What a session level answers to, after "it exits with N".
+std::string SessionCause(const Errorlevel& tag) {
+  if (tag.number == 2) return "if mail was received";
+  if (tag.number == 3) return "if compressed mail was received";
+  return "for " + ReceivedFile(tag.extension);
+}
+
+// The levels of one turn of the mailer's look after a session: E3, the
+// extensions, E2. "4 for a .TIC file or 5 for a .PKT file".
+std::string TurnInWords(const MailerEvent& event, int turn, MailerKind mailer) {
+  std::vector<std::string> items;
+  for (const Errorlevel& tag : event.errorlevels) {
+    const bool in_turn = turn == 4 ? tag.number >= 4 : tag.number == turn;
+    if (in_turn && tag.level != 0)
+      items.push_back(LevelShown(tag, mailer) + " " + SessionCause(tag));
+  }
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " or " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+// The levels after a session, in the order the mailer looks at them, as one
+// sentence.
+std::string SessionLevelsInWords(const MailerEvent& event, MailerKind mailer) {
+  std::string text;
+  for (const int turn : {3, 4, 2}) {
+    const std::string items = TurnInWords(event, turn, mailer);
+    if (items.empty()) continue;
+    text += (text.empty() ? "After a session it exits with " : ", else with ") + items;
+  }
+  return text.empty() ? text : text + ".";
+}
+
+// The levels told together, for a reading that would not fit the prompt
+// window with a line for each.
+void AddLevelsTogether(std::vector<std::string>& lines, const MailerEvent& event,
+                       MailerKind mailer) {
+  std::string no_exit;
+  for (const Errorlevel& tag : event.errorlevels) {
+    if (tag.level == 0) {
+      no_exit += (no_exit.empty() ? "" : " ") + TagName(tag.number) + "=0";
+    } else if (tag.number == 1) {
+      AddWrapped(lines, LevelInWords(tag, mailer));
+    }
+  }
+  const std::string session = SessionLevelsInWords(event, mailer);
+  if (!session.empty()) AddWrapped(lines, session);
+  if (!no_exit.empty()) AddWrapped(lines, no_exit + ": no exit.");
+  AddFaxLevel(lines, event);
+}
+
+std::vector<std::string> ReadingLines(const MailerEvent& event, bool has_end, MailerKind mailer,
+                                      std::size_t rows) {
   std::vector<std::string> lines;
   if (!event.name.empty()) AddWrapped(lines, "The event " + Shown(event.name, 40) + ".");
   AddWrapped(lines, WhenInWords(event, has_end));
@@ -582,7 +651,13 @@ std::vector<std::string> ReadingLines(const MailerEvent& event, bool has_end, Ma
   const std::string others = OtherFlags(event, mailer);
   if (!others.empty()) AddWrapped(lines, "Also the flags " + others + ", not told of here.");
   if (event.has_packer_text) AddWrapped(lines, "It adds text to the packer's command.");
-  AddLevels(lines, event, mailer);
+  std::vector<std::string> levels;
+  AddLevels(levels, event, mailer);
+  if (lines.size() + levels.size() > rows) {
+    levels.clear();
+    AddLevelsTogether(levels, event, mailer);
+  }
+  lines.insert(lines.end(), levels.begin(), levels.end());
   return lines;
 }
 
@@ -600,12 +675,17 @@ std::vector<std::string> HelpLines(HelpTopic topic, int level, MailerKind mailer
 }
 
 std::vector<std::string> PlainReading(std::string_view line_text, MailerKind mailer) {
+  return PlainReading(line_text, mailer, std::numeric_limits<std::size_t>::max());
+}
+
+std::vector<std::string> PlainReading(std::string_view line_text, MailerKind mailer,
+                                      std::size_t rows) {
   const std::vector<EventFileLine> lines = ReadEventFileText(line_text, mailer);
   if (lines.empty() || !lines.front().reading.is_event)
     return {"The mailer does not take this line for an event line."};
   const LineReading& reading = lines.front().reading;
   if (reading.skipped) return {"The mailer refuses this line: it never runs this event."};
-  return ReadingLines(reading.event, HasEndTime(line_text), mailer);
+  return ReadingLines(reading.event, HasEndTime(line_text), mailer, rows);
 }
 
 }  // namespace skedwiz
