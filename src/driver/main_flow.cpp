@@ -105,8 +105,8 @@ void ShowMailerNotes(Console& console, const NewLine& line, FileView& view) {
               "Note: this file looks written for the later mailer: for it, use --mailer xe.");
     view.xe_hint_given = true;
   }
-  for (const std::string& note :
-       FileNotes(OpenedEventFileName(view.file), EventFileWasCreated(view.file) && !view.line_written))
+  for (const std::string& note : FileNotes(OpenedEventFileName(view.file),
+                                           EventFileWasCreated(view.file) && !view.line_written))
     PrintLine(console, note);
 }
 
@@ -139,8 +139,12 @@ EventLine LineOf(EventFields fields) {
 
 // F1 at the write question: the line in plain words, and what the notes find in it.
 void ShowLineInPlainWords(Console& console, const AskedEvent& asked, const FileView& view) {
-  PrintHelpLines(console, PlainReading(EventLineText(asked.event), view.mailer));
-  PrintHelpLines(console, MailerNotes(asked.reading, view.events));
+  // The prompt window's 16 rows hold the reading, the notes and the question.
+  constexpr std::size_t kReadingRows = 15;
+  const std::vector<std::string> notes = MailerNotes(asked.reading, view.events);
+  PrintHelpLines(console, PlainReading(EventLineText(asked.event), view.mailer,
+                                       kReadingRows - std::min(notes.size(), kReadingRows)));
+  PrintHelpLines(console, notes);
 }
 
 // The write question, which may go back to the event's last question (Up); F1
@@ -240,8 +244,8 @@ void RunSession(Console& console, MailerKind mailer, EventFile& event_file) {
   // Read as the open just saw it: the notes under the first preview look at
   // the path again.
   ReadFileView(view, EventFileStateLastSeen(event_file));
-  run.folder_notes = FolderNotes(OpenedEventFileName(event_file), EventFileWasCreated(event_file),
-                                 view.events);
+  run.folder_notes =
+      FolderNotes(OpenedEventFileName(event_file), EventFileWasCreated(event_file), view.events);
   std::string add_another;
   do {
     add_another = RunEventPass(console, view, run);

@@ -84,15 +84,21 @@ bool NotesHeadTheNextPage(const QuestionKey& key, const EventAnswers& answers) {
 }
 
 // What is shown before the prompt: an empty row, lines, the tag's name.
+// The words before the prompt on the question's own row, with the tag.
+void ShowTextBefore(Console& console, const QuestionKey& key) {
+  const QuestionRow& row = RowOf(key);
+  if (row.text_before.empty()) return;
+  PrintText(console, row.text_before);
+  PrintText(console, TagName(key.tag));
+  PrintText(console, "=");
+}
+
 void ShowLead(Console& console, const QuestionKey& key) {
   const QuestionRow& row = RowOf(key);
   if (row.empty_row_before) PrintLine(console, "");
   for (const std::string_view line : row.lines)
     if (!line.empty()) PrintLine(console, line);
-  if (row.text_before.empty()) return;
-  PrintText(console, row.text_before);
-  PrintText(console, TagName(key.tag));
-  PrintText(console, "=");
+  ShowTextBefore(console, key);
 }
 
 // Where the page of the questions asked begins in `asked` (its first question
@@ -190,6 +196,7 @@ bool AskQuestion(Console& console, const QuestionKey& key, EventAnswers& answers
         return false;
       case AskEnd::kHelp:
         PrintHelpLines(console, HelpLines(row.help, HelpLevel(key), run.mailer));
+        ShowTextBefore(console, key);
         keys.in_line = std::move(asked.line);
         continue;
       case AskEnd::kAnswered:

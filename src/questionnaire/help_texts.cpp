@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -18,11 +19,13 @@ struct TopicText {
   Text xe;  // empty: the classic text
 };
 
-constexpr std::array<std::string_view, 4> kFolder = {
-    "The folder of the mailer's event file, binkley.evt, as in C:\\BT\\ or /bbs/bt/.",
+constexpr std::array<std::string_view, 6> kFolder = {
+    "The folder of the mailer's event file, binkley.evt, as in C:\\BT\\ or /bbs/bt/;",
+    "an empty answer is the current folder. Name the folder that the mailer reads",
+    "its binkley.evt from: a name that is no folder there is joined to binkley.evt",
+    "as typed (/bbs/bz gives /bbs/bzbinkley.evt, which the mailer never reads).",
     "Each event you confirm is added as one line at the end of that file; the lines",
-    "already in it are never changed, and a missing file is made. Name the folder",
-    "that the mailer reads its binkley.evt from.",
+    "already in it are never changed, and a missing file is made.",
 };
 
 constexpr std::array<std::string_view, 6> kDays = {
@@ -35,10 +38,10 @@ constexpr std::array<std::string_view, 6> kDays = {
 };
 
 constexpr std::array<std::string_view, 6> kStartTime = {
-    "The time the event starts, as H:MM on the 24-hour clock, from 0:00 to 24:00:",
-    "14:00 for 2:00 PM: the mailer reads an AM or PM as a field of its own.",
-    "Minutes of 60 or more roll over into the hours (22:60 is 23:00), and a start",
-    "of 24:00 never comes.",
+    "The time the event starts, as H:MM on the 24-hour clock, from 0:00 to 24:00.",
+    "Write 14:00 for 2:00 PM: the mailer takes an AM or PM for a field of its own.",
+    "Minutes of 60 or more roll over into the hours (22:60 is 23:00), and an event",
+    "that starts at 24:00 never runs.",
     "No event runs past midnight: for 23:00 to 6:00 write two events, one from",
     "23:00 to 24:00 and one from 0:00 to 6:00.",
 };
@@ -552,19 +555,87 @@ bool SeveralAfterSession(const MailerEvent& event) {
   return count > 1;
 }
 
+void AddFaxLevel(std::vector<std::string>& lines, const MailerEvent& event) {
+  if (!event.has_fax_level) return;
+  AddWrapped(lines, "EF=" + std::to_string(event.fax_level) +
+                        ": after a fax is received, it exits with " +
+                        std::to_string(event.fax_level) + ".");
+}
+
 void AddLevels(std::vector<std::string>& lines, const MailerEvent& event, MailerKind mailer) {
   if (event.errorlevels.empty() && !event.has_fax_level)
     AddWrapped(lines, "No errorlevel: the mailer does not exit for this event.");
   for (const Errorlevel& tag : event.errorlevels) AddWrapped(lines, LevelInWords(tag, mailer));
-  if (event.has_fax_level)
-    AddWrapped(lines, "EF=" + std::to_string(event.fax_level) +
-                          ": after a fax is received, it exits with " +
-                          std::to_string(event.fax_level) + ".");
+  AddFaxLevel(lines, event);
   if (SeveralAfterSession(event))
     AddWrapped(lines, "After a session E3 is looked at first, then E4 ... E9, then E2.");
 }
 
-std::vector<std::string> ReadingLines(const MailerEvent& event, bool has_end, MailerKind mailer) {
+// A level as the batch file sees it.
+std::string LevelShown(const Errorlevel& tag, MailerKind mailer) {
+  constexpr long long kLowBits = 256;
+  std::string text = std::to_string(tag.level);
+  if (mailer == MailerKind::kClassic && tag.level >= kLowBits)
+    text += " (a DOS or Unix batch file sees " + std::to_string(tag.level % kLowBits) + ")";
+  return text;
+}
+
+// What a session level answers to, after "it exits with N".
+std::string SessionCause(const Errorlevel& tag) {
+  if (tag.number == 2) return "if mail was received";
+  if (tag.number == 3) return "if compressed mail was received";
+  return "for " + ReceivedFile(tag.extension);
+}
+
+// The levels of one turn of the mailer's look after a session: E3, the
+// extensions, E2. "4 for a .TIC file or 5 for a .PKT file".
+std::string TurnInWords(const MailerEvent& event, int turn, MailerKind mailer) {
+  std::vector<std::string> items;
+  for (const Errorlevel& tag : event.errorlevels) {
+    const bool in_turn = turn == 4 ? tag.number >= 4 : tag.number == turn;
+    if (in_turn && tag.level != 0)
+      items.push_back(LevelShown(tag, mailer) + " " + SessionCause(tag));
+  }
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " or " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+// The levels after a session, in the order the mailer looks at them, as one
+// sentence.
+std::string SessionLevelsInWords(const MailerEvent& event, MailerKind mailer) {
+  std::string text;
+  for (const int turn : {3, 4, 2}) {
+    const std::string items = TurnInWords(event, turn, mailer);
+    if (items.empty()) continue;
+    text += (text.empty() ? "After a session it exits with " : ", else with ") + items;
+  }
+  return text.empty() ? text : text + ".";
+}
+
+// The levels told together, for a reading that would not fit the prompt
+// window with a line for each.
+void AddLevelsTogether(std::vector<std::string>& lines, const MailerEvent& event,
+                       MailerKind mailer) {
+  std::string no_exit;
+  for (const Errorlevel& tag : event.errorlevels) {
+    if (tag.level == 0) {
+      no_exit += (no_exit.empty() ? "" : " ") + TagName(tag.number) + "=0";
+    } else if (tag.number == 1) {
+      AddWrapped(lines, LevelInWords(tag, mailer));
+    }
+  }
+  const std::string session = SessionLevelsInWords(event, mailer);
+  if (!session.empty()) AddWrapped(lines, session);
+  if (!no_exit.empty()) AddWrapped(lines, no_exit + ": no exit.");
+  AddFaxLevel(lines, event);
+}
+
+std::vector<std::string> ReadingLines(const MailerEvent& event, bool has_end, MailerKind mailer,
+                                      std::size_t rows) {
   std::vector<std::string> lines;
   if (!event.name.empty()) AddWrapped(lines, "The event " + Shown(event.name, 40) + ".");
   AddWrapped(lines, WhenInWords(event, has_end));
@@ -580,7 +651,13 @@ std::vector<std::string> ReadingLines(const MailerEvent& event, bool has_end, Ma
   const std::string others = OtherFlags(event, mailer);
   if (!others.empty()) AddWrapped(lines, "Also the flags " + others + ", not told of here.");
   if (event.has_packer_text) AddWrapped(lines, "It adds text to the packer's command.");
-  AddLevels(lines, event, mailer);
+  std::vector<std::string> levels;
+  AddLevels(levels, event, mailer);
+  if (lines.size() + levels.size() > rows) {
+    levels.clear();
+    AddLevelsTogether(levels, event, mailer);
+  }
+  lines.insert(lines.end(), levels.begin(), levels.end());
   return lines;
 }
 
@@ -598,12 +675,17 @@ std::vector<std::string> HelpLines(HelpTopic topic, int level, MailerKind mailer
 }
 
 std::vector<std::string> PlainReading(std::string_view line_text, MailerKind mailer) {
+  return PlainReading(line_text, mailer, std::numeric_limits<std::size_t>::max());
+}
+
+std::vector<std::string> PlainReading(std::string_view line_text, MailerKind mailer,
+                                      std::size_t rows) {
   const std::vector<EventFileLine> lines = ReadEventFileText(line_text, mailer);
   if (lines.empty() || !lines.front().reading.is_event)
     return {"The mailer does not take this line for an event line."};
   const LineReading& reading = lines.front().reading;
   if (reading.skipped) return {"The mailer refuses this line: it never runs this event."};
-  return ReadingLines(reading.event, HasEndTime(line_text), mailer);
+  return ReadingLines(reading.event, HasEndTime(line_text), mailer, rows);
 }
 
 }  // namespace skedwiz

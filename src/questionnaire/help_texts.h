@@ -2,6 +2,7 @@
 // mailer do. Texts only; the question table names the topic of each question.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,5 +45,10 @@ std::vector<std::string> HelpLines(HelpTopic topic, int level, MailerKind mailer
 // times, and what the mailer does during the event), each line at most 80
 // columns. The findings of the notes are added by the caller.
 std::vector<std::string> PlainReading(std::string_view line_text, MailerKind mailer);
+// The same in at most `rows` lines where the errorlevels, told together in
+// one sentence instead of a line each, make it fit: the days and times then
+// stay in sight at the top of the prompt window.
+std::vector<std::string> PlainReading(std::string_view line_text, MailerKind mailer,
+                                      std::size_t rows);
 
 }  // namespace skedwiz

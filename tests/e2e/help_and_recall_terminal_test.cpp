@@ -113,8 +113,11 @@ TEST_P(HelpAtEveryQuestion, ShowsItsHelpAndAsksAgainWithTheTypedText) {
     for (const std::string& line : help) EXPECT_LE(line.size(), 80u) << line;
     ASSERT_TRUE(testing::WaitForCursorAfter(program, question.prompt)) << program.watch.Text();
     program.pty.Type("7" + std::string(kF1Sequences[i % 2]));
-    ASSERT_TRUE(WaitForAskedAgainUnder(program, help, std::string(question.prompt) + "7"))
-        << program.watch.Text();
+    // A question whose row begins with words and its tag is asked again whole.
+    std::string asked_again(row.text_before);
+    if (!row.text_before.empty()) asked_again += "E" + std::to_string(tag) + "=";
+    asked_again += std::string(question.prompt) + "7";
+    ASSERT_TRUE(WaitForAskedAgainUnder(program, help, asked_again)) << program.watch.Text();
     program.pty.Type("\x15" + question.answer + "\r");
   }
   ASSERT_TRUE(testing::WaitForCursorAfter(program, prompt::kWrite)) << program.watch.Text();
@@ -134,10 +137,43 @@ INSTANTIATE_TEST_SUITE_P(Branches, HelpAtEveryQuestion,
                          ::testing::Values(testing::CallingEvent(), testing::ReceiveOnlyEvent()),
                          EventName);
 
-// F1 at the write question: the line in plain words above the question asked
-// again; the answer typed stays, and the line is written on its yes.
-TEST(HelpAtTheWriteQuestion, TellsTheLineInPlainWords) {
-  const testing::EventScript event = testing::ShortEvent();
+// The calling event with every flag and all nine levels: read with a line
+// for each level, the line in plain words is longer than the prompt window.
+testing::EventScript EventOfNineLevels() {
+  testing::EventScript event;
+  event.name = "nine levels";
+  event.questions = testing::QuestionsOf({{{QuestionId::kDays, "Tue|Thu"},
+                                           {QuestionId::kStartTime, "22:00"},
+                                           {QuestionId::kEndTime, "23:30"},
+                                           {QuestionId::kCrashMail, "y"},
+                                           {QuestionId::kIgnoreCmFlag, "y"},
+                                           {QuestionId::kLongDistance, "y"},
+                                           {QuestionId::kWait, "60"},
+                                           {QuestionId::kAttempts, "2,10"},
+                                           {QuestionId::kDynamic, "y"},
+                                           {QuestionId::kForceCall, "n"},
+                                           {QuestionId::kInboundRequests, "y"},
+                                           {QuestionId::kHumanCallers, "y"},
+                                           {QuestionId::kForced, "y"}},
+                                          {"1", "2", "3", "4", "5", "6", "7", "8", "9"},
+                                          {"tic", "pkt", "arc", "mo1", "zip", "fax"}});
+  event.line =
+      "Event Tue|Thu 22:00 23:30 C M L>0   B F D A=60  T=2,10 X  E1=1 E2=2 E3=3 E4=4,TIC "
+      "E5=5,PKT E6=6,ARC E7=7,MO1 E8=8,ZIP E9=9,FAX\r\n";
+  return event;
+}
+
+// The rows of the prompt window that the reading may take: all of its 16 but
+// the question's own.
+constexpr std::size_t kReadingRows = 15;
+
+// F1 at the write question: the whole line in plain words, from its days and
+// times on, above the question asked again; the answer typed stays, and the
+// line is written on its yes.
+class HelpAtTheWriteQuestion : public ::testing::TestWithParam<testing::EventScript> {};
+
+TEST_P(HelpAtTheWriteQuestion, TellsTheLineInPlainWords) {
+  const testing::EventScript& event = GetParam();
   Started run;
   testing::TerminalProgramGuard guard{run.program};
   ASSERT_NO_FATAL_FAILURE(Start(run));
@@ -146,15 +182,12 @@ TEST(HelpAtTheWriteQuestion, TellsTheLineInPlainWords) {
   program.pty.Type(testing::Typed(event.questions, "\r"));
   ASSERT_TRUE(testing::WaitForCursorAfter(program, prompt::kWrite)) << program.watch.Text();
   const std::string line = event.line.substr(0, event.line.size() - 2);
-  const std::vector<std::string> reading = PlainReading(line, MailerKind::kClassic);
+  const std::vector<std::string> reading = PlainReading(line, MailerKind::kClassic, kReadingRows);
   ASSERT_FALSE(reading.empty());
+  EXPECT_LE(reading.size(), kReadingRows);
   for (const std::string& text : reading) EXPECT_LE(text.size(), 80u) << text;
-  // What the prompt window holds of it: its last rows when it is longer.
-  const std::vector<std::string> shown(
-      reading.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(reading.size(), 14)),
-      reading.end());
   program.pty.Type("y\x1b[11~");
-  ASSERT_TRUE(WaitForAskedAgainUnder(program, shown, std::string(prompt::kWrite) + "y"))
+  ASSERT_TRUE(WaitForAskedAgainUnder(program, reading, std::string(prompt::kWrite) + "y"))
       << program.watch.Text();
   program.pty.Type("\r");
   ASSERT_TRUE(testing::WaitForCursorAfter(program, prompt::kAddAnother)) << program.watch.Text();
@@ -162,6 +195,9 @@ TEST(HelpAtTheWriteQuestion, TellsTheLineInPlainWords) {
   ASSERT_TRUE(testing::WaitForTerminalExit(program, ""));
   EXPECT_EQ(testing::ReadFileBytes(run.folder.EventFilePath()), event.line);
 }
+
+INSTANTIATE_TEST_SUITE_P(Events, HelpAtTheWriteQuestion,
+                         ::testing::Values(testing::ShortEvent(), EventOfNineLevels()), EventName);
 
 // F1 at the folder question and at the add-another question: their help
 // above the question asked again, the text typed kept.

@@ -347,6 +347,32 @@ struct WhenCase {
   const char* expected;
 };
 
+// In the rows the prompt window leaves it, a reading that a line for each
+// level would make too long tells the levels together, in the order the
+// mailer looks at them; what comes before them stays as it is.
+TEST(PlainReadingInRows, TellsTheLevelsTogetherWhereALineEachWouldNotFit) {
+  const std::string line =
+      "Event Tue|Thu 22:00 23:30 C M L>0   B F D A=60  T=2,10 X  E1=1 E2=2 E3=0 E4=4,TIC "
+      "E5=5,PKT E6=6,ARC E7=7,MO1 E8=8,ZIP E9=300,FAX";
+  constexpr std::size_t kRows = 15;
+  const std::vector<std::string> roomy = PlainReading(line, kClassic);
+  ASSERT_GT(roomy.size(), kRows);
+  EXPECT_EQ(PlainReading(line, kClassic, roomy.size()), roomy);
+  const std::vector<std::string> fitted = PlainReading(line, kClassic, kRows);
+  ExpectFitsTheScreen(fitted);
+  ASSERT_LE(fitted.size(), kRows);
+  constexpr std::ptrdiff_t kBeforeTheLevels = 8;
+  EXPECT_EQ(std::vector<std::string>(fitted.begin(), fitted.begin() + kBeforeTheLevels),
+            std::vector<std::string>(roomy.begin(), roomy.begin() + kBeforeTheLevels));
+  EXPECT_EQ(
+      std::vector<std::string>(fitted.begin() + kBeforeTheLevels, fitted.end()),
+      (std::vector<std::string>{
+          "E1=1: when the event starts, it exits with 1 (once that day).",
+          "After a session it exits with 4 for a .TIC file, 5 for a .PKT file, 6 for a .ARC",
+          "  file, 7 for a .MO1 file, 8 for a .ZIP file or 300 (a DOS or Unix batch file",
+          "  sees 44) for a .FAX file, else with 2 if mail was received.", "E3=0: no exit."}));
+}
+
 TEST(PlainReading, TellsTheDaysAndTimesInWords) {
   const std::vector<WhenCase> cases = {
       {"Event Tue|Thu 22:00 23:30", "Tuesday and Thursday, from 22:00 to 23:30."},
