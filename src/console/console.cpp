@@ -342,19 +342,28 @@ AskedLine LeftWith(AskEnd end, std::string line) {
 template <typename Reader>
 AskedLine Ask(Console& console, std::string_view prompt, QuestionMark question_mark, Wanted wanted,
               const AnswerLineKeys& keys, Reader read) {
+  bool said_after_reason = false;
+  const auto said = [&said_after_reason](AskedLine asked) {
+    asked.said_after_reason = said_after_reason;
+    return asked;
+  };
   for (;;) {
     TextLine line = AskLine(console, prompt, question_mark, keys);
-    if (line.effect == KeyEffect::kUp) return LeftWith(AskEnd::kUp, std::move(line.shown.text));
-    if (line.effect == KeyEffect::kHelp) return LeftWith(AskEnd::kHelp, std::move(line.shown.text));
-    if (line.refused) {
-      ReportBadAnswer(console, ReadFailure::kRedoFromStart,
-                      RedoReason(wanted, ReadFailure::kRedoFromStart, line, keys.comma_reason));
-      continue;
+    if (line.effect == KeyEffect::kUp)
+      return said(LeftWith(AskEnd::kUp, std::move(line.shown.text)));
+    if (line.effect == KeyEffect::kHelp)
+      return said(LeftWith(AskEnd::kHelp, std::move(line.shown.text)));
+    ReadFailure failure = ReadFailure::kRedoFromStart;
+    if (!line.refused) {
+      const auto result = read(line.shown.text);
+      if (result.failure == ReadFailure::kNone)
+        return said(Taken(std::move(line.shown.text), result));
+      failure = result.failure;
     }
-    const auto result = read(line.shown.text);
-    if (result.failure == ReadFailure::kNone) return Taken(std::move(line.shown.text), result);
-    ReportBadAnswer(console, result.failure,
-                    RedoReason(wanted, result.failure, line, keys.comma_reason));
+    ReportBadAnswer(console, failure, RedoReason(wanted, failure, line, keys.comma_reason));
+    if (said_after_reason || keys.after_first_reason.empty()) continue;
+    PrintLine(console, keys.after_first_reason);
+    said_after_reason = true;
   }
 }
 

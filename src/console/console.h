@@ -79,6 +79,8 @@ struct AnswerLineKeys {
   // Said under "Redo from start" for a comma outside double quotes, instead of
   // the words about double quotes (where a comma is no way to write the answer).
   std::string_view comma_reason;
+  // Said once, after the first reason under "Redo from start" (none: nothing).
+  std::string_view after_first_reason;
 };
 
 enum class AskEnd : std::uint8_t {
@@ -95,6 +97,7 @@ struct AskedLine {
   std::string text;        // Wanted::kText
   std::int16_t first = 0;  // Wanted::kInteger, and the first number of a pair
   std::int16_t second = 0;
+  bool said_after_reason = false;  // the keys' after_first_reason was said
 };
 
 // The ask operation under the three above: asks until the line gives the items

@@ -190,7 +190,12 @@ bool AskQuestion(Console& console, const QuestionKey& key, EventAnswers& answers
   const QuestionRow& row = RowOf(key);
   AnswerLineKeys keys = KeysFor(key, answers, run);
   for (;;) {
+    // The line that names F1 follows the run's first note on a terminal, a
+    // reason under "Redo from start" too.
+    keys.after_first_reason =
+        run.help_named || !IsInteractive(console.terminal) ? std::string_view() : kHelpNamed;
     AskedLine asked = AskAnswer(console, row.prompt, row.question_mark, WantedFor(row.kind), keys);
+    if (asked.said_after_reason) run.help_named = true;
     switch (asked.end) {
       case AskEnd::kUp:
         return false;

@@ -315,5 +315,31 @@ TEST(HelpNamed, AfterTheFirstNoteAtAQuestionOnly) {
   EXPECT_EQ(shown, expected) << program.watch.Text();
 }
 
+// A reason under "Redo from start" is a note too: when it is the run's first,
+// the line that names F1 follows it, and the notes after it stand alone.
+TEST(HelpNamed, AfterARedoReasonWhenItIsTheFirstNote) {
+  Started run;
+  testing::TerminalProgramGuard guard{run.program};
+  ASSERT_NO_FATAL_FAILURE(Start(run));
+  TerminalProgram& program = run.program;
+  ASSERT_TRUE(testing::WaitForCursorAfter(program, prompt::kDays)) << program.watch.Text();
+  program.pty.Type("sat,sun\r");
+  ASSERT_TRUE(testing::WaitForShown(program, "F1 explains this question.")) << program.watch.Text();
+  ASSERT_TRUE(testing::WaitForCursorAfter(program, prompt::kDays)) << program.watch.Text();
+  auto& oracle = program.watch.oracle();
+  const int row = oracle.CursorRow();
+  const std::vector<std::string> expected = {"Redo from start", std::string(kDaysCommaReason),
+                                             "F1 explains this question."};
+  std::vector<std::string> shown;
+  for (int above = 3; above >= 1; --above) shown.push_back(testing::AsRow(oracle.Row(row - above)));
+  EXPECT_EQ(shown, expected) << program.watch.Text();
+  program.pty.Type("Sat|Sun\r0:00\r1:00\ryes\r");
+  ASSERT_TRUE(testing::WaitForCursorAfter(program, prompt::kReceiveOnly)) << program.watch.Text();
+  const Notes later = YesNoNotes(YesNoQuestion::kFlag, "yes");
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(testing::AsRow(oracle.Row(4)), later.front()) << program.watch.Text();
+  EXPECT_EQ(testing::AsRow(oracle.Row(5)), "") << program.watch.Text();
+}
+
 }  // namespace
 }  // namespace skedwiz
