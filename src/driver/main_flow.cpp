@@ -43,7 +43,8 @@ std::string AskForEventFileName(Console& console, MailerKind mailer) {
   ClearPromptArea(console);
   MoveCursor(console, 3, 1);
   PrintLine(console, "Enter the complete path to BINKLEY.EVT including the trailing \\");
-  const std::string folder = AskTextWithHelp(
+  // Up beeps here: there is no question before it to go back to.
+  const std::string folder = *AskTextWithHelp(
       console, " (Drive:\\directory\\):", QuestionMark::kNone, HelpTopic::kFolder, mailer);
   return EventFileName(folder);
 }
@@ -53,7 +54,7 @@ std::string AskForEventFileName(Console& console, MailerKind mailer) {
 // the path finds it not as this run last saw it (another file, another change
 // time or length: another program appended, rewrote or replaced it, a 0x1A was
 // turned into a line end), so that every line number is the one --check gives
-// for the file as it is then. It is first read at the first preview.
+// for the file as it is then. It is first read as the open saw the file.
 struct FileView {
   EventFile& file;
   MailerKind mailer = MailerKind::kClassic;  // whose reading the notes follow
@@ -197,15 +198,8 @@ std::optional<std::string> AskAddAnother(Console& console, UpKey up, const Wizar
   AnswerLineKeys keys;
   keys.recalled = run.add_another_before;
   keys.up = up;
-  keys.help = HelpKey::kLeaves;
-  for (;;) {
-    AskedLine another =
-        AskAnswer(console, kAddAnotherPrompt, QuestionMark::kShown, Wanted::kText, keys);
-    if (another.end == AskEnd::kUp) return std::nullopt;
-    if (another.end == AskEnd::kAnswered) return std::move(another.text);
-    PrintHelpLines(console, HelpLines(HelpTopic::kAddAnother, 0, run.mailer));
-    keys.in_line = std::move(another.line);
-  }
+  return AskTextWithHelp(console, kAddAnotherPrompt, QuestionMark::kShown, HelpTopic::kAddAnother,
+                         run.mailer, std::move(keys));
 }
 
 // One event, from the days question to the add-another question: its line is

@@ -286,14 +286,13 @@ void PrintHelpLines(Console& console, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) PrintLine(console, line);
 }
 
-std::string AskTextWithHelp(Console& console, std::string_view prompt, QuestionMark question_mark,
-                            HelpTopic topic, MailerKind mailer,
-                            std::optional<std::string> recalled) {
-  AnswerLineKeys keys;
-  keys.recalled = std::move(recalled);
+std::optional<std::string> AskTextWithHelp(Console& console, std::string_view prompt,
+                                           QuestionMark question_mark, HelpTopic topic,
+                                           MailerKind mailer, AnswerLineKeys keys) {
   keys.help = HelpKey::kLeaves;
   for (;;) {
     AskedLine asked = AskAnswer(console, prompt, question_mark, Wanted::kText, keys);
+    if (asked.end == AskEnd::kUp) return std::nullopt;
     if (asked.end == AskEnd::kAnswered) return std::move(asked.text);
     PrintHelpLines(console, HelpLines(topic, 0, mailer));
     keys.in_line = std::move(asked.line);

@@ -83,10 +83,11 @@ EventFields ComposeFields(const EventAnswers& answers, MailerKind mailer);
 // is followed by the line that names F1.
 void ShowAnswerNotes(Console& console, const Notes& notes, WizardRun& run);
 // A text question outside the table's (the folder, the add-another question):
-// F1 shows its help and asks again; Tab puts `recalled` in an empty line.
-std::string AskTextWithHelp(Console& console, std::string_view prompt, QuestionMark question_mark,
-                            HelpTopic topic, MailerKind mailer,
-                            std::optional<std::string> recalled = {});
+// F1 shows the topic's help and asks again with the typed text kept; Tab and
+// Up do what `keys` say. Nothing when Up left it.
+std::optional<std::string> AskTextWithHelp(Console& console, std::string_view prompt,
+                                           QuestionMark question_mark, HelpTopic topic,
+                                           MailerKind mailer, AnswerLineKeys keys = {});
 void PrintHelpLines(Console& console, const std::vector<std::string>& lines);
 
 }  // namespace skedwiz
